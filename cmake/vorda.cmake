@@ -1,0 +1,13 @@
+find_package(GTest REQUIRED)
+
+# vorda_test(<name> SOURCES ... LIBS ...): one GoogleTest binary, one CTest entry.
+# Tests run headless and find the fixtures in the source tree.
+function(vorda_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VORDA_SOURCE_DIR=${CMAKE_SOURCE_DIR};VORDA_BIN_DIR=${VORDA_OUTPUT}"
+    TIMEOUT 600)
+endfunction()

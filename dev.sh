@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The project's two entry points:
+#   ./dev.sh run   - the stand-in host showing the rural-property register on the demo database
+#   ./dev.sh test  - every test, then again under AddressSanitizer + UndefinedBehaviorSanitizer
+# Each installs what is missing, configures and builds incrementally.
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev
+  libcpp-httplib-dev libqrencode-dev libxlsxwriter-dev libminizip-dev zlib1g-dev
+  libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 poppler-utils zbar-tools xvfb
+)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() { # build <dir> [cmake options...]
+  local dir=$1; shift
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$root" -B "$dir" -G Ninja "$@"
+  fi
+  cmake --build "$dir" --parallel "$(nproc)"
+}
+
+case "${1:-}" in
+  run)
+    shift
+    install_missing
+    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    exec build/bin/vorda_host "$@"
+    ;;
+  test)
+    install_missing
+    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    export QT_QPA_PLATFORM=offscreen
+    ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+    build build-asan -DCMAKE_BUILD_TYPE=Debug -DVORDA_SANITIZE=ON
+    # Qt's own start-up allocations are reported as leaks; leak detection stays off.
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)"
+    ;;
+  *)
+    echo "usage: $0 run [host options] | test" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,131 @@
+#include "rtl/stringlist.h"
+#include "rtl/cp1252.h"
+#include "rtl/errors.h"
+#include "rtl/strings.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace rtl {
+
+void TStringList::Insert(size_t index, std::string line)
+{
+    if (index > lines_.size()) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+    lines_.insert(lines_.begin() + long(index), std::move(line));
+}
+
+void TStringList::Delete(size_t index)
+{
+    if (index >= lines_.size()) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+    lines_.erase(lines_.begin() + long(index));
+}
+
+int TStringList::IndexOf(std::string_view line) const
+{
+    for (size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i] == line) return int(i);
+    return -1;
+}
+
+std::string TStringList::Text() const
+{
+    std::string t;
+    for (const auto& l : lines_) { t += l; t += "\r\n"; }
+    return t;
+}
+
+void TStringList::SetText(std::string_view text)
+{
+    lines_.clear();
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t j = text.find_first_of("\r\n", i);
+        if (j == std::string_view::npos) { lines_.emplace_back(text.substr(i)); break; }
+        lines_.emplace_back(text.substr(i, j - i));
+        i = j + 1;
+        if (text[j] == '\r' && i < text.size() && text[i] == '\n') ++i;
+    }
+}
+
+int TStringList::IndexOfName(std::string_view name) const
+{
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        size_t eq = lines_[i].find('=');
+        if (eq != std::string::npos && SameText(std::string_view(lines_[i]).substr(0, eq), name)) return int(i);
+    }
+    return -1;
+}
+
+std::string TStringList::Names(size_t index) const
+{
+    size_t eq = lines_.at(index).find('=');
+    return eq == std::string::npos ? std::string() : lines_[index].substr(0, eq);
+}
+
+std::string TStringList::ValueFromIndex(size_t index) const
+{
+    size_t eq = lines_.at(index).find('=');
+    return eq == std::string::npos ? std::string() : lines_[index].substr(eq + 1);
+}
+
+std::string TStringList::Values(std::string_view name) const
+{
+    int i = IndexOfName(name);
+    return i < 0 ? std::string() : ValueFromIndex(size_t(i));
+}
+
+void TStringList::SetValue(std::string_view name, std::string_view value)
+{
+    int i = IndexOfName(name);
+    if (value.empty()) {
+        if (i >= 0) Delete(size_t(i));
+        return;
+    }
+    std::string line = std::string(name) + "=" + std::string(value);
+    if (i >= 0) lines_[size_t(i)] = line;
+    else lines_.push_back(line);
+}
+
+namespace {
+std::string utf16ToUtf8(std::string_view b, bool little)
+{
+    std::string out;
+    for (size_t i = 0; i + 1 < b.size(); i += 2) {
+        char32_t u = little ? (unsigned char)b[i] | ((unsigned char)b[i + 1] << 8) : ((unsigned char)b[i] << 8) | (unsigned char)b[i + 1];
+        if (u >= 0xD800 && u < 0xDC00 && i + 3 < b.size()) {
+            char32_t lo = little ? (unsigned char)b[i + 2] | ((unsigned char)b[i + 3] << 8) : ((unsigned char)b[i + 2] << 8) | (unsigned char)b[i + 3];
+            u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
+            i += 2;
+        }
+        if (u < 0x80) out += char(u);
+        else if (u < 0x800) { out += char(0xC0 | (u >> 6)); out += char(0x80 | (u & 0x3F)); }
+        else if (u < 0x10000) { out += char(0xE0 | (u >> 12)); out += char(0x80 | ((u >> 6) & 0x3F)); out += char(0x80 | (u & 0x3F)); }
+        else { out += char(0xF0 | (u >> 18)); out += char(0x80 | ((u >> 12) & 0x3F)); out += char(0x80 | ((u >> 6) & 0x3F)); out += char(0x80 | (u & 0x3F)); }
+    }
+    return out;
+}
+} // namespace
+
+void TStringList::LoadFromFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw Exception("Cannot open file \"" + path + "\"");
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) text = bytes.substr(3);
+    else if (bytes.rfind("\xFF\xFE", 0) == 0) text = utf16ToUtf8(std::string_view(bytes).substr(2), true);
+    else if (bytes.rfind("\xFE\xFF", 0) == 0) text = utf16ToUtf8(std::string_view(bytes).substr(2), false);
+    else text = Cp1252ToUtf8(bytes);
+    SetText(text);
+}
+
+void TStringList::SaveToFile(const std::string& path) const
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) throw Exception("Cannot create file \"" + path + "\"");
+    out << Utf8ToCp1252(Text());
+    if (!out) throw Exception("Cannot write file \"" + path + "\"");
+}
+
+} // namespace rtl

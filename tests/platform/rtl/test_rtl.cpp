@@ -1,0 +1,224 @@
+#include "rtl/convert.h"
+#include "rtl/cp1252.h"
+#include "rtl/currency.h"
+#include "rtl/datetime.h"
+#include "rtl/errors.h"
+#include "rtl/stringlist.h"
+#include "rtl/strings.h"
+#include "rtl/variant.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+using namespace rtl;
+
+TEST(DateTime, DayCountsMatchTheCalendar)
+{
+    struct Case { int y, m, d; double serial; };
+    const Case cases[] = {
+        {1899, 12, 30, 0}, {1899, 12, 31, 1}, {1900, 1, 1, 2}, {1900, 3, 1, 61},
+        {1997, 10, 7, 35710}, {2000, 2, 29, 36585}, {2025, 2, 22, 45710}, {1800, 1, 1, -36522},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EncodeDate(c.y, c.m, c.d), c.serial) << c.y << "-" << c.m << "-" << c.d;
+        DateParts p = DecodeDate(c.serial);
+        EXPECT_EQ(p.year, c.y);
+        EXPECT_EQ(p.month, c.m);
+        EXPECT_EQ(p.day, c.d);
+    }
+    EXPECT_THROW(EncodeDate(2023, 2, 29), EConvertError);
+    EXPECT_EQ(DayOfWeek(EncodeDate(2026, 12, 17)), 5); // a Thursday
+}
+
+TEST(DateTime, TimeOfDayRoundsToTheMillisecond)
+{
+    TDateTime t = EncodeDateTime(2025, 2, 22, 18, 0, 0, 0);
+    EXPECT_DOUBLE_EQ(t - EncodeDate(2025, 2, 22), 0.75);
+    TimeParts p = DecodeTime(EncodeTime(23, 59, 59, 999));
+    EXPECT_EQ(p.hour, 23);
+    EXPECT_EQ(p.minute, 59);
+    EXPECT_EQ(p.second, 59);
+    EXPECT_EQ(p.msec, 999);
+    EXPECT_EQ(DateTimeToMSecs(0.125), 10800000);
+}
+
+TEST(DateTime, FormatsAndParsesWithTheShortDateFormat)
+{
+    TDateTime t = EncodeDateTime(2026, 3, 7, 9, 5, 4, 0);
+    EXPECT_EQ(DateToStr(t), "07/03/2026");
+    EXPECT_EQ(FormatDateTime("dd-mm-yyyy hh:nn:ss", t), "07-03-2026 09:05:04");
+    EXPECT_EQ(FormatDateTime("yyyymmddhhnnss", t), "20260307090504");
+    EXPECT_EQ(FormatDateTime("hh:mm", t), "09:05"); // m after h is minutes
+    EXPECT_EQ(DateTimeToStr(t), "07/03/2026 09:05:04");
+    EXPECT_EQ(DateTimeToStr(EncodeDate(2026, 3, 7)), "07/03/2026");
+
+    EXPECT_EQ(StrToDate("07/03/2026"), EncodeDate(2026, 3, 7));
+    EXPECT_EQ(StrToDateTime("07/03/2026 09:05:04"), t);
+    for (const char* bad : {"", "31/02/2026", "7/3", "abc", "07/03/2026 x"})
+        EXPECT_THROW(StrToDate(bad), EConvertError) << bad;
+}
+
+TEST(DateTime, IsoTextRoundTrips)
+{
+    TDateTime t = EncodeDateTime(2024, 12, 31, 23, 59, 58, 0);
+    EXPECT_EQ(DateTimeToIso(t), "2024-12-31 23:59:58");
+    TDateTime back;
+    ASSERT_TRUE(TryIsoToDateTime("2024-12-31 23:59:58", back));
+    EXPECT_EQ(back, t);
+    ASSERT_TRUE(TryIsoToDateTime("2024-12-31", back));
+    EXPECT_EQ(back, EncodeDate(2024, 12, 31));
+    EXPECT_FALSE(TryIsoToDateTime("2024-13-01", back));
+    EXPECT_FALSE(TryIsoToDateTime("31/12/2024", back));
+}
+
+TEST(DateTime, ClockCanBeFixed)
+{
+    SetClock([] { return EncodeDateTime(2020, 1, 2, 12, 0, 0, 0); });
+    EXPECT_EQ(Date(), EncodeDate(2020, 1, 2));
+    SetClock(nullptr);
+    EXPECT_GT(Now(), EncodeDate(2020, 1, 3));
+}
+
+TEST(Convert, IntegersAndFloats)
+{
+    EXPECT_EQ(StrToInt("42"), 42);
+    EXPECT_EQ(StrToInt(" -7"), -7);
+    EXPECT_EQ(StrToInt("$1F"), 31);
+    for (const char* bad : {"", "4 2", "12a", "2147483648", "1,5", "7 "})
+        EXPECT_THROW(StrToInt(bad), EConvertError) << bad;
+    EXPECT_EQ(StrToIntDef("x", 9), 9);
+    EXPECT_DOUBLE_EQ(StrToFloat("1,5"), 1.5);
+    EXPECT_DOUBLE_EQ(StrToFloat(" -2,25E2 "), -225);
+    for (const char* bad : {"", "1.5", "1,5,0", ",", "abc"})
+        EXPECT_THROW(StrToFloat(bad), EConvertError) << bad;
+    EXPECT_EQ(FloatToStr(1.5), "1,5");
+    EXPECT_EQ(FloatToStr(12), "12");
+    EXPECT_EQ(FloatToStr(0.1 + 0.2), "0,3");
+    EXPECT_EQ(FloatToStr(1e20), "1E+20");
+}
+
+TEST(Convert, FormatFloatPictures)
+{
+    struct Case { const char* fmt; double v; const char* out; };
+    const Case cases[] = {
+        {"#,##0.00", 1234567.891, "1.234.567,89"},
+        {"#,##0.00", 0, "0,00"},
+        {"#,##0.00", -5.5, "-5,50"},
+        {"0.00", 0.125, "0,13"},   // ties away from zero
+        {"0.00", 1.005, "1,00"},   // the double is below the tie
+        {"00", 7, "07"},
+        {"000000", 1234, "001234"},
+        {"0", 2.5, "3"},
+        {"#.##", 0.5, ",5"},
+        {"0.##", 3, "3"},
+        {"R$ #,##0.00", 10, "R$ 10,00"},
+        {"0.00;(0.00)", -1.5, "(1,50)"},
+        {"0.00;-0.00;\"zero\"", 0, "zero"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatFloat(c.fmt, c.v), c.out) << c.fmt << " " << c.v;
+}
+
+TEST(Strings, ClampedCopyAndCaseRules)
+{
+    EXPECT_EQ(Copy("abcdef", 3, 2), "cd");
+    EXPECT_EQ(Copy("abcdef", 5, 100), "ef");
+    EXPECT_EQ(Copy("abc", 10, 2), "");
+    EXPECT_EQ(Copy("abc", 0, 2), "ab");
+    EXPECT_EQ(Pos("cd", "abcdef"), 3u);
+    EXPECT_EQ(Pos("x", "abc"), 0u);
+    EXPECT_EQ(Trim("  a b \t"), "a b");
+    EXPECT_EQ(UpperCase("ação"), "AçãO");
+    EXPECT_EQ(AnsiUpperCase("ação é ÿ"), "AÇÃO É ÿ");
+    EXPECT_EQ(AnsiLowerCase("AÇÃO"), "ação");
+    EXPECT_TRUE(SameText("Data_Base", "data_base"));
+    EXPECT_EQ(StringReplaceAll("aaa", "aa", "a"), "aa");
+    EXPECT_EQ(OnlyDigits("12.345-6"), "123456");
+}
+
+TEST(Codepage, Windows1252RoundTrip)
+{
+    std::string utf8 = "Ação € “x” ÿ";
+    std::string bytes = Utf8ToCp1252(utf8);
+    EXPECT_EQ(bytes, "A\xE7\xE3o \x80 \x93x\x94 \xFF");
+    EXPECT_EQ(Cp1252ToUtf8(bytes), utf8);
+    EXPECT_EQ(Utf8ToCp1252("✓"), "?");
+}
+
+TEST(StringList, NameValueLookupIsCaseInsensitiveFirstWins)
+{
+    TStringList l;
+    l.SetText("LANGUAGE=2\r\nDEFAULT COMPANY=5\nlanguage=3\rNOVALUE");
+    ASSERT_EQ(l.Count(), 4u);
+    EXPECT_EQ(l.Values("Language"), "2");
+    EXPECT_EQ(l.Values("default company"), "5");
+    EXPECT_EQ(l.Values("missing"), "");
+    EXPECT_EQ(l.IndexOfName("NOVALUE"), -1);
+    l.SetValue("LANGUAGE", "1");
+    EXPECT_EQ(l[0], "LANGUAGE=1");
+    l.SetValue("LANGUAGE", "");
+    EXPECT_EQ(l.Values("LANGUAGE"), "3");
+    EXPECT_EQ(l.Text(), "DEFAULT COMPANY=5\r\nlanguage=3\r\nNOVALUE\r\n");
+}
+
+TEST(StringList, FilesAreWindows1252WithBomDetection)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("rtl_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string path = (dir / "a.txt").string();
+    TStringList out{"ação", "linha 2"};
+    out.SaveToFile(path);
+    std::ifstream raw(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(raw)), {});
+    EXPECT_EQ(bytes, "a\xE7\xE3o\r\nlinha 2\r\n");
+    TStringList in;
+    in.LoadFromFile(path);
+    EXPECT_EQ(in.Lines(), out.Lines());
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << "\xEF\xBB\xBF" << "ação\n";
+    }
+    in.LoadFromFile(path);
+    EXPECT_EQ(in[0], "ação");
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << std::string("\xFF\xFE" "a\0\xE7\0", 6);
+    }
+    in.LoadFromFile(path);
+    EXPECT_EQ(in[0], "aç");
+    EXPECT_THROW(in.LoadFromFile((dir / "missing.txt").string()), Exception);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Currency, FixedPointWithFourDecimals)
+{
+    Currency a = Currency::fromDouble(10.12345);
+    EXPECT_EQ(a.raw(), 101234); // tie to even
+    EXPECT_EQ(Currency::fromDouble(0.1).raw() * 3, Currency::fromDouble(0.3).raw());
+    EXPECT_EQ((Currency::fromInt(5) - Currency::fromDouble(0.005)).cents(), 500); // 4.995 -> 500 cents
+    EXPECT_EQ(Currency::fromDouble(1234.56).cents(), 123456);
+    EXPECT_LT(Currency::fromInt(1), Currency::fromInt(2));
+}
+
+TEST(Variant, ConversionRules)
+{
+    EXPECT_EQ(Variant().toString(), "");
+    EXPECT_EQ(Variant(12).toString(), "12");
+    EXPECT_EQ(Variant(1.5).toString(), "1,5");
+    EXPECT_EQ(Variant("2,5").toDouble(), 2.5);
+    EXPECT_EQ(Variant("7").toInt(), 7);
+    EXPECT_THROW(Variant().toDouble(), EVariantError);
+    EXPECT_THROW(Variant("x").toInt(), EVariantError);
+    EXPECT_TRUE(Variant("true").toBool());
+    EXPECT_FALSE(Variant(0).toBool());
+    EXPECT_THROW(Variant("maybe").toBool(), EVariantError);
+    EXPECT_THROW(Variant().toBool(), EVariantError);
+    EXPECT_EQ(IIf(Variant(1), Variant("a"), Variant("b")).toString(), "a");
+    EXPECT_EQ(IIf(Variant(false), Variant("a"), Variant()).isNull(), true);
+    EXPECT_THROW(IIf(Variant(), Variant(1), Variant(2)), EVariantError);
+    EXPECT_EQ(Variant::DateTime(EncodeDate(2026, 1, 2)).toString(), "02/01/2026");
+    EXPECT_TRUE(Variant() == Variant::Null());
+    EXPECT_FALSE(Variant(1) == Variant(1.0));
+}
