@@ -1,0 +1,108 @@
+#pragma once
+#include <any>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace rtl {
+class TStringList;
+}
+
+namespace billing {
+
+class TqvTitulo;
+class TqvCobranca;
+
+// The six operations a bank class publishes, by these exact names.
+using GetNomeBancoFn = std::string();
+using CalcularDigitoNossoNumeroFn = std::string(const TqvTitulo& ATitulo);
+using GetCampoLivreCodigoBarraFn = std::string(const TqvTitulo& ATitulo);
+using FormatarBoletoFn = void(const TqvTitulo& ATitulo, std::string& AAgenciaCodigoCedente, std::string& ANossoNumero,
+                              std::string& ACarteira, std::string& AEspecieDocumento, std::string& AUsoBanco);
+using GerarRemessaFn = bool(TqvCobranca& ACobranca, rtl::TStringList& Remessa);
+using LerRetornoFn = bool(TqvCobranca& ACobranca, rtl::TStringList& Retorno);
+
+// A bank class: a name ("TqvBanco" + three-digit code) and a table of operations by name.
+// Bank classes hold no state; an operation sees only its arguments.
+class BankClass {
+public:
+    explicit BankClass(std::string className) : name_(std::move(className)) {}
+
+    const std::string& ClassName() const { return name_; }
+
+    // Publishes an operation under `name` (lambda, function pointer or std::function).
+    template <class F>
+    BankClass& Publish(const std::string& name, F&& fn)
+    {
+        std::function f(std::forward<F>(fn));
+        methods_[name] = std::move(f);
+        return *this;
+    }
+
+    // The operation `name` with signature Sig, or nullptr when the class lacks it.
+    template <class Sig>
+    const std::function<Sig>* MethodAddress(std::string_view name) const
+    {
+        const auto it = methods_.find(name);
+        if (it == methods_.end()) return nullptr;
+        const auto* fn = std::any_cast<std::function<Sig>>(&it->second);
+        if (!fn) throw std::logic_error(name_ + "." + std::string(name) + " was published with another signature");
+        return fn;
+    }
+
+private:
+    std::string name_;
+    std::map<std::string, std::any, std::less<>> methods_;
+};
+
+// Process-wide class registry. Filled by the bank units' registration functions, which the
+// module's ordered initialisation calls at load (never static initialisers); read afterwards.
+// Registering a name again replaces its entry, so a registration may safely run twice.
+void RegisterClass(BankClass cls);
+void UnRegisterClass(std::string_view className);
+// nullptr when no class of that name was registered.
+std::shared_ptr<const BankClass> GetClass(std::string_view className);
+
+// Bank code as the lookup uses it: AjustarCampo(code, 3, right-aligned, fill "0").
+std::string NormalizarCodigoBanco(std::string_view codigo);
+
+// The bank operation `operation` of the class "TqvBanco" + code. Raises rtl::Exception with
+// `classMissing` or `operationMissing` ("%s" replaced by the code) when either is missing.
+template <class Sig, class... Args>
+auto CallBankOperation(const std::string& code, std::string_view operation, std::string_view classMissing,
+                       std::string_view operationMissing, Args&&... args);
+
+// As CallBankOperation, but returns false without calling anything when either is missing.
+template <class Sig, class... Args>
+bool TryCallBankOperation(const std::string& code, std::string_view operation, Args&&... args);
+
+namespace detail {
+[[noreturn]] void RaiseBankMessage(std::string_view message, const std::string& code);
+}
+
+template <class Sig, class... Args>
+auto CallBankOperation(const std::string& code, std::string_view operation, std::string_view classMissing,
+                       std::string_view operationMissing, Args&&... args)
+{
+    const auto cls = GetClass("TqvBanco" + code);
+    if (!cls) detail::RaiseBankMessage(classMissing, code);
+    const auto* fn = cls->template MethodAddress<Sig>(operation);
+    if (!fn) detail::RaiseBankMessage(operationMissing, code);
+    return (*fn)(std::forward<Args>(args)...);
+}
+
+template <class Sig, class... Args>
+bool TryCallBankOperation(const std::string& code, std::string_view operation, Args&&... args)
+{
+    const auto cls = GetClass("TqvBanco" + code);
+    if (!cls) return false;
+    const auto* fn = cls->template MethodAddress<Sig>(operation);
+    if (!fn) return false;
+    (*fn)(std::forward<Args>(args)...);
+    return true;
+}
+
+} // namespace billing
