@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace rtl {
 class TStringList;
@@ -34,11 +35,17 @@ public:
     const std::string& ClassName() const { return name_; }
 
     // Publishes an operation under `name` (lambda, function pointer or std::function).
-    template <class F>
+    // Give Sig (one of the *Fn types above) to convert the callable to that exact signature;
+    // without it the callable's own signature is kept and must match the caller's.
+    template <class Sig = void, class F>
     BankClass& Publish(const std::string& name, F&& fn)
     {
-        std::function f(std::forward<F>(fn));
-        methods_[name] = std::move(f);
+        if constexpr (std::is_void_v<Sig>) {
+            std::function f(std::forward<F>(fn));
+            methods_[name] = std::move(f);
+        } else {
+            methods_[name] = std::function<Sig>(std::forward<F>(fn));
+        }
         return *this;
     }
 

@@ -469,6 +469,14 @@ TEST(Registry, LookupByClassAndOperationName)
         // An operation asked for with the wrong signature is a programming error, not "missing".
         EXPECT_THROW(found->MethodAddress<CalcularDigitoNossoNumeroFn>("GetNomeBanco"), std::logic_error);
 
+        // With the signature given, a callable of another but convertible type fits.
+        BankClass literal("TqvBanco996");
+        literal.Publish<GetNomeBancoFn>("GetNomeBanco", [] { return "DAYCOVAL"; });
+        ScopedBank terceira(std::move(literal));
+        TqvBanco b996;
+        b996.SetCodigo("996");
+        EXPECT_EQ(b996.Nome(), "DAYCOVAL");
+
         // Registering the same name again replaces the class.
         BankClass outra("TqvBanco998");
         outra.Publish("GetNomeBanco", [] { return std::string("Segundo"); });
