@@ -1,0 +1,599 @@
+#include "db/connection.h"
+#include "db/errors.h"
+#include "db/values.h"
+
+#include "rtl/strings.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace db {
+
+using detail::fromSqlite;
+using detail::isoDateTime;
+using detail::resultVariant;
+
+namespace {
+
+std::string upper(std::string_view s)
+{
+    std::string r(s);
+    for (char& c : r) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return r;
+}
+
+std::string messageOf(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        return x.what();
+    } catch (...) {
+        return "Unknown error";
+    }
+}
+
+Connection* self(sqlite3_context* ctx) { return static_cast<Connection*>(sqlite3_user_data(ctx)); }
+
+// Runs f; an exception is parked on the connection and reported to SQLite as an error.
+template <class F>
+void guarded(sqlite3_context* ctx, F&& f)
+{
+    try {
+        f();
+    } catch (...) {
+        auto e = std::current_exception();
+        self(ctx)->parkError(e);
+        std::string msg = messageOf(e);
+        sqlite3_result_error(ctx, msg.c_str(), int(msg.size()));
+    }
+}
+
+std::string text(sqlite3_value* v)
+{
+    const unsigned char* p = sqlite3_value_text(v);
+    return p ? std::string(reinterpret_cast<const char*>(p), size_t(sqlite3_value_bytes(v))) : std::string();
+}
+
+// UTF-8 characters of s, each as its byte range.
+std::vector<std::string_view> utf8Chars(std::string_view s)
+{
+    std::vector<std::string_view> r;
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        n = std::min(n, s.size() - i);
+        r.push_back(s.substr(i, n));
+        i += n;
+    }
+    return r;
+}
+
+void resultText(sqlite3_context* ctx, const std::string& s)
+{
+    if (s.empty()) sqlite3_result_null(ctx); // Oracle: an empty text is null
+    else sqlite3_result_text(ctx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+}
+
+void fnCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        std::string name = text(argv[0]);
+        Args args;
+        args.reserve(size_t(argc - 1));
+        for (int i = 1; i < argc; ++i) args.push_back(fromSqlite(argv[i]));
+        resultVariant(ctx, self(ctx)->callFunction(name, args));
+    });
+}
+
+void fnNextVal(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, [&] { sqlite3_result_int64(ctx, self(ctx)->nextVal(text(argv[0]))); });
+}
+
+void fnCurrVal(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, [&] { sqlite3_result_int64(ctx, self(ctx)->currVal(text(argv[0]))); });
+}
+
+void fnSysdate(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    guarded(ctx, [&] { resultText(ctx, isoDateTime(self(ctx)->serverNow())); });
+}
+
+void fnUser(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    guarded(ctx, [&] { resultText(ctx, self(ctx)->session().userName); });
+}
+
+void fnNvl(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_result_value(ctx, sqlite3_value_type(argv[0]) == SQLITE_NULL ? argv[1] : argv[0]);
+}
+
+void fnUpper(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    resultText(ctx, rtl::AnsiUpperCase(text(argv[0])));
+}
+
+void fnLower(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    resultText(ctx, rtl::AnsiLowerCase(text(argv[0])));
+}
+
+// Oracle SUBSTR: position 0 counts as 1, a negative position counts from the end,
+// a length below 1 or an empty result gives null.
+void fnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    std::string s = text(argv[0]);
+    auto chars = utf8Chars(s);
+    long long n = (long long)chars.size();
+    long long pos = (long long)std::trunc(sqlite3_value_double(argv[1]));
+    if (pos == 0) pos = 1;
+    if (pos < 0) pos = n + pos + 1;
+    if (pos < 1 || pos > n) return sqlite3_result_null(ctx);
+    long long len = argc > 2 ? (long long)std::trunc(sqlite3_value_double(argv[2])) : n;
+    if (len < 1) return sqlite3_result_null(ctx);
+    std::string r;
+    for (long long i = pos - 1; i < n && i < pos - 1 + len; ++i) r += chars[size_t(i)];
+    resultText(ctx, r);
+}
+
+void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool right)
+{
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    auto s = text(argv[0]);
+    long long width = (long long)std::trunc(sqlite3_value_double(argv[1]));
+    std::string fill = argc > 2 ? text(argv[2]) : std::string(" ");
+    if (width < 1 || fill.empty()) return sqlite3_result_null(ctx);
+    auto chars = utf8Chars(s);
+    std::string r;
+    if ((long long)chars.size() >= width) {
+        for (long long i = 0; i < width; ++i) r += chars[size_t(i)];
+        return resultText(ctx, r);
+    }
+    auto fillChars = utf8Chars(fill);
+    std::string padding;
+    for (long long i = 0, need = width - (long long)chars.size(); i < need; ++i) padding += fillChars[size_t(i) % fillChars.size()];
+    resultText(ctx, right ? s + padding : padding + s);
+}
+
+void fnRpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) { pad(ctx, argc, argv, true); }
+void fnLpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) { pad(ctx, argc, argv, false); }
+
+// TO_DATE(text, format) with the elements DD, MM, YYYY, YY, HH24, HH, MI, SS; any
+// punctuation in the text matches any punctuation of the format, as Oracle allows.
+void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+        std::string in = text(argv[0]);
+        if (rtl::Trim(in).empty()) return sqlite3_result_null(ctx);
+        if (argc < 2 || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+            rtl::TDateTime d;
+            if (!rtl::TryIsoToDateTime(rtl::Trim(in), d))
+                throw EDatabaseError("TO_DATE without a format needs an ISO date: '" + in + "'");
+            return resultText(ctx, isoDateTime(d));
+        }
+        std::string fmt = upper(text(argv[1]));
+        auto bad = [&]() { throw EDatabaseError("TO_DATE: '" + in + "' does not match the format '" + fmt + "'"); };
+        rtl::DateParts today = rtl::DecodeDate(self(ctx)->serverNow());
+        int year = today.year, month = today.month, day = 1, hour = 0, minute = 0, second = 0;
+        size_t f = 0, i = 0;
+        auto skipBlanks = [&] { while (i < in.size() && in[i] == ' ') ++i; };
+        auto number = [&](int maxDigits) {
+            skipBlanks();
+            int v = 0, n = 0;
+            while (i < in.size() && n < maxDigits && std::isdigit(static_cast<unsigned char>(in[i]))) v = v * 10 + (in[i++] - '0'), ++n;
+            if (n == 0) bad();
+            return v;
+        };
+        while (f < fmt.size()) {
+            auto is = [&](const char* e) { return fmt.compare(f, std::strlen(e), e) == 0; };
+            if (is("YYYY")) { year = number(4); f += 4; }
+            else if (is("HH24")) { hour = number(2); f += 4; }
+            else if (is("YY")) { year = 2000 + number(2); f += 2; }
+            else if (is("MM")) { month = number(2); f += 2; }
+            else if (is("DD")) { day = number(2); f += 2; }
+            else if (is("HH")) { hour = number(2); f += 2; }
+            else if (is("MI")) { minute = number(2); f += 2; }
+            else if (is("SS")) { second = number(2); f += 2; }
+            else if (std::isalnum(static_cast<unsigned char>(fmt[f]))) {
+                throw EDatabaseError("TO_DATE: format element not supported in '" + fmt + "'");
+            } else {
+                // Separator: any run of punctuation or blanks in the text (or none).
+                while (f < fmt.size() && !std::isalnum(static_cast<unsigned char>(fmt[f]))) ++f;
+                while (i < in.size() && !std::isalnum(static_cast<unsigned char>(in[i]))) ++i;
+            }
+        }
+        skipBlanks();
+        if (i != in.size()) bad();
+        if (!rtl::IsValidDate(year, month, day) || hour > 23 || minute > 59 || second > 59) bad();
+        resultText(ctx, isoDateTime(rtl::EncodeDateTime(year, month, day, hour, minute, second)));
+    });
+}
+
+void fnSysContext(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        std::string ns = upper(text(argv[0])), attr = upper(text(argv[1]));
+        if (ns != "USERENV") return sqlite3_result_null(ctx);
+        SessionInfo& s = self(ctx)->session();
+        if (attr == "SESSION_USER" || attr == "CURRENT_USER" || attr == "CURRENT_SCHEMA") return resultText(ctx, s.userName);
+        if (attr == "DB_NAME") return resultText(ctx, s.dbName);
+        if (attr == "OS_USER") return resultText(ctx, s.osUser);
+        if (attr == "HOST" || attr == "TERMINAL") return resultText(ctx, s.host);
+        if (attr == "SERVER_HOST") return resultText(ctx, s.serverHost);
+        if (attr == "IP_ADDRESS") return resultText(ctx, "127.0.0.1");
+        throw EDatabaseError("SYS_CONTEXT: USERENV parameter " + attr + " is not supported");
+    });
+}
+
+// Oracle's ||: null operands are skipped, numbers written as Oracle writes them, and an
+// empty result is null.
+void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    std::string r;
+    for (int i = 0; i < argc; ++i) {
+        switch (sqlite3_value_type(argv[i])) {
+        case SQLITE_NULL: break;
+        case SQLITE_INTEGER: r += std::to_string(sqlite3_value_int64(argv[i])); break;
+        case SQLITE_FLOAT: r += detail::numberText(sqlite3_value_double(argv[i])); break;
+        default: r += text(argv[i]); break;
+        }
+    }
+    resultText(ctx, r);
+}
+
+std::vector<std::pair<int, std::function<void(Connection&)>>>& openHooks()
+{
+    static std::vector<std::pair<int, std::function<void(Connection&)>>> hooks;
+    return hooks;
+}
+
+void check(sqlite3* db, int rc, const std::string& what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw EDatabaseError(std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), what, rc);
+}
+
+void run(sqlite3* db, const std::string& sql)
+{
+    char* err = nullptr;
+    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        std::string msg = err ? err : sqlite3_errstr(rc);
+        sqlite3_free(err);
+        throw EDatabaseError(msg, sql, rc);
+    }
+}
+
+struct Stmt {
+    sqlite3_stmt* st = nullptr;
+    ~Stmt() { sqlite3_finalize(st); }
+};
+
+} // namespace
+
+const std::vector<std::string>& Connection::schemaNames()
+{
+    static const std::vector<std::string> names = {"vorda", "vorda_pec", "vorda_fis", "vorda_ven", "vorda_fin", "vorda_mat", "vorda_rh"};
+    return names;
+}
+
+std::unique_ptr<Connection> Connection::open(const std::string& path)
+{
+    std::unique_ptr<Connection> c(new Connection());
+    c->openAll(path);
+    for (auto hooks = openHooks(); auto& h : hooks) h.second(*c);
+    return c;
+}
+
+void Connection::openAll(const std::string& path)
+{
+    path_ = path;
+    const bool memory = path == ":memory:";
+    std::filesystem::path dir(path);
+    if (!memory) {
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        if (ec) throw EDatabaseError("Cannot create the database folder: " + ec.message(), path);
+    }
+    auto file = [&](const std::string& name) { return memory ? std::string(":memory:") : (dir / (name + ".db")).string(); };
+
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(file("main").c_str(), &db_, flags, nullptr);
+    check(db_, rc, file("main"));
+    rc = sqlite3_open_v2(file("sequences").c_str(), &seq_, flags, nullptr);
+    check(seq_, rc, file("sequences"));
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_busy_timeout(seq_, 5000);
+
+    for (const std::string& schema : schemaNames()) {
+        Stmt a;
+        std::string sql = "ATTACH DATABASE ?1 AS " + schema;
+        check(db_, sqlite3_prepare_v2(db_, sql.c_str(), -1, &a.st, nullptr), sql);
+        std::string f = file(schema);
+        sqlite3_bind_text(a.st, 1, f.c_str(), -1, SQLITE_TRANSIENT);
+        check(db_, sqlite3_step(a.st), sql);
+    }
+    run(db_, "PRAGMA foreign_keys = ON");
+    run(db_, "PRAGMA case_sensitive_like = ON"); // Oracle's LIKE tells upper from lower case
+    run(db_, "CREATE TEMP TABLE dual (dummy VARCHAR2(1)); INSERT INTO temp.dual VALUES ('X')");
+    run(seq_, "CREATE TABLE IF NOT EXISTS sequences ("
+              " name TEXT PRIMARY KEY COLLATE NOCASE,"
+              " next_value INTEGER NOT NULL,"
+              " increment_by INTEGER NOT NULL)");
+    registerFunctions();
+
+    session_.dbName = memory ? "MEMORY" : upper(dir.filename().empty() ? dir.parent_path().filename().string() : dir.filename().string());
+    const char* u = std::getenv("USER");
+    session_.osUser = u && *u ? u : "user";
+    char host[256] = {0};
+    if (gethostname(host, sizeof host - 1) != 0) host[0] = 0;
+    session_.host = host[0] ? host : "localhost";
+    session_.serverHost = session_.host;
+}
+
+void Connection::registerFunctions()
+{
+    struct F {
+        const char* name;
+        int argc;
+        bool deterministic;
+        void (*fn)(sqlite3_context*, int, sqlite3_value**);
+    };
+    static const F fns[] = {
+        {"db_call", -1, false, fnCall},
+        {"db_nextval", 1, false, fnNextVal},
+        {"db_currval", 1, false, fnCurrVal},
+        {"db_concat", -1, true, fnConcat},
+        {"sysdate", 0, false, fnSysdate},
+        {"user", 0, false, fnUser},
+        {"nvl", 2, true, fnNvl},
+        {"upper", 1, true, fnUpper},
+        {"lower", 1, true, fnLower},
+        {"substr", 2, true, fnSubstr},
+        {"substr", 3, true, fnSubstr},
+        {"rpad", 2, true, fnRpad},
+        {"rpad", 3, true, fnRpad},
+        {"lpad", 2, true, fnLpad},
+        {"lpad", 3, true, fnLpad},
+        {"to_date", 1, false, fnToDate},
+        {"to_date", 2, false, fnToDate},
+        {"sys_context", 2, false, fnSysContext},
+    };
+    for (const F& f : fns) {
+        int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
+        int rc = sqlite3_create_function_v2(db_, f.name, f.argc, flags, this, f.fn, nullptr, nullptr, nullptr);
+        check(db_, rc, f.name);
+    }
+}
+
+Connection::~Connection()
+{
+    for (auto users = users_; ConnectionUser* u : users) u->connectionDestroyed(*this);
+    sqlite3_close_v2(db_);
+    sqlite3_close_v2(seq_);
+}
+
+void Connection::defineFunction(std::string dottedName, int argc, FunctionBody body)
+{
+    Routine r;
+    r.argc = argc;
+    r.function = std::move(body);
+    routines_[upper(dottedName)] = std::move(r);
+}
+
+void Connection::defineProcedure(std::string dottedName, ProcedureBody body)
+{
+    Routine r;
+    r.procedure = true;
+    r.proc = std::move(body);
+    routines_[upper(dottedName)] = std::move(r);
+}
+
+bool Connection::isFunction(const std::string& dottedName) const
+{
+    auto it = routines_.find(upper(dottedName));
+    return it != routines_.end() && !it->second.procedure;
+}
+
+bool Connection::isProcedure(const std::string& dottedName) const
+{
+    auto it = routines_.find(upper(dottedName));
+    return it != routines_.end() && it->second.procedure;
+}
+
+rtl::Variant Connection::callFunction(const std::string& dottedName, const Args& args)
+{
+    auto it = routines_.find(upper(dottedName));
+    if (it == routines_.end() || it->second.procedure) throw EDatabaseError("Function " + upper(dottedName) + " is not defined");
+    if (it->second.argc >= 0 && size_t(it->second.argc) != args.size())
+        throw EDatabaseError("Wrong number of arguments in the call of " + it->first);
+    FunctionBody body = it->second.function; // the routine may redefine itself
+    return body(*this, args);
+}
+
+void Connection::callProcedure(const std::string& dottedName, Args& args)
+{
+    auto it = routines_.find(upper(dottedName));
+    if (it == routines_.end() || !it->second.procedure) throw EDatabaseError("Procedure " + upper(dottedName) + " is not defined");
+    ProcedureBody body = it->second.proc;
+    body(*this, args);
+}
+
+void Connection::setServerClock(std::function<rtl::TDateTime()> clock) { clock_ = std::move(clock); }
+
+rtl::TDateTime Connection::serverNow() const { return clock_ ? clock_() : rtl::SystemNow(); }
+
+std::string Connection::resolveSequence(const std::string& name) const
+{
+    std::string key = upper(rtl::Trim(name));
+    auto exists = [&](const std::string& n) {
+        Stmt s;
+        sqlite3_prepare_v2(seq_, "SELECT 1 FROM sequences WHERE name = ?1", -1, &s.st, nullptr);
+        sqlite3_bind_text(s.st, 1, n.c_str(), -1, SQLITE_TRANSIENT);
+        return sqlite3_step(s.st) == SQLITE_ROW;
+    };
+    if (exists(key)) return key;
+    if (key.find('.') == std::string::npos)
+        for (const std::string& schema : schemaNames()) {
+            std::string q = upper(schema) + "." + key;
+            if (exists(q)) return q;
+        }
+    throw EDatabaseError("Sequence " + key + " does not exist");
+}
+
+void Connection::createSequence(const std::string& dottedName, int64_t startWith, int64_t incrementBy)
+{
+    if (incrementBy == 0) throw EDatabaseError("A sequence cannot increment by 0", dottedName);
+    Stmt s;
+    const char* sql = "INSERT INTO sequences (name, next_value, increment_by) VALUES (?1, ?2, ?3)";
+    check(seq_, sqlite3_prepare_v2(seq_, sql, -1, &s.st, nullptr), sql);
+    std::string key = upper(rtl::Trim(dottedName));
+    sqlite3_bind_text(s.st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(s.st, 2, startWith);
+    sqlite3_bind_int64(s.st, 3, incrementBy);
+    int rc = sqlite3_step(s.st);
+    if (rc != SQLITE_DONE) throw EDatabaseError("Sequence " + key + " cannot be created: " + sqlite3_errmsg(seq_));
+}
+
+bool Connection::sequenceExists(const std::string& dottedName) const
+{
+    try {
+        resolveSequence(dottedName);
+        return true;
+    } catch (const EDatabaseError&) {
+        return false;
+    }
+}
+
+int64_t Connection::nextVal(const std::string& name)
+{
+    std::string key = resolveSequence(name);
+    Stmt s;
+    const char* sql = "UPDATE sequences SET next_value = next_value + increment_by WHERE name = ?1 RETURNING next_value - increment_by";
+    check(seq_, sqlite3_prepare_v2(seq_, sql, -1, &s.st, nullptr), sql);
+    sqlite3_bind_text(s.st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(s.st);
+    if (rc != SQLITE_ROW) throw EDatabaseError(std::string("Sequence ") + key + ": " + sqlite3_errmsg(seq_));
+    int64_t v = sqlite3_column_int64(s.st, 0);
+    sqlite3_step(s.st);
+    currVals_[key] = v;
+    return v;
+}
+
+int64_t Connection::currVal(const std::string& name)
+{
+    std::string key = resolveSequence(name);
+    auto it = currVals_.find(key);
+    if (it == currVals_.end()) throw EDatabaseError("Sequence " + key + ".CURRVAL is not yet defined in this session");
+    return it->second;
+}
+
+bool Connection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+int Connection::exec(const std::string& sqliteSql, const Args& args)
+{
+    Stmt s;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sqliteSql.c_str(), int(sqliteSql.size()), &s.st, &tail);
+    if (rc != SQLITE_OK) raise(rc, sqliteSql);
+    if (!s.st) return 0;
+    for (size_t i = 0; i < args.size(); ++i) detail::bindVariant(s.st, int(i + 1), args[i]);
+    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {}
+    if (rc != SQLITE_DONE) raise(rc, sqliteSql);
+    return sqlite3_changes(db_);
+}
+
+void Connection::execScript(const std::string& sqliteScript)
+{
+    char* err = nullptr;
+    int rc = sqlite3_exec(db_, sqliteScript.c_str(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        std::string msg = err ? err : sqlite3_errstr(rc);
+        sqlite3_free(err);
+        auto parked = takeParkedError();
+        if (parked) std::rethrow_exception(parked);
+        throw EDatabaseError(msg, {}, rc);
+    }
+}
+
+rtl::Variant Connection::selectValue(const std::string& sqliteSql, const Args& args)
+{
+    Stmt s;
+    int rc = sqlite3_prepare_v2(db_, sqliteSql.c_str(), int(sqliteSql.size()), &s.st, nullptr);
+    if (rc != SQLITE_OK) raise(rc, sqliteSql);
+    for (size_t i = 0; i < args.size(); ++i) detail::bindVariant(s.st, int(i + 1), args[i]);
+    rc = sqlite3_step(s.st);
+    if (rc == SQLITE_ROW) return detail::columnValue(s.st, 0);
+    if (rc != SQLITE_DONE) raise(rc, sqliteSql);
+    return {};
+}
+
+int Connection::addOpenHook(std::function<void(Connection&)> hook)
+{
+    static int next = 0;
+    openHooks().emplace_back(++next, std::move(hook));
+    return next;
+}
+
+void Connection::removeOpenHook(int id)
+{
+    auto& h = openHooks();
+    h.erase(std::remove_if(h.begin(), h.end(), [&](auto& p) { return p.first == id; }), h.end());
+}
+
+void Connection::addUser(ConnectionUser* u)
+{
+    if (std::find(users_.begin(), users_.end(), u) == users_.end()) users_.push_back(u);
+}
+
+void Connection::removeUser(ConnectionUser* u) { users_.erase(std::remove(users_.begin(), users_.end(), u), users_.end()); }
+
+void Connection::registerCursor(OpenCursor* c)
+{
+    if (std::find(cursors_.begin(), cursors_.end(), c) == cursors_.end()) cursors_.push_back(c);
+}
+
+void Connection::unregisterCursor(OpenCursor* c) { cursors_.erase(std::remove(cursors_.begin(), cursors_.end(), c), cursors_.end()); }
+
+void Connection::beginWrite()
+{
+    for (auto cursors = cursors_; OpenCursor* c : cursors) c->drainCursor();
+}
+
+void Connection::raise(int rc, const std::string& shownSql)
+{
+    std::string msg = sqlite3_errmsg(db_);
+    int code = sqlite3_extended_errcode(db_);
+    if (auto parked = takeParkedError()) {
+        try {
+            std::rethrow_exception(parked);
+        } catch (const rtl::EAbort&) {
+            throw;
+        } catch (const EDatabaseError& e) {
+            if (!e.statement().empty()) throw;
+            throw EDatabaseError(e.message(), shownSql, e.code());
+        } catch (const std::exception& e) {
+            throw EDatabaseError(e.what(), shownSql);
+        }
+    }
+    throw EDatabaseError(msg, shownSql, code ? code : rc);
+}
+
+} // namespace db

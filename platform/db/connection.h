@@ -1,0 +1,143 @@
+#pragma once
+// The database handle a host opens and hands to the module. It stands for the host's Oracle
+// session: schemas attached by their Oracle names, the host's stored routines, sequences,
+// the session's user and clock.
+#include "rtl/datetime.h"
+#include "rtl/variant.h"
+
+#include <any>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace db {
+
+class Connection;
+using Args = std::vector<rtl::Variant>;
+using FunctionBody = std::function<rtl::Variant(Connection&, const Args&)>;
+using ProcedureBody = std::function<void(Connection&, Args& /* in/out */)>;
+
+// What the session context reports (USER, SYS_CONTEXT('USERENV', ...)).
+struct SessionInfo {
+    std::string userName = "VORDA"; // USER, SESSION_USER, CURRENT_USER, CURRENT_SCHEMA
+    std::string dbName;             // DB_NAME
+    std::string osUser;             // OS_USER
+    std::string host;               // HOST, TERMINAL
+    std::string serverHost;         // SERVER_HOST
+};
+
+// Layer-internal: something that must hear when the connection goes away.
+class ConnectionUser {
+public:
+    virtual ~ConnectionUser() = default;
+    virtual void connectionDestroyed(Connection& c) = 0;
+};
+
+// Layer-internal: a result set still being read from SQLite.
+class OpenCursor {
+public:
+    virtual ~OpenCursor() = default;
+    virtual void drainCursor() = 0; // read the remaining rows into memory and release the statement
+};
+
+class Connection {
+public:
+    // path: a folder holding one SQLite file per schema (created when missing), or ":memory:".
+    // Raises EDatabaseError when the files cannot be opened.
+    static std::unique_ptr<Connection> open(const std::string& path);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // The schemas attached besides main, by their Oracle names.
+    static const std::vector<std::string>& schemaNames();
+
+    sqlite3* raw() const { return db_; }
+    const std::string& path() const { return path_; }
+
+    // Stored routines of the host database. Names are dotted Oracle names matched without
+    // regard to case; argc -1 accepts any number of arguments. A routine may run statements
+    // on the connection. Defining a name again replaces it.
+    void defineFunction(std::string dottedName, int argc, FunctionBody body);
+    void defineProcedure(std::string dottedName, ProcedureBody body);
+    bool isFunction(const std::string& dottedName) const;
+    bool isProcedure(const std::string& dottedName) const;
+    rtl::Variant callFunction(const std::string& dottedName, const Args& args);
+    void callProcedure(const std::string& dottedName, Args& args);
+
+    // Free slot for the host stand-in's session state (current company and the like).
+    std::any& userData() { return userData_; }
+
+    SessionInfo& session() { return session_; }
+    // SYSDATE reads this clock; by default the machine's local clock.
+    void setServerClock(std::function<rtl::TDateTime()> clock);
+    rtl::TDateTime serverNow() const;
+
+    // Sequences: like Oracle's, NEXTVAL is never undone by a rollback. Names are dotted
+    // ("VORDA_PEC.SQ_CIDADE"); an unqualified name is looked up in main, then in the schemas
+    // in the order of schemaNames(). Creating an existing sequence raises EDatabaseError.
+    void createSequence(const std::string& dottedName, int64_t startWith = 1, int64_t incrementBy = 1);
+    bool sequenceExists(const std::string& dottedName) const;
+    int64_t nextVal(const std::string& name);
+    int64_t currVal(const std::string& name); // raises until NEXTVAL ran in this session
+
+    bool inTransaction() const;
+
+    // Plain SQLite statements for the host stand-in and tests (no Oracle mapping).
+    // exec returns the number of rows changed; selectValue the first column of the first row.
+    int exec(const std::string& sqliteSql, const Args& args = {});
+    void execScript(const std::string& sqliteScript);
+    rtl::Variant selectValue(const std::string& sqliteSql, const Args& args = {});
+
+    // Run for every connection opened afterwards (the host stand-in installs its routines
+    // this way, so a connection a Database component opens by itself has them too).
+    static int addOpenHook(std::function<void(Connection&)> hook);
+    static void removeOpenHook(int id);
+
+    // ---- layer-internal ----
+    void addUser(ConnectionUser* u);
+    void removeUser(ConnectionUser* u);
+    void registerCursor(OpenCursor* c);
+    void unregisterCursor(OpenCursor* c);
+    // Before anything writes: open result sets read their rest, so that they keep the rows
+    // they would have seen and a rollback cannot break them.
+    void beginWrite();
+    // Errors thrown by routines inside SQLite calls are parked here and raised afterwards.
+    void parkError(std::exception_ptr e) { parked_ = e; }
+    std::exception_ptr takeParkedError() { auto e = parked_; parked_ = nullptr; return e; }
+    // Raise the error of a failed SQLite call (a parked routine error first).
+    [[noreturn]] void raise(int rc, const std::string& shownSql);
+
+private:
+    Connection() = default;
+    void openAll(const std::string& path);
+    void registerFunctions();
+    std::string resolveSequence(const std::string& name) const;
+
+    struct Routine {
+        bool procedure = false;
+        int argc = -1;
+        FunctionBody function;
+        ProcedureBody proc;
+    };
+
+    sqlite3* db_ = nullptr;
+    sqlite3* seq_ = nullptr; // separate store: sequence values survive rollbacks
+    std::string path_;
+    std::map<std::string, Routine> routines_; // upper-case dotted name
+    std::map<std::string, int64_t> currVals_;
+    std::any userData_;
+    SessionInfo session_;
+    std::function<rtl::TDateTime()> clock_;
+    std::vector<ConnectionUser*> users_;
+    std::vector<OpenCursor*> cursors_;
+    std::exception_ptr parked_;
+};
+
+} // namespace db

@@ -1,0 +1,26 @@
+#pragma once
+#include "rtl/errors.h"
+
+#include <string>
+
+namespace db {
+
+// A failure reported by the database: the backend's message and the statement that caused it.
+// The statement is already cleared of secrets (role passwords never appear).
+class EDatabaseError : public rtl::Exception {
+public:
+    explicit EDatabaseError(const std::string& message, const std::string& statement = {}, int code = 0)
+        : rtl::Exception(statement.empty() ? message : message + "\nSQL: " + statement),
+          message_(message), statement_(statement), code_(code) {}
+
+    const std::string& message() const { return message_; } // backend text only
+    const std::string& statement() const { return statement_; }
+    int code() const { return code_; } // SQLite extended result code, 0 when not from SQLite
+
+private:
+    std::string message_;
+    std::string statement_;
+    int code_;
+};
+
+} // namespace db

@@ -1,0 +1,635 @@
+#include "db/sqltranslate.h"
+#include "db/errors.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+
+namespace db::sql {
+
+namespace {
+
+bool identStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
+bool identChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c >= 0x80; }
+
+std::string upper(std::string_view s)
+{
+    std::string r(s);
+    for (char& c : r) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return r;
+}
+
+// Content of a quoted identifier without the quotes, inner "" undoubled.
+std::string unquote(std::string_view q)
+{
+    std::string r;
+    for (size_t i = 1; i + 1 < q.size(); ++i) {
+        r += q[i];
+        if (q[i] == '"' && q[i + 1] == '"') ++i;
+    }
+    return r;
+}
+
+std::string_view rtrim(std::string_view s)
+{
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+std::string quoteLiteral(std::string_view s)
+{
+    std::string r = "'";
+    for (char c : s) {
+        r += c;
+        if (c == '\'') r += '\'';
+    }
+    return r + "'";
+}
+
+// Words that end an operand of ||; everything else that is a name is a value.
+const std::set<std::string>& keywords()
+{
+    static const std::set<std::string> k = {
+        "SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "AS", "ON", "JOIN", "LEFT", "RIGHT", "INNER",
+        "OUTER", "FULL", "CROSS", "NATURAL", "GROUP", "ORDER", "BY", "HAVING", "UNION", "INTERSECT",
+        "EXCEPT", "ALL", "DISTINCT", "IN", "IS", "LIKE", "BETWEEN", "CASE", "WHEN", "THEN", "ELSE",
+        "END", "EXISTS", "SET", "VALUES", "INTO", "INSERT", "UPDATE", "DELETE", "ASC", "DESC",
+        "ESCAPE", "WITH", "OVER", "PARTITION", "USING", "ANY", "SOME"};
+    return k;
+}
+
+} // namespace
+
+namespace {
+
+// Text that cannot be read as tokens: shown unless it may hold a secret.
+std::string shownUntokenized(std::string_view s)
+{
+    std::string up = upper(s);
+    if (up.find("IDENTIFIED") != std::string::npos || up.find("ROLE") != std::string::npos) return "(statement not shown)";
+    return std::string(rtrim(s));
+}
+
+// Empty optional-like result on malformed text: ok is set to false.
+std::vector<Token> tokenizeImpl(std::string_view s, bool& ok, const char*& problem)
+{
+    ok = true;
+    std::vector<Token> out;
+    size_t i = 0;
+    const size_t n = s.size();
+    auto at = [&](size_t k) -> unsigned char { return k < n ? static_cast<unsigned char>(s[k]) : 0; };
+    struct Bad {};
+    auto fail = [&](const char* what) {
+        problem = what;
+        throw Bad{};
+    };
+    try {
+    while (i < n) {
+        const size_t st = i;
+        const unsigned char c = at(i);
+        TokenType type;
+        if (std::isspace(c)) {
+            while (i < n && std::isspace(at(i))) ++i;
+            type = TokenType::Space;
+        } else if (c == '-' && at(i + 1) == '-') {
+            while (i < n && s[i] != '\n') ++i;
+            type = TokenType::Comment;
+        } else if (c == '/' && at(i + 1) == '*') {
+            size_t e = s.find("*/", i + 2);
+            if (e == std::string_view::npos) fail("comment");
+            i = e + 2;
+            type = TokenType::Comment;
+        } else if (c == '\'' || c == '"') {
+            ++i;
+            for (;;) {
+                if (i >= n) fail(c == '\'' ? "string literal" : "quoted identifier");
+                if (at(i) == c) {
+                    if (at(i + 1) == c) { i += 2; continue; }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            type = c == '\'' ? TokenType::String : TokenType::QuotedIdent;
+        } else if (identStart(c)) {
+            while (i < n && identChar(at(i))) ++i;
+            type = TokenType::Ident;
+        } else if (std::isdigit(c) || (c == '.' && std::isdigit(at(i + 1)))) {
+            while (std::isdigit(at(i))) ++i;
+            if (at(i) == '.' && at(i + 1) != '.') {
+                ++i;
+                while (std::isdigit(at(i))) ++i;
+            }
+            if ((at(i) == 'e' || at(i) == 'E') &&
+                (std::isdigit(at(i + 1)) || ((at(i + 1) == '+' || at(i + 1) == '-') && std::isdigit(at(i + 2))))) {
+                i += 2;
+                while (std::isdigit(at(i))) ++i;
+            }
+            type = TokenType::Number;
+        } else if (c == ':' && identChar(at(i + 1))) {
+            ++i;
+            while (i < n && identChar(at(i))) ++i;
+            type = TokenType::Param;
+        } else {
+            static const char* two[] = {"||", "<=", ">=", "<>", "!=", ":=", "=>", "**"};
+            i += 1;
+            for (const char* t : two)
+                if (c == t[0] && at(st + 1) == static_cast<unsigned char>(t[1])) { i = st + 2; break; }
+            type = TokenType::Op;
+        }
+        out.push_back({type, s.substr(st, i - st)});
+    }
+    } catch (const Bad&) {
+        ok = false;
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<Token> tokenize(std::string_view s)
+{
+    bool ok;
+    const char* problem = "";
+    std::vector<Token> out = tokenizeImpl(s, ok, problem);
+    if (!ok) throw EDatabaseError(std::string("Unterminated ") + problem, shownUntokenized(s));
+    return out;
+}
+
+std::vector<std::string> paramNames(std::string_view sql)
+{
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    std::vector<Token> toks;
+    try {
+        toks = tokenize(sql);
+    } catch (const EDatabaseError&) {
+        return names;
+    }
+    for (const Token& t : toks)
+        if (t.type == TokenType::Param) {
+            std::string name(t.text.substr(1));
+            if (seen.insert(upper(name)).second) names.push_back(name);
+        }
+    return names;
+}
+
+std::string redact(std::string_view sql)
+{
+    bool ok;
+    const char* problem = "";
+    std::vector<Token> toks = tokenizeImpl(sql, ok, problem);
+    if (!ok) return shownUntokenized(sql);
+    std::vector<size_t> sig;
+    for (size_t i = 0; i < toks.size(); ++i)
+        if (toks[i].type != TokenType::Space && toks[i].type != TokenType::Comment) sig.push_back(i);
+    auto word = [&](size_t k, const char* w) {
+        return k < sig.size() && toks[sig[k]].type == TokenType::Ident && upper(toks[sig[k]].text) == w;
+    };
+    if (word(0, "SET") && word(1, "ROLE")) return "SET ROLE ****";
+    std::string out;
+    bool mask = false;
+    for (size_t k = 0, si = 0; k < toks.size(); ++k) {
+        bool significant = toks[k].type != TokenType::Space && toks[k].type != TokenType::Comment;
+        if (significant && mask) {
+            out += "****";
+            mask = false;
+        } else {
+            out += toks[k].text;
+        }
+        if (significant) {
+            if (word(si, "BY") && si > 0 && word(si - 1, "IDENTIFIED")) mask = true;
+            ++si;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+class Translator {
+public:
+    Translator(std::string_view original, const RoutineLookup& lookup, Translation& tr)
+        : original_(original), lookup_(lookup), tr_(tr) {}
+
+    void run()
+    {
+        for (const Token& t : tokenize(original_)) {
+            if (t.type == TokenType::QuotedIdent) tr_.quotedNames.push_back(unquote(t.text));
+            if (t.type != TokenType::Space && t.type != TokenType::Comment) toks_.push_back(t);
+        }
+        limit_ = toks_.size();
+        if (toks_.empty()) {
+            tr_.kind = StatementKind::Empty;
+            return;
+        }
+        const std::string first = toks_[0].type == TokenType::Ident ? upper(toks_[0].text) : std::string(toks_[0].text);
+        if (first == "SET" && isWord(1, "ROLE")) {
+            tr_.kind = StatementKind::SetRole;
+            return;
+        }
+        if (first == "BEGIN") {
+            tr_.kind = StatementKind::Block;
+            block();
+            return;
+        }
+        if (first == "DECLARE") fail("PL/SQL declarations are not supported");
+        if (first == "SELECT" || first == "WITH" || first == "(") {
+            tr_.kind = StatementKind::Query;
+        } else if (first == "INSERT" || first == "UPDATE" || first == "DELETE") {
+            tr_.kind = StatementKind::Command;
+        } else {
+            fail("Statement not supported by the database layer");
+        }
+        tr_.sql = statement(0, toks_.size());
+    }
+
+private:
+    struct Item {
+        enum Kind { Primary, Op, Keyword, Comma } kind;
+        std::string text;
+        std::string up;         // upper-case text of operators and keywords
+        bool isDate = false;    // SYSDATE or TO_DATE(...)
+        bool callable = false;  // a name that may take an argument list
+        bool pendingCall = false; // a registered function waiting for its arguments
+    };
+    enum class Stop { End, Paren, CaseEnd };
+
+    static Item prim(std::string text)
+    {
+        Item it{Item::Primary, std::move(text), {}};
+        return it;
+    }
+
+    [[noreturn]] void fail(const std::string& msg) { throw EDatabaseError(msg, redact(rtrim(original_))); }
+
+    bool isOp(size_t k, const char* op) const
+    {
+        return k < limit_ && toks_[k].type == TokenType::Op && toks_[k].text == op;
+    }
+    bool isWord(size_t k, const char* w) const
+    {
+        return k < limit_ && toks_[k].type == TokenType::Ident && upper(toks_[k].text) == w;
+    }
+
+    int paramIndex(std::string_view name)
+    {
+        std::string key = upper(name);
+        auto it = paramIdx_.find(key);
+        if (it != paramIdx_.end()) return it->second;
+        tr_.params.emplace_back(name);
+        int idx = int(tr_.params.size());
+        paramIdx_[key] = idx;
+        return idx;
+    }
+
+    static std::string join(const std::vector<Item>& items, size_t from = 0, size_t to = std::string::npos)
+    {
+        std::string r;
+        to = std::min(to, items.size());
+        for (size_t i = from; i < to; ++i) {
+            if (!r.empty()) r += ' ';
+            r += items[i].text;
+        }
+        return r;
+    }
+
+    // One SQL statement over tokens [from, to).
+    std::string statement(size_t from, size_t to)
+    {
+        size_t savedLimit = limit_;
+        limit_ = to;
+        pos_ = from;
+        std::vector<Item> items = seq(Stop::End);
+        limit_ = savedLimit;
+        // Oracle accepts DELETE without FROM.
+        if (!items.empty() && items[0].kind == Item::Keyword && items[0].up == "DELETE" &&
+            (items.size() < 2 || items[1].up != "FROM"))
+            items.insert(items.begin() + 1, Item{Item::Keyword, "FROM", "FROM"});
+        return join(items);
+    }
+
+    std::vector<Item> seq(Stop stop)
+    {
+        std::vector<Item> items;
+        while (pos_ < limit_) {
+            const Token& t = toks_[pos_];
+            if (t.type == TokenType::Op) {
+                if (t.text == "(") {
+                    ++pos_;
+                    std::vector<Item> inner = seq(Stop::Paren);
+                    if (inner.size() == 1 && inner[0].kind == Item::Op && inner[0].text == "+")
+                        fail("Oracle outer-join marker (+) is not supported; write the join with LEFT JOIN");
+                    if (!items.empty() && items.back().callable) {
+                        Item& f = items.back();
+                        if (f.pendingCall)
+                            f.text += inner.empty() ? ")" : ", " + join(inner) + ")";
+                        else
+                            f.text += "(" + join(inner) + ")";
+                        f.pendingCall = false;
+                        f.callable = false;
+                    } else {
+                        items.push_back(prim("(" + join(inner) + ")"));
+                    }
+                    continue;
+                }
+                if (t.text == ")") {
+                    if (stop != Stop::Paren) fail("Unbalanced parenthesis");
+                    ++pos_;
+                    finish(items);
+                    return items;
+                }
+                if (t.text == ";") {
+                    // A single closing semicolon is harmless; a second statement is not run silently.
+                    if (stop != Stop::End || pos_ + 1 != limit_) fail("Only one statement can be run at a time");
+                    ++pos_;
+                    break;
+                }
+                if (t.text == ",") {
+                    items.push_back({Item::Comma, ",", ","});
+                } else {
+                    items.push_back({Item::Op, std::string(t.text), std::string(t.text)});
+                }
+                ++pos_;
+                continue;
+            }
+            if (t.type == TokenType::String || t.type == TokenType::Number) {
+                items.push_back(prim(std::string(t.text)));
+                ++pos_;
+                continue;
+            }
+            if (t.type == TokenType::Param) {
+                items.push_back(prim("?" + std::to_string(paramIndex(t.text.substr(1)))));
+                ++pos_;
+                continue;
+            }
+            if (t.type == TokenType::Ident && stop == Stop::CaseEnd && upper(t.text) == "END") {
+                ++pos_;
+                finish(items);
+                return items;
+            }
+            name(items);
+        }
+        if (stop == Stop::Paren) fail("Missing closing parenthesis");
+        if (stop == Stop::CaseEnd) fail("CASE without END");
+        finish(items);
+        return items;
+    }
+
+    void finish(std::vector<Item>& items)
+    {
+        for (Item& it : items)
+            if (it.pendingCall) {
+                it.text += ")";
+                it.pendingCall = false;
+            }
+        checkDateArithmetic(items);
+        concat(items);
+    }
+
+    // A name or dotted chain of names at toks_[pos_].
+    void name(std::vector<Item>& items)
+    {
+        struct Part { std::string_view text; bool quoted; };
+        std::vector<Part> parts{{toks_[pos_].text, toks_[pos_].type == TokenType::QuotedIdent}};
+        ++pos_;
+        while (isOp(pos_, ".") && pos_ + 1 < limit_) {
+            const Token& nx = toks_[pos_ + 1];
+            if (nx.type == TokenType::Ident || nx.type == TokenType::QuotedIdent || (nx.type == TokenType::Op && nx.text == "*")) {
+                parts.push_back({nx.text, nx.type == TokenType::QuotedIdent});
+                pos_ += 2;
+            } else {
+                break;
+            }
+        }
+        std::string text, key;
+        bool hasStar = false;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if (i) { text += '.'; key += '.'; }
+            text += parts[i].text;
+            key += parts[i].quoted ? unquote(parts[i].text) : upper(parts[i].text);
+            hasStar = hasStar || parts[i].text == "*";
+        }
+        const bool followedByParen = isOp(pos_, "(");
+        const Part& last = parts.back();
+
+        if (parts.size() >= 2 && !last.quoted && (upper(last.text) == "NEXTVAL" || upper(last.text) == "CURRVAL")) {
+            std::string seq = key.substr(0, key.size() - last.text.size() - 1);
+            std::string fn = upper(last.text) == "NEXTVAL" ? "db_nextval" : "db_currval";
+            items.push_back(prim(fn + "(" + quoteLiteral(seq) + ")"));
+            return;
+        }
+        if (!hasStar) {
+            RoutineKind kind = lookup_ ? lookup_(key) : RoutineKind::None;
+            if (kind == RoutineKind::Function) {
+                Item it = prim("db_call(" + quoteLiteral(key));
+                if (followedByParen) {
+                    it.callable = it.pendingCall = true;
+                } else {
+                    it.text += ")";
+                }
+                items.push_back(std::move(it));
+                return;
+            }
+            if (kind == RoutineKind::Procedure) fail("Procedure " + key + " cannot be called inside an expression");
+        }
+        if (parts.size() == 1 && !parts[0].quoted) {
+            const std::string up = key;
+            if (keywords().count(up)) {
+                if (up == "CASE") {
+                    std::vector<Item> inner = seq(Stop::CaseEnd);
+                    items.push_back(prim("CASE " + join(inner) + " END"));
+                    return;
+                }
+                items.push_back({Item::Keyword, std::string(parts[0].text), up});
+                return;
+            }
+            if (up == "SYSDATE" && !followedByParen) {
+                Item it = prim("sysdate()");
+                it.isDate = true;
+                items.push_back(it);
+                return;
+            }
+            if (up == "USER" && !followedByParen) {
+                items.push_back(prim("user()"));
+                return;
+            }
+            if (up == "ROWNUM") fail("ROWNUM is not supported");
+            if (up == "MINUS") fail("MINUS is not supported");
+            if (up == "CONNECT" && isWord(pos_, "BY")) fail("CONNECT BY is not supported");
+            if (up == "PRIOR") fail("PRIOR is not supported");
+            Item it = prim(std::string(parts[0].text));
+            it.callable = followedByParen;
+            it.isDate = up == "TO_DATE" && followedByParen;
+            items.push_back(std::move(it));
+            return;
+        }
+        const bool tableContext = !items.empty() && items.back().kind == Item::Keyword && items.back().up == "INTO";
+        if (parts.size() >= 2 && followedByParen && !hasStar && !tableContext) fail("Unknown stored routine " + key);
+        items.push_back(prim(text));
+    }
+
+    // Oracle dates are not numbers here: SYSDATE + 1 would silently compute on text.
+    void checkDateArithmetic(const std::vector<Item>& items)
+    {
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (!items[i].isDate) continue;
+            auto arith = [&](size_t k) { return k < items.size() && items[k].kind == Item::Op && (items[k].text == "+" || items[k].text == "-"); };
+            if ((i > 0 && arith(i - 1)) || arith(i + 1)) fail("Date arithmetic is not supported");
+        }
+    }
+
+    // Oracle's || skips nulls and binds like + and -; SQLite's yields null and binds tighter.
+    // Each chain becomes db_concat(a, b, ...), with the operands Oracle would see.
+    void concat(std::vector<Item>& items)
+    {
+        auto isOpIn = [&](size_t k, std::initializer_list<const char*> ops) {
+            if (k >= items.size() || items[k].kind != Item::Op) return false;
+            for (const char* o : ops)
+                if (items[k].text == o) return true;
+            return false;
+        };
+        auto primary = [&](size_t k) { return k < items.size() && items[k].kind == Item::Primary; };
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (!(items[i].kind == Item::Op && items[i].text == "||")) continue;
+            if (i == 0 || !primary(i - 1)) fail("Cannot translate the operands of ||");
+            size_t start = i - 1;
+            while (start >= 2 && isOpIn(start - 1, {"+", "-", "*", "/"}) && primary(start - 2)) start -= 2;
+            if (start >= 1 && isOpIn(start - 1, {"+", "-"}) && (start < 2 || !primary(start - 2))) start -= 1;
+            std::vector<std::string> operands{join(items, start, i)};
+            size_t j = i;
+            while (j < items.size() && items[j].kind == Item::Op && items[j].text == "||") {
+                size_t b = j + 1, k = b;
+                if (isOpIn(k, {"+", "-"})) ++k;
+                if (!primary(k)) fail("Cannot translate the operands of ||");
+                ++k;
+                while (isOpIn(k, {"*", "/"}) && primary(k + 1)) k += 2;
+                operands.push_back(join(items, b, k));
+                j = k;
+            }
+            std::string text = "db_concat(";
+            for (size_t o = 0; o < operands.size(); ++o) text += (o ? ", " : "") + operands[o];
+            text += ")";
+            items.erase(items.begin() + long(start), items.begin() + long(j));
+            items.insert(items.begin() + long(start), prim(text));
+            i = start;
+        }
+    }
+
+    // BEGIN step; step; ... END;
+    void block()
+    {
+        size_t p = 1;
+        for (;;) {
+            if (p >= toks_.size()) fail("PL/SQL block without END");
+            if (toks_[p].type == TokenType::Ident && upper(toks_[p].text) == "END") {
+                ++p;
+                if (p < toks_.size() && toks_[p].type == TokenType::Op && toks_[p].text == ";") ++p;
+                if (p != toks_.size()) fail("Text after the END of the PL/SQL block");
+                return;
+            }
+            size_t e = p;
+            int depth = 0;
+            while (e < toks_.size() && !(depth == 0 && toks_[e].type == TokenType::Op && toks_[e].text == ";")) {
+                if (toks_[e].type == TokenType::Op && toks_[e].text == "(") ++depth;
+                if (toks_[e].type == TokenType::Op && toks_[e].text == ")") --depth;
+                ++e;
+            }
+            if (e >= toks_.size()) fail("Missing ; in the PL/SQL block");
+            step(p, e);
+            p = e + 1;
+        }
+    }
+
+    void step(size_t from, size_t to)
+    {
+        const Token& t = toks_[from];
+        const std::string first = t.type == TokenType::Ident ? upper(t.text) : std::string();
+        if (first == "NULL" && to == from + 1) return;
+        if (first == "INSERT" || first == "UPDATE" || first == "DELETE") {
+            BlockStep s;
+            s.kind = BlockStep::Kind::Sql;
+            s.sql = statement(from, to);
+            tr_.steps.push_back(std::move(s));
+            return;
+        }
+        if (t.type != TokenType::Ident && t.type != TokenType::QuotedIdent) fail("Unsupported PL/SQL statement");
+        if (first == "SELECT" || first == "IF" || first == "FOR" || first == "WHILE" || first == "LOOP" ||
+            first == "BEGIN" || first == "DECLARE" || first == "RAISE" || first == "RETURN" || first == "COMMIT" ||
+            first == "ROLLBACK" || first == "EXECUTE")
+            fail("Unsupported PL/SQL statement " + first);
+        // Procedure call: name[.name...] [ ( args ) ]
+        std::string key;
+        size_t p = from;
+        for (;;) {
+            const Token& part = toks_[p];
+            if (part.type != TokenType::Ident && part.type != TokenType::QuotedIdent) fail("Unsupported PL/SQL statement");
+            key += part.type == TokenType::QuotedIdent ? unquote(part.text) : upper(part.text);
+            ++p;
+            if (p < to && toks_[p].type == TokenType::Op && toks_[p].text == ".") {
+                key += '.';
+                ++p;
+                if (p >= to) fail("Unsupported PL/SQL statement");
+                continue;
+            }
+            break;
+        }
+        RoutineKind kind = lookup_ ? lookup_(key) : RoutineKind::None;
+        if (kind == RoutineKind::None) fail("Unknown stored procedure " + key);
+        if (kind == RoutineKind::Function) fail(key + " is a function and cannot be called as a procedure");
+        BlockStep s;
+        s.kind = BlockStep::Kind::Call;
+        s.routine = key;
+        if (p < to) {
+            if (!(toks_[p].type == TokenType::Op && toks_[p].text == "(") ||
+                !(toks_[to - 1].type == TokenType::Op && toks_[to - 1].text == ")"))
+                fail("Unsupported PL/SQL statement");
+            size_t a = p + 1;
+            const size_t close = to - 1;
+            if (a < close) {
+                int depth = 0;
+                size_t argStart = a;
+                for (size_t k = a; k <= close; ++k) {
+                    bool atEnd = k == close;
+                    if (!atEnd && toks_[k].type == TokenType::Op) {
+                        if (toks_[k].text == "(") ++depth;
+                        if (toks_[k].text == ")") --depth;
+                        if (toks_[k].text == "=>") fail("Named arguments are not supported");
+                    }
+                    if (atEnd || (depth == 0 && toks_[k].type == TokenType::Op && toks_[k].text == ",")) {
+                        if (k == argStart) fail("Empty argument in the call of " + key);
+                        BlockArg arg;
+                        if (k == argStart + 1 && toks_[argStart].type == TokenType::Param) {
+                            arg.param = paramIndex(toks_[argStart].text.substr(1)) - 1;
+                        } else {
+                            arg.expr = "SELECT " + statement(argStart, k);
+                        }
+                        s.args.push_back(std::move(arg));
+                        argStart = k + 1;
+                    }
+                }
+            }
+        }
+        tr_.steps.push_back(std::move(s));
+    }
+
+    std::string_view original_;
+    const RoutineLookup& lookup_;
+    Translation& tr_;
+    std::vector<Token> toks_;
+    size_t pos_ = 0;
+    size_t limit_ = 0;
+    std::map<std::string, int> paramIdx_;
+};
+
+} // namespace
+
+Translation translate(std::string_view oracleSql, const RoutineLookup& lookup)
+{
+    Translation tr;
+    Translator(oracleSql, lookup, tr).run();
+    return tr;
+}
+
+} // namespace db::sql

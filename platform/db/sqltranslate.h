@@ -1,0 +1,65 @@
+#pragma once
+// Oracle-dialect SQL, as the module writes it, turned into SQLite SQL.
+// The translator works on tokens (string literals, quoted identifiers and comments are
+// respected) and rewrites only the forms it knows; anything Oracle-specific it cannot
+// express fails with an EDatabaseError that names the statement.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace db::sql {
+
+enum class TokenType { Ident, QuotedIdent, String, Number, Param, Op, Comment, Space };
+
+struct Token {
+    TokenType type;
+    std::string_view text;
+};
+
+// Raises EDatabaseError on an unterminated literal, identifier or comment.
+std::vector<Token> tokenize(std::string_view sql);
+
+// Distinct bind names (":x", ":1") in order of first appearance, first spelling kept;
+// names are matched without regard to case. Malformed text gives what could be read.
+std::vector<std::string> paramNames(std::string_view sql);
+
+enum class RoutineKind { None, Function, Procedure };
+// Asked with the upper-case dotted name ("VORDA.PKG_VORDA.GET_EMPRESA").
+using RoutineLookup = std::function<RoutineKind(const std::string& upperName)>;
+
+enum class StatementKind {
+    Empty,   // only comments: runs as nothing
+    Query,   // returns rows
+    Command, // INSERT, UPDATE, DELETE
+    Block,   // BEGIN ... END; calling stored procedures
+    SetRole  // SET ROLE ...: accepted, does nothing, its text is never shown
+};
+
+struct BlockArg {
+    int param = -1;   // index into Translation::params when the argument is a bare bind name
+    std::string expr; // otherwise "SELECT <expression>" to evaluate
+};
+
+struct BlockStep {
+    enum class Kind { Call, Sql } kind = Kind::Call;
+    std::string routine; // upper-case dotted procedure name
+    std::vector<BlockArg> args;
+    std::string sql; // Kind::Sql: one SQLite statement
+};
+
+struct Translation {
+    StatementKind kind = StatementKind::Empty;
+    std::string sql;                      // Query or Command: SQLite text, binds written ?1, ?2 ...
+    std::vector<std::string> params;      // ?N is params[N-1]
+    std::vector<std::string> quotedNames; // contents of the quoted identifiers of the text
+    std::vector<BlockStep> steps;         // Block
+};
+
+Translation translate(std::string_view oracleSql, const RoutineLookup& lookup);
+
+// The statement as it may appear in an error text: a role statement is reduced to its first
+// words, and whatever follows IDENTIFIED BY is masked.
+std::string redact(std::string_view sql);
+
+} // namespace db::sql

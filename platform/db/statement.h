@@ -1,0 +1,51 @@
+#pragma once
+// Layer-internal: one prepared SQLite statement and the runner of translated statements.
+#include "db/connection.h"
+#include "db/sqltranslate.h"
+
+#include "rtl/variant.h"
+
+#include <functional>
+#include <string>
+
+struct sqlite3_stmt;
+
+namespace db::detail {
+
+class Statement {
+public:
+    Statement() = default;
+    ~Statement() { finalize(); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void prepare(Connection& c, const std::string& sqliteSql, const std::string& shownSql);
+    void finalize();
+    bool prepared() const { return st_ != nullptr; }
+    sqlite3_stmt* get() const { return st_; }
+    Connection* connection() const { return conn_; }
+    int paramCount() const;
+    void bind(int index, const rtl::Variant& v);
+    bool step(); // true: a row is ready; false: done. Raises EDatabaseError.
+    void reset();
+    const std::string& shown() const { return shown_; }
+
+private:
+    Connection* conn_ = nullptr;
+    sqlite3_stmt* st_ = nullptr;
+    std::string shown_;
+};
+
+// Values of the statement's bind names by index into Translation::params.
+using ParamGetter = std::function<rtl::Variant(size_t index)>;
+using ParamSetter = std::function<void(size_t index, const rtl::Variant& value)>;
+
+// Runs a Command or Block (Empty and SetRole do nothing); returns the rows changed.
+// Callers drain open cursors first (Connection::beginWrite).
+int runTranslated(Connection& c, const sql::Translation& tr, const ParamGetter& get, const ParamSetter& set,
+                  const std::string& shownSql);
+
+// Looks routines up on the connection for the translator.
+sql::RoutineLookup routineLookup(Connection& c);
+
+} // namespace db::detail

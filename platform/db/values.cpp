@@ -1,0 +1,128 @@
+#include "db/values.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace db::detail {
+
+std::string isoDateTime(rtl::TDateTime value)
+{
+    // Truncate to the second, as the database keeps whole seconds.
+    long long ms = rtl::DateTimeToMSecs(value);
+    long long secs = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    rtl::TDateTime t = rtl::MSecsToDateTime(secs * 1000);
+    rtl::DateParts d = rtl::DecodeDate(t);
+    rtl::TimeParts h = rtl::DecodeTime(t);
+    char b[40];
+    std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, h.hour, h.minute, h.second);
+    return b;
+}
+
+rtl::Variant fromSqlite(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return rtl::Variant(int64_t(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT: return rtl::Variant(sqlite3_value_double(v));
+    case SQLITE_TEXT:
+        return rtl::Variant(std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v))));
+    case SQLITE_BLOB: {
+        const void* p = sqlite3_value_blob(v);
+        int n = sqlite3_value_bytes(v);
+        return rtl::Variant::Blob(std::string(static_cast<const char*>(p), size_t(n)));
+    }
+    default: return {};
+    }
+}
+
+rtl::Variant columnValue(sqlite3_stmt* st, int col)
+{
+    switch (sqlite3_column_type(st, col)) {
+    case SQLITE_INTEGER: return rtl::Variant(int64_t(sqlite3_column_int64(st, col)));
+    case SQLITE_FLOAT: return rtl::Variant(sqlite3_column_double(st, col));
+    case SQLITE_TEXT:
+        return rtl::Variant(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, col)), size_t(sqlite3_column_bytes(st, col))));
+    case SQLITE_BLOB: {
+        const void* p = sqlite3_column_blob(st, col);
+        int n = sqlite3_column_bytes(st, col);
+        return rtl::Variant::Blob(std::string(static_cast<const char*>(p), size_t(n)));
+    }
+    default: return {};
+    }
+}
+
+void bindVariant(sqlite3_stmt* st, int index, const rtl::Variant& v)
+{
+    using T = rtl::Variant::Type;
+    switch (v.type()) {
+    case T::Null: sqlite3_bind_null(st, index); break;
+    case T::Bool: sqlite3_bind_int64(st, index, v.toBool() ? 1 : 0); break;
+    case T::Int: sqlite3_bind_int64(st, index, v.intValue()); break;
+    case T::Double: sqlite3_bind_double(st, index, v.doubleValue()); break;
+    case T::String: {
+        const std::string& s = v.stringValue();
+        if (s.empty()) sqlite3_bind_null(st, index);
+        else sqlite3_bind_text(st, index, s.data(), int(s.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case T::DateTime: {
+        std::string s = isoDateTime(v.toDateTime());
+        sqlite3_bind_text(st, index, s.data(), int(s.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case T::Blob: {
+        const std::string& s = v.blob();
+        if (s.empty()) sqlite3_bind_null(st, index);
+        else sqlite3_bind_blob(st, index, s.data(), int(s.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+void resultVariant(sqlite3_context* ctx, const rtl::Variant& v)
+{
+    using T = rtl::Variant::Type;
+    switch (v.type()) {
+    case T::Null: sqlite3_result_null(ctx); break;
+    case T::Bool: sqlite3_result_int64(ctx, v.toBool() ? 1 : 0); break;
+    case T::Int: sqlite3_result_int64(ctx, v.intValue()); break;
+    case T::Double: sqlite3_result_double(ctx, v.doubleValue()); break;
+    case T::String: {
+        const std::string& s = v.stringValue();
+        if (s.empty()) sqlite3_result_null(ctx);
+        else sqlite3_result_text(ctx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case T::DateTime: {
+        std::string s = isoDateTime(v.toDateTime());
+        sqlite3_result_text(ctx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case T::Blob: {
+        const std::string& s = v.blob();
+        if (s.empty()) sqlite3_result_null(ctx);
+        else sqlite3_result_blob(ctx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+std::string numberText(double d)
+{
+    if (std::isnan(d)) return "NaN";
+    if (std::isinf(d)) return d > 0 ? "~" : "-~";
+    if (d == std::floor(d) && std::fabs(d) < 1e18) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%lld", static_cast<long long>(d));
+        return b;
+    }
+    char b[64];
+    std::snprintf(b, sizeof b, "%.15g", d);
+    std::string s = b;
+    if (s.find('e') != std::string::npos) return s;
+    if (s.rfind("0.", 0) == 0) s.erase(0, 1);
+    else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
+    return s;
+}
+
+} // namespace db::detail

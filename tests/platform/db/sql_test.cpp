@@ -1,0 +1,271 @@
+// Oracle SQL as the module writes it, run through the layer on SQLite.
+#include "fixture.h"
+
+#include "db/sqltranslate.h"
+#include "rtl/datetime.h"
+
+#include <vector>
+
+namespace {
+
+class SqlTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        conn->execScript(R"(
+            CREATE TABLE vorda_pec.propriedade_rural (
+              id_propriedade_rural NUMBER PRIMARY KEY, id_entidade NUMBER, descricao VARCHAR2(60),
+              cep VARCHAR2(9), aliquota_funrural NUMBER(5,2));
+            INSERT INTO vorda_pec.propriedade_rural VALUES (1, 10, 'FAZENDA BOA VISTA', '78000-000', 2.5);
+            INSERT INTO vorda_pec.propriedade_rural VALUES (2, 10, 'SÍTIO ação', NULL, NULL);
+            CREATE TABLE vorda_pec.historico_bloqueio_propriedade (
+              sequencial_historico_bloqueio NUMBER, id_propriedade_rural NUMBER, data DATE, tipo CHAR(1));
+            INSERT INTO vorda_pec.historico_bloqueio_propriedade VALUES (1, 1, '2024-03-05 00:00:00', 'B');
+            INSERT INTO vorda_pec.historico_bloqueio_propriedade VALUES (2, 1, '2024-03-05 00:00:00', 'D');
+            INSERT INTO vorda_pec.historico_bloqueio_propriedade VALUES (3, 1, '2024-03-04 10:00:00', 'B');
+            CREATE TABLE vorda.vorda_session (name VARCHAR2(100), n_value NUMBER, c_value VARCHAR2(4000));
+            INSERT INTO vorda.vorda_session VALUES ('*BDE*LANGUAGE', 1, '2');
+            INSERT INTO vorda.vorda_session VALUES ('*BDE*DEFAULT COMPANY', 2, '3');
+            INSERT INTO vorda.vorda_session VALUES ('OTHER*BDE*', 3, 'x');
+        )");
+        conn->createSequence("VORDA_PEC.SQ_PROPRIEDADE_RURAL", 100);
+        conn->createSequence("VORDA_FIN.SQ_CIDADE", 7);
+        conn->defineFunction("vorda.pkg_vorda.get_NO_INSERT", 0, [](db::Connection&, const db::Args&) { return rtl::Variant(); });
+        conn->defineFunction("vorda.pkg_vorda.get_NO_UPDATE", 0, [](db::Connection&, const db::Args&) { return rtl::Variant(0); });
+        conn->defineFunction("vorda.pkg_vorda.get_NO_DELETE", 0, [](db::Connection&, const db::Args&) { return rtl::Variant(1); });
+        conn->defineFunction("VORDA.PKG_VORDA.GET_EMPRESA", 0, [](db::Connection&, const db::Args&) { return rtl::Variant(3); });
+        conn->defineFunction("vorda_mat.cnpj", 1, [](db::Connection&, const db::Args& a) {
+            return rtl::Variant(a[0].toString() == "11.111.111/1111-11" ? "N" : "S");
+        });
+        conn->setServerClock([] { return rtl::EncodeDateTime(2024, 3, 5, 14, 30, 15); });
+    }
+};
+
+struct Case {
+    const char* name;
+    const char* sql;
+    const char* expected; // first column of the first row, as text ("<null>" for Null)
+};
+
+std::string text(const rtl::Variant& v) { return v.isNull() ? "<null>" : v.toString(); }
+
+TEST_F(SqlTest, OracleFormsAreMapped)
+{
+    const std::vector<Case> cases = {
+        {"schema-qualified table", "select DESCRICAO from VORDA_PEC.PROPRIEDADE_RURAL where ID_PROPRIEDADE_RURAL = 1", "FAZENDA BOA VISTA"},
+        {"lower-case schema", "select descricao from vorda_pec.propriedade_rural where id_propriedade_rural = 1", "FAZENDA BOA VISTA"},
+        {"dual", "select 'x' from dual", "x"},
+        {"dual upper case", "SELECT 'X' FROM DUAL", "X"},
+        {"sysdate", "SELECT SYSDATE \"Data\" FROM DUAL", "05/03/2024 14:30:15"},
+        {"user", "select user \"USER\" from dual", "VORDA"},
+        {"nvl", "select NVL(null, 5) x from dual", "5"},
+        {"nvl keeps value", "select nvl(descricao, 'none') from vorda_pec.propriedade_rural where id_propriedade_rural = 1", "FAZENDA BOA VISTA"},
+        {"to_date with dashes", "select count(*) from vorda_pec.historico_bloqueio_propriedade where data = TO_DATE('05-03-2024', 'DD-MM-YYYY')", "2"},
+        {"to_date slashes in text, dashes in pattern", "select count(*) from vorda_pec.historico_bloqueio_propriedade where data = TO_DATE('05/03/2024', 'DD-MM-YYYY')", "2"},
+        {"to_date slash pattern", "select count(*) from vorda_pec.historico_bloqueio_propriedade where data between TO_DATE('04/03/2024', 'DD/MM/YYYY') and TO_DATE('05/03/2024', 'DD/MM/YYYY')", "3"},
+        {"upper of accented letters", "select upper(descricao) from vorda_pec.propriedade_rural where id_propriedade_rural = 2", "SÍTIO AÇÃO"},
+        {"lower of accented letters", "select Lower('ÇÃO') from dual", "ção"},
+        {"like is case-sensitive", "select count(*) from vorda_pec.propriedade_rural where descricao like 'fazenda%'", "0"},
+        {"like matches case", "select count(*) from vorda_pec.propriedade_rural where descricao like 'FAZENDA%'", "1"},
+        {"upper like", "select count(*) from vorda_pec.propriedade_rural where Upper(\"DESCRICAO\") LIKE '%AÇÃO%' ", "1"},
+        {"sys_context db name", "select SYS_CONTEXT('USERENV', 'DB_NAME') from dual", "MEMORY"},
+        {"sys_context session user", "select sys_context('userenv', 'session_user') from dual", "VORDA"},
+        {"rpad of a blank", "select rpad(' ',2) || 'x' conector from dual", "  x"},
+        {"rpad truncates", "select rpad('abcdef', 3) from dual", "abc"},
+        {"substr from 0", "select substr('abcdef', 0, 3) from dual", "abc"},
+        {"substr of description", "select substr(descricao, 1, 7) descricao from vorda_pec.propriedade_rural where id_propriedade_rural = 1", "FAZENDA"},
+        {"concat skips null", "select 'a' || null || 'b' from dual", "ab"},
+        {"concat of numbers", "select id_propriedade_rural || ' - ' || descricao from vorda_pec.propriedade_rural where id_propriedade_rural = 1", "1 - FAZENDA BOA VISTA"},
+        {"concat binds like plus", "select 1 + 2 || 'x' from dual", "3x"},
+        {"concat of a fraction", "select 'v' || aliquota_funrural from vorda_pec.propriedade_rural where id_propriedade_rural = 1", "v2.5"},
+        {"concat of nulls is null", "select cep || null from vorda_pec.propriedade_rural where id_propriedade_rural = 2", "<null>"},
+        {"concat in case", "select case when 1 = 1 then 'a' || 'b' else 'c' end from dual", "ab"},
+        {"function without parentheses", "SELECT NVL(vorda.pkg_vorda.get_NO_INSERT,0) NO_INSERT, NVL(vorda.pkg_vorda.get_NO_UPDATE,0) NO_UPDATE from DUAL", "0"},
+        {"function in where", "select count(*) from vorda_pec.propriedade_rural where id_propriedade_rural = 1 and 3 = VORDA.PKG_VORDA.Get_Empresa", "1"},
+        {"function with argument", "select /*PRG#3397*/ vorda_mat.cnpj('11.111.111/1111-11') \"valido\" from dual", "N"},
+        {"function any case", "select VORDA.pkg_vorda.GET_empresa EMPRESA from dual", "3"},
+        {"nextval qualified", "SELECT VORDA_PEC.SQ_PROPRIEDADE_RURAL.NEXTVAL SEQUENCIAL FROM DUAL", "100"},
+        {"nextval lower case", "select vorda_fin.sq_cidade.nextval from dual", "7"},
+        {"nextval unqualified", "SELECT SQ_CIDADE.NEXTVAL SEQUENCIAL FROM DUAL", "8"},
+        {"currval", "SELECT SQ_CIDADE.CURRVAL FROM DUAL", "8"},
+        {"rowid", "select rowid, descricao from vorda_pec.propriedade_rural where id_propriedade_rural = 2", "2"},
+        {"dense rank", "select tipo from (select tipo, dense_rank() over (order by data desc, sequencial_historico_bloqueio desc) r from vorda_pec.historico_bloqueio_propriedade where id_propriedade_rural = 1) where r = 1", "D"},
+        {"marker comments and wrapped select",
+         "SELECT * FROM (\nselect descricao \"Nome\", id_propriedade_rural from vorda_pec.propriedade_rural\n)\n/* Clausula WHERE */\nWHERE Upper(\"Nome\") LIKE '%BOA%' \n/* Clausula ORDER BY */\nORDER BY \"Nome\"",
+         "FAZENDA BOA VISTA"},
+        {"filter wrapper with 1 = 0", "SELECT * FROM ( select descricao from vorda_pec.propriedade_rural) X where 1 = 0", "<null>"},
+        {"trailing semicolon", "select 'x' from dual;", "x"},
+        {"string with colon and quote", "select 'a:b ''c''' from dual", "a:b 'c'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto q = query(c.sql);
+        try {
+            q->Open();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        EXPECT_EQ(q->IsEmpty() ? std::string("<null>") : text(q->Fields(0).Value()), c.expected);
+    }
+}
+
+TEST_F(SqlTest, StatementsWithoutFromAndHarmlessUpdates)
+{
+    auto del = query("delete vorda.vorda_session where name like '*BDE*%'");
+    del->ExecSQL();
+    EXPECT_EQ(del->RowsAffected(), 2);
+    EXPECT_EQ(value("select count(*) from vorda.vorda_session").toInt(), 1);
+
+    auto dummy = query("UPDATE DUAL SET DUMMY = DUMMY");
+    dummy->ExecSQL();
+    EXPECT_EQ(dummy->RowsAffected(), 1);
+
+    auto comment = query("/* inserido para permitir alterar */");
+    EXPECT_NO_THROW(comment->ExecSQL());
+}
+
+TEST_F(SqlTest, BindNamesIncludingNumbersAndRepeats)
+{
+    auto q = query("select descricao from vorda_pec.propriedade_rural where id_propriedade_rural = :1 or id_entidade = :ID and :id = 10");
+    ASSERT_EQ(q->ParamCount(), 2u);
+    q->ParamByName("1").setAsString("2");
+    q->ParamByName("id").setAsFloat(99);
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->FieldByName("DESCRICAO").AsString(), "SÍTIO ação");
+}
+
+TEST_F(SqlTest, ColumnNamesFollowOracle)
+{
+    auto q = query("select descricao nome, id_propriedade_rural \"Código\", cep \"Cep\", 1 a, 2 a from vorda_pec.propriedade_rural");
+    q->Open();
+    ASSERT_EQ(q->FieldCount(), 5);
+    EXPECT_EQ(q->Fields(0).FieldName(), "NOME");   // unquoted: upper case
+    EXPECT_EQ(q->Fields(1).FieldName(), "Código"); // quoted: as written
+    EXPECT_EQ(q->Fields(2).FieldName(), "Cep");
+    EXPECT_EQ(q->Fields(3).FieldName(), "A");
+    EXPECT_EQ(q->Fields(4).FieldName(), "A_1");
+    EXPECT_EQ(&q->FieldByName("nome"), &q->Fields(0));
+}
+
+struct Refusal {
+    const char* name;
+    const char* sql;
+    const char* message; // part of the error text
+};
+
+TEST_F(SqlTest, UnmappableFormsFailNamingTheStatement)
+{
+    const std::vector<Refusal> cases = {
+        {"outer join marker", "select p.descricao from vorda_pec.propriedade_rural p, vorda_fin.cep c where p.cep = c.cep(+)", "(+)"},
+        {"rownum", "select descricao from vorda_pec.propriedade_rural where rownum = 1", "ROWNUM"},
+        {"connect by", "select 1 from dual connect by level < 3", "CONNECT BY"},
+        {"minus", "select 1 from dual minus select 2 from dual", "MINUS"},
+        {"date arithmetic", "select sysdate - 1 from dual", "Date arithmetic"},
+        {"two statements", "select 1 from dual; select 2 from dual", "one statement"},
+        {"merge", "merge into vorda.x using dual on (1 = 1)", "not supported"},
+        {"unknown stored routine", "select vorda.pkg_nada.faz(1) from dual", "VORDA.PKG_NADA.FAZ"},
+        {"unknown function in SQLite", "select decode(1, 1, 'a') from dual", "decode"},
+        {"unknown table", "select * from vorda_pec.nao_existe", "nao_existe"},
+        {"unterminated literal", "select 'abc from dual", "Unterminated"},
+        {"unknown sequence", "select vorda.sq_nada.nextval from dual", "SQ_NADA"},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto q = query(c.sql);
+        try {
+            q->Open();
+            ADD_FAILURE() << "opened: " << c.sql;
+        } catch (const db::EDatabaseError& e) {
+            std::string what = e.what();
+            EXPECT_NE(what.find(c.message), std::string::npos) << what;
+            EXPECT_NE(what.find(c.sql), std::string::npos) << what;
+            EXPECT_EQ(e.statement(), c.sql);
+        }
+    }
+}
+
+TEST_F(SqlTest, RolePasswordNeverShows)
+{
+    const std::string secret = "Segr3do";
+    auto role = query("SET ROLE VORDA_USER IDENTIFIED BY " + secret);
+    EXPECT_NO_THROW(role->ExecSQL());
+    try {
+        role->Open(); // no rows from a role statement
+        ADD_FAILURE();
+    } catch (const db::EDatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()).find(secret), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).find("VORDA_USER"), std::string::npos) << e.what();
+    }
+    auto alter = query("ALTER USER vorda IDENTIFIED BY " + secret);
+    try {
+        alter->ExecSQL();
+        ADD_FAILURE();
+    } catch (const db::EDatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()).find(secret), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(db::sql::redact("set role vorda_user identified by \"x y\""), "SET ROLE ****");
+    EXPECT_EQ(db::sql::redact("alter user a identified by pw"), "alter user a identified by ****");
+}
+
+TEST_F(SqlTest, DatesAreStoredAsIsoTextAndReadAsDates)
+{
+    conn->execScript("CREATE TABLE vorda.t (d DATE, n NUMBER, i INTEGER, s VARCHAR2(10), b BLOB)");
+    auto ins = query("insert into vorda.t (d, n, i, s, b) values (:d, :n, :i, :s, :b)");
+    ins->ParamByName("d").setAsDateTime(rtl::EncodeDateTime(2024, 1, 31, 8, 5, 9, 700));
+    ins->ParamByName("n").setAsFloat(12.5);
+    ins->ParamByName("i").setAsInteger(7);
+    ins->ParamByName("s").setAsString("");
+    ins->ParamByName("b").setAsBlob(std::string("\0\1\2", 3));
+    ins->ExecSQL();
+    EXPECT_EQ(conn->selectValue("select d from vorda.t").toString(), "2024-01-31 08:05:09");
+    EXPECT_TRUE(conn->selectValue("select s from vorda.t").isNull()); // Oracle: empty text is null
+
+    auto q = query("select d, n, i, s, b from vorda.t");
+    q->Open();
+    EXPECT_EQ(q->Fields(0).DataType(), db::FieldType::DateTime);
+    EXPECT_EQ(q->Fields(1).DataType(), db::FieldType::Float);
+    EXPECT_EQ(q->Fields(2).DataType(), db::FieldType::Integer);
+    EXPECT_EQ(q->Fields(3).DataType(), db::FieldType::String);
+    EXPECT_EQ(q->Fields(3).Size(), 10);
+    EXPECT_EQ(q->Fields(4).DataType(), db::FieldType::Blob);
+    EXPECT_EQ(q->Fields(0).AsDateTime(), rtl::EncodeDateTime(2024, 1, 31, 8, 5, 9));
+    EXPECT_EQ(q->Fields(1).AsFloat(), 12.5);
+    EXPECT_EQ(q->Fields(1).AsString(), "12,5");
+    EXPECT_EQ(q->Fields(2).AsInteger(), 7);
+    EXPECT_TRUE(q->Fields(3).IsNull());
+    EXPECT_EQ(q->Fields(4).AsBlob(), std::string("\0\1\2", 3));
+
+    auto byDate = query("select count(*) from vorda.t where d > :desde");
+    byDate->ParamByName("desde").setAsDateTime(rtl::EncodeDate(2024, 1, 31));
+    byDate->Open();
+    EXPECT_EQ(byDate->Fields(0).AsInteger(), 1);
+}
+
+TEST_F(SqlTest, SysdateReadsAsDateWithoutDeclaredType)
+{
+    auto q = query("SELECT SYSDATE \"Data\" FROM DUAL");
+    q->Open();
+    EXPECT_EQ(q->FieldByName("Data").DataType(), db::FieldType::DateTime);
+    EXPECT_EQ(q->FieldByName("Data").AsDateTime(), rtl::EncodeDateTime(2024, 3, 5, 14, 30, 15));
+}
+
+TEST_F(SqlTest, ToDateRejectsBadDates)
+{
+    auto q = query("select to_date('31/02/2024', 'DD/MM/YYYY') from dual");
+    EXPECT_THROW(q->Open(), db::EDatabaseError);
+    auto q2 = query("select to_date('05/03/2024', 'DD-MON-YYYY') from dual");
+    EXPECT_THROW(q2->Open(), db::EDatabaseError);
+}
+
+TEST(SqlTranslate, ParamNamesSkipLiteralsAndComments)
+{
+    auto names = db::sql::paramNames("select ':x' , :a /* :b */ -- :c\n , :A, :2 from dual where x := 1");
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], "a");
+    EXPECT_EQ(names[1], "2");
+}
+
+} // namespace
