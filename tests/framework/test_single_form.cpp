@@ -1,0 +1,193 @@
+// The base single form: tool-bar strip, exit button, Esc and Enter conventions.
+#include "qt_test_env.h"
+
+#include "framework/C_Form5.h"
+
+#include "ui/controls.h"
+#include "ui/style.h"
+
+#include "rtl/errors.h"
+
+#include <QDir>
+#include <QPixmap>
+
+using namespace uitest;
+
+namespace {
+
+class TF_Teste : public TF_Single_Form5 {
+public:
+    explicit TF_Teste(ui::Component* owner) : TF_Single_Form5(owner)
+    {
+        SetName("F_Teste");
+        SetCaption("Prioridade Solicitação Monitoramento");
+        SetClientSize(420, 260);
+        auto* panel = new ui::Panel(this, this, "pnlDados");
+        panel->SetBevelOuter(ui::BevelKind::None);
+        panel->SetAlign(ui::Align::Client);
+        Label1 = new ui::Label(this, panel, "Label1", "Descrição");
+        Label1->SetBounds(12, 12, 60, 13);
+        Edit1 = new ui::Edit(this, panel, "Edit1");
+        Edit1->SetBounds(12, 28, 180, 21);
+        Edit2 = new ui::Edit(this, panel, "Edit2");
+        Edit2->SetBounds(200, 28, 120, 21);
+        Memo1 = new ui::Memo(this, panel, "Memo1");
+        Memo1->SetBounds(12, 60, 308, 80);
+        btnSolicitar = new ui::SpeedButton(this, ToolBar1, "btnSolicitar", "&Solicitar");
+        btnSolicitar->SetGlyph(ui::GlyphIcon(ui::Glyph::Ok));
+        btnSolicitar->SetGlyphTop(true);
+        btnSolicitar->SetFontBold(true);
+        btnSolicitar->SetFontColor(QColor(0, 0, 0x80));
+    }
+    ui::Label* Label1;
+    ui::Edit* Edit1;
+    ui::Edit* Edit2;
+    ui::Memo* Memo1;
+    ui::SpeedButton* btnSolicitar;
+};
+
+class SingleForm : public UiTest {};
+
+} // namespace
+
+TEST_F(SingleForm, LayoutOfTheBaseForms)
+{
+    auto* f = ui::CreateForm<TF_Single_Form5>(&ui::App());
+    EXPECT_EQ(f->Caption(), "<Inserir um Título>");
+    EXPECT_TRUE(f->KeyPreview);
+    EXPECT_EQ(f->Panel_ToolBar->Height(), 37);
+    EXPECT_EQ(f->Panel_ToolBar->GetAlign(), ui::Align::Top);
+    EXPECT_EQ(f->B_Sair->Caption(), "&Sair");
+    EXPECT_EQ(f->B_Sair->Hint(), "Fechar a tela");
+    EXPECT_EQ(f->B_Sair->Parent(), f->ToolBar1);
+    EXPECT_STREQ(f->B_Sair->ClassName(), "TSpeedButton");
+    EXPECT_EQ(f->Sair1->Caption(), "&Sair");
+    EXPECT_EQ(f->Sair1->GetShortCut(), ui::TextToShortCut("Esc"));
+    EXPECT_EQ(f->GetPopupMenu(), f->PopupMenu3);
+    for (const char* name : {"Panel_ToolBar", "Panel_TopToolBar", "ToolBar1", "Panel_Separator_1", "Bevel_Panel",
+                             "B_Sair", "PopupMenu3", "Sair1"})
+        EXPECT_NE(f->FindComponent(name), nullptr) << name;
+}
+
+TEST_F(SingleForm, EnterInAnEditMovesToTheNextControl)
+{
+    auto* f = ui::CreateForm<TF_Teste>(&ui::App());
+    int exits = 0, enters = 0;
+    f->Edit1->OnExit = [&](ui::Component*) { ++exits; };
+    f->Edit2->OnEnter = [&](ui::Component*) { ++enters; };
+    ShowActive(f);
+    ASSERT_EQ(f->ActiveControl(), f->Edit1);
+    QTest::keyClick(f->Edit1, Qt::Key_Return);
+    EXPECT_EQ(f->ActiveControl(), f->Edit2);
+    EXPECT_EQ(QApplication::focusWidget(), f->Edit2);
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(enters, 1);
+    QTest::keyClick(f->Edit2, Qt::Key_Enter); // the keypad's Enter too
+    EXPECT_EQ(f->ActiveControl(), f->Memo1);
+}
+
+TEST_F(SingleForm, EnterInAMemoBreaksTheLine)
+{
+    auto* f = ui::CreateForm<TF_Teste>(&ui::App());
+    ShowActive(f);
+    f->Memo1->SetFocus();
+    QTest::keyClicks(f->Memo1, "linha 1");
+    QTest::keyClick(f->Memo1, Qt::Key_Return);
+    QTest::keyClicks(f->Memo1, "linha 2");
+    EXPECT_EQ(f->ActiveControl(), f->Memo1);
+    EXPECT_EQ(f->Memo1->Lines(), (std::vector<std::string>{"linha 1", "linha 2"}));
+    EXPECT_EQ(f->Memo1->Text(), "linha 1\r\nlinha 2");
+}
+
+TEST_F(SingleForm, EnterOnTheLastControlWrapsToTheFirst)
+{
+    auto* f = ui::CreateForm<TF_Teste>(&ui::App());
+    f->Memo1->SetVisible(false);
+    ShowActive(f);
+    f->Edit2->SetFocus();
+    QTest::keyClick(f->Edit2, Qt::Key_Return);
+    EXPECT_EQ(f->ActiveControl(), f->Edit1);
+}
+
+TEST_F(SingleForm, AnExitCheckStopsTheEnterMove)
+{
+    auto* f = ui::CreateForm<TF_Teste>(&ui::App());
+    f->Edit1->OnExit = [&](ui::Component*) {
+        if (f->Edit1->Text() != "ok") {
+            ui::MessageDlg("Valor inválido", ui::MsgDlgType::Warning, ui::mbOK);
+            rtl::Abort();
+        }
+    };
+    ShowActive(f);
+    QTest::keyClick(f->Edit1, Qt::Key_Return);
+    EXPECT_EQ(f->ActiveControl(), f->Edit1);
+    EXPECT_EQ(desk->messageTexts(), std::vector<std::string>{"Valor inválido"});
+    EXPECT_TRUE(errors.empty()); // the silent abort reached no handler
+}
+
+TEST_F(SingleForm, EscClosesThroughTheExitButtonFromAnyControl)
+{
+    for (const char* where : {"Edit1", "Memo1"}) {
+        auto* f = ui::CreateForm<TF_Teste>(&ui::App());
+        ShowActive(f);
+        auto* c = f->Find<ui::Control>(where);
+        c->SetFocus();
+        QTest::keyClick(c->widget(), Qt::Key_Escape);
+        EXPECT_FALSE(f->Visible()) << where;
+        f->Free();
+    }
+}
+
+TEST_F(SingleForm, EscRunsTheHandlerADerivedFormAttachedToTheExitButton)
+{
+    auto* f = ui::CreateForm<TF_Teste>(&ui::App());
+    int own = 0;
+    f->B_Sair->OnClick = [&](ui::Component* s) {
+        ++own;
+        EXPECT_EQ(s, f->B_Sair);
+        if (own == 2) f->B_SairClick(s); // the inherited step, the second time
+    };
+    ShowActive(f);
+    QTest::keyClick(f->Edit1, Qt::Key_Escape);
+    EXPECT_EQ(own, 1);
+    EXPECT_TRUE(f->Visible());
+    QTest::keyClick(f->Edit1, Qt::Key_Escape);
+    EXPECT_EQ(own, 2);
+    EXPECT_FALSE(f->Visible());
+}
+
+TEST_F(SingleForm, EscInAModalFormEndsItWithCancel)
+{
+    auto* f = ui::CreateForm<TF_Teste>(&ui::App());
+    desk->OnModal([](ui::Form& form) {
+        auto& t = static_cast<TF_Teste&>(form);
+        QTest::keyClick(t.Edit1, Qt::Key_Escape);
+    });
+    EXPECT_EQ(f->ShowModal(), ui::mrCancel);
+    EXPECT_TRUE(desk->problems().empty());
+}
+
+TEST_F(SingleForm, ExitButtonClickedByThePerson)
+{
+    auto* f = ui::CreateForm<TF_Teste>(&ui::App());
+    ShowActive(f);
+    QTest::mouseClick(f->B_Sair, Qt::LeftButton);
+    EXPECT_FALSE(f->Visible());
+}
+
+// Renders a form to a picture for a person to look at, when VORDA_SCREENSHOT_DIR is set.
+TEST_F(SingleForm, RendersOffscreen)
+{
+    auto* f = ui::CreateForm<TF_Teste>(&ui::App());
+    f->Edit1->SetText("FAZENDA SANTA RITA");
+    f->Memo1->SetText("Primeira linha\r\nSegunda linha");
+    ShowActive(f);
+    const QPixmap pm = f->grab();
+    EXPECT_EQ(pm.size(), f->size());
+    EXPECT_EQ(f->B_Sair->Left(), f->Panel_Separator_1->Width());
+    EXPECT_EQ(f->btnSolicitar->Left(), f->B_Sair->Left() + f->B_Sair->Width());
+    const QByteArray dir = qgetenv("VORDA_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(pm.save(QDir(QString::fromLocal8Bit(dir)).filePath("single_form.png")));
+    }
+}
