@@ -1,0 +1,22 @@
+# Writes a C++ source holding each .sql script as a string, so the library carries its
+# schema and demo data while the scripts stay readable files.
+# Inputs: OUTPUT (the .cpp to write), SCRIPTS (list of .sql files, in install order).
+set(out "// Generated from host/db/sql at build time; edit the .sql files instead.\n")
+string(APPEND out "#include \"sqlscripts.h\"\n\nnamespace hostdb::detail {\n\n")
+set(entries "")
+foreach(script IN LISTS SCRIPTS)
+  get_filename_component(name ${script} NAME_WE)
+  file(READ ${script} text)
+  string(FIND "${text}" ")hostdbsql\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${script} holds the raw-string delimiter")
+  endif()
+  string(APPEND out "static const char script_${name}[] = R\"hostdbsql(${text})hostdbsql\";\n\n")
+  string(APPEND entries "    {\"${name}\", script_${name}},\n")
+endforeach()
+string(APPEND out "const std::vector<SqlScript>& sqlScripts()\n{\n")
+string(APPEND out "    static const std::vector<SqlScript> scripts = {\n${entries}    };\n")
+string(APPEND out "    return scripts;\n}\n\n} // namespace hostdb::detail\n")
+file(WRITE ${OUTPUT}.tmp "${out}")
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.tmp)

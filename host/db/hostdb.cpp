@@ -1,0 +1,135 @@
+#include "hostdb.h"
+
+#include "routines.h"
+#include "sqlscripts.h"
+
+#include "db/errors.h"
+
+#include <cstring>
+#include <filesystem>
+
+namespace hostdb {
+
+namespace {
+
+// The host's sequences (SQ_ and the table's name, shortened where too long), with the
+// key column each one feeds, so that demo data can move them past its own keys.
+struct Sequence {
+    const char* name;
+    const char* table;
+    const char* key;
+};
+const Sequence kSequences[] = {
+    {"VORDA_PEC.SQ_PROPRIEDADE_RURAL", "vorda_pec.propriedade_rural", "id_propriedade_rural"},
+    {"VORDA_PEC.SQ_HIST_BLOQUEIO_PROPRIEDADE", "vorda_pec.historico_bloqueio_propriedade",
+     "sequencial_historico_bloqueio"},
+    {"VORDA_PEC.SQ_PROPRIEDADE_RURAL_DISTANCIA", "vorda_pec.propriedade_rural_distancia",
+     "id_propriedade_rural_distancia"},
+    {"VORDA_PEC.SQ_PROPRIEDADE_RURAL_DOCTOS", "vorda_pec.propriedade_rural_documentos",
+     "id_propriedade_rural_doctos"},
+    {"VORDA_PEC.SQ_ORDEM_COMPRA_MONITORAMENTO", "vorda_pec.ordem_compra_monitoramento",
+     "id_ordem_compra_monitoramento"},
+    {"VORDA_FIN.SQ_CIDADE", "vorda_fin.cidade", "id_cidade"},
+    {"VORDA_MAT.SQ_INTEGRACAO_LOG", "vorda_mat.integracao_log", "id_integracao_log"},
+};
+
+const char* script(const char* name)
+{
+    for (const auto& s : detail::sqlScripts())
+        if (std::strcmp(s.name, name) == 0)
+            return s.text;
+    throw db::EDatabaseError(std::string("hostdb: script ") + name + " not embedded");
+}
+
+// Runs a step all or nothing across the attached schema files.
+template <typename Step>
+void atomically(db::Connection& conn, Step step)
+{
+    conn.execScript("SAVEPOINT hostdb");
+    try {
+        step();
+    } catch (...) {
+        conn.execScript("ROLLBACK TO hostdb; RELEASE hostdb");
+        throw;
+    }
+    conn.execScript("RELEASE hostdb");
+}
+
+bool folderHasFiles(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    return std::filesystem::is_directory(folder, ec) &&
+           std::filesystem::directory_iterator(folder, ec) != std::filesystem::directory_iterator();
+}
+
+} // namespace
+
+void install(db::Connection& conn)
+{
+    detail::defineRoutines(conn);
+    atomically(conn, [&] {
+        for (const auto& s : detail::sqlScripts())
+            if (std::strcmp(s.name, "demo") != 0)
+                conn.execScript(s.text);
+    });
+    for (const auto& s : kSequences)
+        if (!conn.sequenceExists(s.name))
+            conn.createSequence(s.name);
+}
+
+void loadDemo(db::Connection& conn)
+{
+    atomically(conn, [&] { conn.execScript(script("demo")); });
+    // Sequences go on after the demo's keys; a value once taken is never given again.
+    for (const auto& s : kSequences) {
+        int64_t last = conn.selectValue(std::string("SELECT COALESCE(MAX(") + s.key + "), 0) FROM " + s.table)
+                           .toInt64();
+        while (conn.nextVal(s.name) < last) {
+        }
+    }
+}
+
+std::unique_ptr<db::Connection> openDemo(const std::string& folder)
+{
+    bool existed = folderHasFiles(folder);
+    std::filesystem::create_directories(folder);
+    auto conn = db::Connection::open(folder);
+    install(*conn);
+    if (!existed)
+        loadDemo(*conn);
+    return conn;
+}
+
+std::unique_ptr<db::Connection> freshTestDatabase()
+{
+    auto conn = db::Connection::open(":memory:");
+    install(*conn);
+    return conn;
+}
+
+int installOnEveryConnection()
+{
+    return db::Connection::addOpenHook([](db::Connection& c) { install(c); });
+}
+
+void writeSession(db::Connection& conn, const std::vector<std::pair<std::string, std::string>>& params)
+{
+    atomically(conn, [&] {
+        int64_t last = conn.selectValue("SELECT COALESCE(MAX(n_value), 0) FROM vorda.vorda_session").toInt64();
+        for (const auto& [name, value] : params)
+            conn.exec("INSERT INTO vorda.vorda_session (name, n_value, c_value) VALUES (?1, ?2, ?3)",
+                      {rtl::Variant(std::string(kSessionMarker) + name), rtl::Variant(++last),
+                       rtl::Variant(value)});
+    });
+}
+
+void addPendingInconsistency(db::Connection& conn, const Inconsistencia& row)
+{
+    conn.exec("INSERT INTO vorda_fis.inconsistencia_contab_linhas"
+              " (id_conexao, pendente, codigo_empresa, data, chave, especie, documento, descricao_erro)"
+              " VALUES (hostdb_conexao(), 1, ?1, ?2, ?3, ?4, ?5, ?6)",
+              {rtl::Variant(row.codigoEmpresa), rtl::Variant(row.data), rtl::Variant(row.chave),
+               rtl::Variant(row.especie), rtl::Variant(row.documento), rtl::Variant(row.descricaoErro)});
+}
+
+} // namespace hostdb

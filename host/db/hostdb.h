@@ -1,0 +1,52 @@
+#pragma once
+#include "db/connection.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The host database stand-in: the host's tables, sequences and stored routines that the
+// module relies on, for the SQLite backend of the database layer, plus demo data.
+namespace hostdb {
+
+// Marker that opens the name of every session row the host passes to the module.
+inline constexpr const char* kSessionMarker = "*BDE*";
+
+// Creates the host's tables, views and sequences where they are missing, and defines
+// the stored routines and the connection's private identity on this connection. Safe to
+// run again on the same connection (identity and chosen company are kept) and on a
+// database that already has the schema; every connection needs it once.
+void install(db::Connection& conn);
+
+// Loads the demo data into a database whose tables are empty (after install).
+void loadDemo(db::Connection& conn);
+
+// Opens the embedded demo database kept in a folder, creating the folder, the schema and
+// the demo data when the folder holds no database yet. The connection is installed.
+std::unique_ptr<db::Connection> openDemo(const std::string& folder);
+
+// Installs on every connection opened from now on (also those a database component
+// opens by itself); returns the layer's hook id.
+int installOnEveryConnection();
+
+// A fresh in-memory database with the schema and routines (no demo data): one per test.
+std::unique_ptr<db::Connection> freshTestDatabase();
+
+// Appends session rows for this connection, in order (each n_value one above the last),
+// named with the marker followed by the parameter's name.
+void writeSession(db::Connection& conn, const std::vector<std::pair<std::string, std::string>>& params);
+
+// One accounting inconsistency gathered by a failed online accounting of this
+// connection; grava_inconsistencia records the pending ones, zera_inconsistencia clears.
+struct Inconsistencia {
+    double codigoEmpresa = 0;
+    std::string data;      // "yyyy-mm-dd hh:nn:ss", as the layer stores dates
+    std::string chave;
+    std::string especie;
+    std::string documento;
+    std::string descricaoErro;
+};
+void addPendingInconsistency(db::Connection& conn, const Inconsistencia& row);
+
+} // namespace hostdb

@@ -1,0 +1,14 @@
+#pragma once
+#include <vector>
+
+namespace hostdb::detail {
+
+struct SqlScript {
+    const char* name; // file name without extension: the schema's name, or "demo"
+    const char* text;
+};
+
+// The embedded scripts, schemas in install order, then "demo".
+const std::vector<SqlScript>& sqlScripts();
+
+} // namespace hostdb::detail
