@@ -1,0 +1,36 @@
+#include "bankmodule.h"
+#include "billing/routines.h"
+#include "rules.h"
+#include "units.h"
+
+namespace billing::banks {
+
+namespace {
+
+// Seven-digit agreements use the 17-digit nosso número.
+bool Convenio7(const TqvTitulo& ATitulo)
+{
+    return Caracteres(ATitulo.Cedente.CodigoConvenio) == 7;
+}
+
+std::string CalcularDigitoNossoNumero(const TqvTitulo& ATitulo)
+{
+    return DigitoModulo11(Campo(ATitulo.NossoNumero, Convenio7(ATitulo) ? 17 : 11), 9);
+}
+
+std::string GetCampoLivreCodigoBarra(const TqvTitulo& ATitulo)
+{
+    if (Convenio7(ATitulo)) return "000000" + Campo(ATitulo.NossoNumero, 17) + Campo(ATitulo.Carteira, 2);
+    return Campo(ATitulo.NossoNumero, 11) + Campo(ATitulo.Cedente.ContaBancaria.CodigoAgencia, 4) +
+           Campo(ATitulo.Cedente.CodigoCedente, 8) + Campo(ATitulo.Carteira, 2);
+}
+
+} // namespace
+
+BankClass TqvBanco001()
+{
+    return CriarClasseBanco(
+        {"001", "Banco do Brasil SA", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, ArquivosBanco::Recusa});
+}
+
+} // namespace billing::banks

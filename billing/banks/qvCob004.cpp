@@ -1,0 +1,30 @@
+#include "bankmodule.h"
+#include "billing/routines.h"
+#include "rules.h"
+#include "units.h"
+
+namespace billing::banks {
+
+namespace {
+
+std::string CalcularDigitoNossoNumero(const TqvTitulo& ATitulo)
+{
+    return DigitoModulo11(Campo(ATitulo.NossoNumero, 7), 9);
+}
+
+std::string GetCampoLivreCodigoBarra(const TqvTitulo& ATitulo)
+{
+    const TqvContaBancaria& conta = ATitulo.Cedente.ContaBancaria;
+    return Campo(conta.CodigoAgencia, 4) + Campo(conta.NumeroConta, 7) + Campo(conta.DigitoConta, 1) +
+           Campo(ATitulo.NossoNumero, 7) + CalcularDigitoNossoNumero(ATitulo) + Campo(ATitulo.Carteira, 2) + "000";
+}
+
+} // namespace
+
+BankClass TqvBanco004()
+{
+    return CriarClasseBanco(
+        {"004", "BANCO DO NORDESTE", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, ArquivosBanco::Recusa});
+}
+
+} // namespace billing::banks

@@ -1,0 +1,28 @@
+#include "bankmodule.h"
+#include "billing/routines.h"
+#include "rules.h"
+#include "units.h"
+
+namespace billing::banks {
+
+namespace {
+
+// The digit between account and nosso número covers nosso número, agency and account.
+std::string GetCampoLivreCodigoBarra(const TqvTitulo& ATitulo)
+{
+    const TqvContaBancaria& conta = ATitulo.Cedente.ContaBancaria;
+    const std::string agencia = Campo(conta.CodigoAgencia, 4);
+    const std::string numeroConta = Campo(conta.NumeroConta, 7);
+    const std::string nossoNumero = Campo(ATitulo.NossoNumero, 13);
+    return agencia + numeroConta + DigitoModulo10(nossoNumero + agencia + numeroConta) + nossoNumero;
+}
+
+} // namespace
+
+BankClass TqvBanco356()
+{
+    return CriarClasseBanco(
+        {"356", "Banco Real ABN AMRO", DigitoNossoNumeroAgenciaConta, GetCampoLivreCodigoBarra, ArquivosBanco::Recusa});
+}
+
+} // namespace billing::banks

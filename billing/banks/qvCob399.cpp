@@ -1,0 +1,45 @@
+#include "bankmodule.h"
+#include "billing/routines.h"
+#include "rules.h"
+#include "units.h"
+
+namespace billing::banks {
+
+namespace {
+
+// Unregistered titles take the nosso número as stored.
+std::string CalcularDigitoNossoNumero(const TqvTitulo& ATitulo)
+{
+    if (ATitulo.CobrancaRegistrada != 0) return DigitoModulo11(Campo(ATitulo.NossoNumero, 10), 7);
+    return DigitoModulo11(ATitulo.NossoNumero, 9);
+}
+
+// With the correspondent 637 the account digit is taken as stored; a digit of another length
+// than one or two characters changes the field's length.
+std::string ContaRegistrada(const TqvContaBancaria& conta)
+{
+    if (conta.BancoCorrespondente != "637") return Campo(conta.NumeroConta, 5) + Campo(conta.DigitoConta, 2);
+    if (Caracteres(conta.DigitoConta) == 1) return Campo(conta.NumeroConta, 6) + conta.DigitoConta;
+    return Campo(conta.NumeroConta, 5) + conta.DigitoConta;
+}
+
+std::string GetCampoLivreCodigoBarra(const TqvTitulo& ATitulo)
+{
+    if (ATitulo.CobrancaRegistrada != 0) {
+        const TqvContaBancaria& conta = ATitulo.Cedente.ContaBancaria;
+        return Campo(ATitulo.NossoNumero, 10) + CalcularDigitoNossoNumero(ATitulo) + Campo(conta.CodigoAgencia, 4) +
+               ContaRegistrada(conta) + "001";
+    }
+    return Campo(ATitulo.Cedente.CodigoCedente, 7) + Campo(SemUltimos(ATitulo.NossoNumero, 3), 13) +
+           Campo(ATitulo.DataJuliana, 4) + "2";
+}
+
+} // namespace
+
+BankClass TqvBanco399()
+{
+    return CriarClasseBanco(
+        {"399", "HSBC", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, ArquivosBanco::Recusa});
+}
+
+} // namespace billing::banks

@@ -1,0 +1,46 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "billing/cobranca.h"
+
+// Field helpers and the rules that several banks share, written once.
+namespace billing::banks {
+
+// X[n]: right-aligned, zero-filled; a longer text keeps its last n characters.
+std::string Campo(std::string_view texto, int n);
+// X[n, left]: left-aligned, zero-filled; a longer text keeps its first n characters.
+std::string CampoEsquerda(std::string_view texto, int n);
+
+// Length in characters of a UTF-8 text, as the stored field counts it.
+size_t Caracteres(std::string_view texto);
+// The first k characters (all of the text when shorter).
+std::string Primeiros(std::string_view texto, size_t k);
+// The text without its last k characters (empty when it has k or fewer).
+std::string SemUltimos(std::string_view texto, size_t k);
+
+// Last two digits of the current year (the injectable clock).
+std::string AnoAtual2();
+
+// Remainder of DigitoModulo11(s, 7, Resto) mapped: 1 gives "P", 0 gives "0", r gives 11 - r.
+std::string DigitoP(std::string_view s);
+
+// Banks 707, 224, 246, 212, 643, 604, 594 and 637.
+std::string DigitoAgenciaCarteiraNossoNumero(const TqvTitulo& ATitulo);
+std::string CampoLivreAgenciaCarteiraConvenio(const TqvTitulo& ATitulo);
+
+// Banks 275 and 356.
+std::string DigitoNossoNumeroAgenciaConta(const TqvTitulo& ATitulo);
+
+// Banks 329, 457, 274, 133 (carteira 2, nosso número 11), 094 (2, 10) and 336 (3, 10).
+std::string DigitoCarteiraNossoNumeroP(const TqvTitulo& ATitulo, int larguraCarteira, int larguraNossoNumero);
+// Banks 329, 457, 274 and 133.
+std::string CampoLivreAgenciaCarteiraConta(const TqvTitulo& ATitulo);
+// Banks 094 and 336: beneficiary code, nosso número, carteira and a last digit of their own.
+std::string CampoLivreCodigoCedente(const TqvTitulo& ATitulo, char ultimo);
+
+// Banks 237 and 208, by the account's correspondent bank.
+std::string DigitoBradesco(const TqvTitulo& ATitulo);
+std::string CampoLivreBradesco(const TqvTitulo& ATitulo);
+
+} // namespace billing::banks
