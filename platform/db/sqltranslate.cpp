@@ -37,6 +37,13 @@ std::string_view rtrim(std::string_view s)
     return s;
 }
 
+// The name of a bind token (":x" or ":\"Nome X\"").
+std::string bindName(std::string_view token)
+{
+    std::string_view n = token.substr(1);
+    return !n.empty() && n[0] == '"' ? unquote(n) : std::string(n);
+}
+
 std::string quoteLiteral(std::string_view s)
 {
     std::string r = "'";
@@ -131,6 +138,19 @@ std::vector<Token> tokenizeImpl(std::string_view s, bool& ok, const char*& probl
             ++i;
             while (i < n && identChar(at(i))) ++i;
             type = TokenType::Param;
+        } else if (c == ':' && at(i + 1) == '"') {
+            // :"Nome do campo" binds a name with blanks or accents
+            i += 2;
+            for (;;) {
+                if (i >= n) fail("bind name");
+                if (at(i) == '"') {
+                    if (at(i + 1) == '"') { i += 2; continue; }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            type = TokenType::Param;
         } else {
             static const char* two[] = {"||", "<=", ">=", "<>", "!=", ":=", "=>", "**"};
             i += 1;
@@ -169,7 +189,7 @@ std::vector<std::string> paramNames(std::string_view sql)
     }
     for (const Token& t : toks)
         if (t.type == TokenType::Param) {
-            std::string name(t.text.substr(1));
+            std::string name = bindName(t.text);
             if (seen.insert(upper(name)).second) names.push_back(name);
         }
     return names;
@@ -360,7 +380,7 @@ private:
                 continue;
             }
             if (t.type == TokenType::Param) {
-                items.push_back(prim("?" + std::to_string(paramIndex(t.text.substr(1)))));
+                items.push_back(prim("?" + std::to_string(paramIndex(bindName(t.text)))));
                 ++pos_;
                 continue;
             }
@@ -601,7 +621,7 @@ private:
                         if (k == argStart) fail("Empty argument in the call of " + key);
                         BlockArg arg;
                         if (k == argStart + 1 && toks_[argStart].type == TokenType::Param) {
-                            arg.param = paramIndex(toks_[argStart].text.substr(1)) - 1;
+                            arg.param = paramIndex(bindName(toks_[argStart].text)) - 1;
                         } else {
                             arg.expr = "SELECT " + statement(argStart, k);
                         }
