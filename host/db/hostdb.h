@@ -8,6 +8,18 @@
 
 // The host database stand-in: the host's tables, sequences and stored routines that the
 // module relies on, for the SQLite backend of the database layer, plus demo data.
+//
+// Settings of the stand-in's own that tests may change with plain SQL:
+// - vorda.hostdb_direito (usuario, no_insert, no_update, no_delete): record rights of a
+//   session user (Connection::session().userName, "VORDA" by default); the row '*' holds
+//   for users without a row; no row allows everything.
+// - vorda.hostdb_mensagem_erro (ordem, fragmento, mensagem): pkg_erro.mensagem_erro gives
+//   the text of the first fragment (by ordem) found in a message, ignoring case, and the
+//   message itself when none is found.
+// - vorda.hostdb_parametro ('EMPRESA_PADRAO', valor): the company of a session that has not
+//   called SET_EMPRESA (1 after install).
+// Session rows (vorda.vorda_session) and accounting inconsistencies
+// (vorda_fis.inconsistencia_contabilizacao) are private to the connection that wrote them.
 namespace hostdb {
 
 // Marker that opens the name of every session row the host passes to the module.

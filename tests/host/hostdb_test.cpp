@@ -469,3 +469,22 @@ TEST(HostDbDemo, DuplicatePostalCodeGetsAReadableText)
 }
 
 } // namespace
+
+namespace {
+
+TEST(HostDbHook, ConnectionsOpenedLaterAreInstalled)
+{
+    int hook = hostdb::installOnEveryConnection();
+    auto conn = db::Connection::open(":memory:");
+    db::Connection::removeOpenHook(hook);
+    Session s(*conn, "Data_Base");
+    EXPECT_EQ(s.value("select VORDA.PKG_VORDA.Get_Empresa EMPRESA from dual").toInt(), 1);
+    hostdb::writeSession(*conn, {{"LANGUAGE", "1"}});
+    hostdb::install(*conn); // installing by hand as well keeps the rows visible
+    EXPECT_EQ(s.value("select count(*) from vorda.vorda_session").toInt(), 1);
+
+    auto later = db::Connection::open(":memory:");
+    EXPECT_FALSE(later->isFunction("VORDA.PKG_VORDA.GET_EMPRESA"));
+}
+
+} // namespace
