@@ -128,7 +128,7 @@ void addPendingInconsistency(db::Connection& conn, const Inconsistencia& row)
     conn.exec("INSERT INTO vorda_fis.inconsistencia_contab_linhas"
               " (id_conexao, pendente, codigo_empresa, data, chave, especie, documento, descricao_erro)"
               " VALUES (hostdb_conexao(), 1, ?1, ?2, ?3, ?4, ?5, ?6)",
-              {rtl::Variant(row.codigoEmpresa), rtl::Variant(row.data), rtl::Variant(row.chave),
+              {rtl::Variant(row.codigoEmpresa), row.data == 0 ? rtl::Variant() : rtl::Variant::DateTime(row.data), rtl::Variant(row.chave),
                rtl::Variant(row.especie), rtl::Variant(row.documento), rtl::Variant(row.descricaoErro)});
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "db/connection.h"
+#include "rtl/datetime.h"
 
 #include <memory>
 #include <string>
@@ -53,7 +54,7 @@ void writeSession(db::Connection& conn, const std::vector<std::pair<std::string,
 // connection; grava_inconsistencia records the pending ones, zera_inconsistencia clears.
 struct Inconsistencia {
     double codigoEmpresa = 0;
-    std::string data;      // "yyyy-mm-dd hh:nn:ss", as the layer stores dates
+    rtl::TDateTime data = 0; // 0: no date
     std::string chave;
     std::string especie;
     std::string documento;

@@ -196,9 +196,9 @@ TEST_F(HostDbTest, AccountingInconsistenciesAreRecordedListedAndCleared)
 {
     const std::string list = "select i.*,\n       substr(i.descricao_erro, 1, 250) descricao\n"
                              "  from vorda_fis.inconsistencia_contabilizacao i\norder by i.data,\n         i.especie";
-    hostdb::addPendingInconsistency(*conn, {1, "2024-05-02 00:00:00", "NF 10", "NFE", "10",
+    hostdb::addPendingInconsistency(*conn, {1, rtl::EncodeDate(2024, 5, 2), "NF 10", "NFE", "10",
                                             std::string(300, 'x')});
-    hostdb::addPendingInconsistency(*conn, {1, "2024-05-01 00:00:00", "NF 9", "NFE", "9", "Conta sem plano"});
+    hostdb::addPendingInconsistency(*conn, {1, rtl::EncodeDate(2024, 5, 1), "NF 9", "NFE", "9", "Conta sem plano"});
     EXPECT_TRUE(s.open(list)->IsEmpty());
 
     s.run(std::string("BEGIN") + "  VORDA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;" + "END;");
@@ -206,6 +206,7 @@ TEST_F(HostDbTest, AccountingInconsistenciesAreRecordedListedAndCleared)
     ASSERT_EQ(q->RecordCount(), 2);
     q->First();
     EXPECT_EQ(q->FieldByName("DOCUMENTO").AsString(), "9");
+    EXPECT_EQ(q->FieldByName("DATA").AsDateTime(), rtl::EncodeDate(2024, 5, 1));
     EXPECT_EQ(q->FieldByName("CODIGO_EMPRESA").AsInteger(), 1);
     q->Next();
     EXPECT_EQ(q->FieldByName("DESCRICAO").AsString().size(), 250u);
@@ -345,7 +346,7 @@ TEST(HostDbPrivateRows, SessionRowsAndInconsistenciesBelongToTheirConnection)
     EXPECT_EQ(sa.open(read)->RecordCount(), 0);
     EXPECT_EQ(sa.value("select c_value from vorda.vorda_session where name = 'OUTRO'").toString(), "x");
 
-    hostdb::addPendingInconsistency(*a, {2, "", "K", "E", "D", "erro"});
+    hostdb::addPendingInconsistency(*a, {2, 0, "K", "E", "D", "erro"});
     sa.run("BEGIN VORDA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia; END;");
     sb.run("BEGIN VORDA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia; END;");
     const std::string list = "select * from vorda_fis.inconsistencia_contabilizacao";
