@@ -109,8 +109,9 @@ rtl::TDateTime cellDateTime(const Cell& c)
     case Cell::Int: return double(c.i);
     case Cell::Real: return c.d;
     default: {
-        std::string s(c.bytes());
         rtl::TDateTime t;
+        if (detail::parseIsoDateTime(c.bytes(), t)) return t;
+        std::string s(c.bytes());
         if (rtl::TryIsoToDateTime(s, t) || rtl::TryStrToDateTime(s, t)) return t;
         throw rtl::EConvertError("'" + s + "' is not a valid date and time");
     }
@@ -199,12 +200,6 @@ rtl::Variant convertTo(FieldType t, const rtl::Variant& v)
 
 // ---------------------------------------------------------------- Field
 
-const Cell* Field::cell() const
-{
-    if (index_ < 0 || !ds_->Active() || ds_->cur_ < 0) return nullptr;
-    return &ds_->store_.at(ds_->blockOf(ds_->cur_), index_);
-}
-
 bool Field::IsNull() const
 {
     const Cell* c = cell();
@@ -285,7 +280,7 @@ Cell& Field::editCell()
 void Field::assigned()
 {
     ds_->modified_ = true;
-    if (IsBlob()) modified_ = true;
+    if (IsBlob()) modified_ = ds_->blobTouched_ = true;
     ds_->notify(DataSetEvent::FieldChanged, ds_->cur_, 0, index_);
 }
 
@@ -561,7 +556,6 @@ void Query::Open()
     const int ncols = sqlite3_column_count(st);
     clearRows();
     store_.reset(ncols);
-    store_.reserveRows(InitialFetch);
     cursorOpen_ = true;
     try {
         fetch(InitialFetch);
@@ -686,30 +680,37 @@ bool Query::fetchOne()
     sqlite3_stmt* st = stmt_->get();
     const int ncols = store_.columns();
     const uint32_t b = store_.addRow();
+    // One value object per column: cheaper than a sqlite3_column_* call per read.
+    Cell* row = ncols ? &store_.at(b, 0) : nullptr;
     for (int c = 0; c < ncols; ++c) {
-        Cell& cell = store_.at(b, c);
-        switch (sqlite3_column_type(st, c)) {
+        Cell& cell = row[c];
+        sqlite3_value* v = sqlite3_column_value(st, c);
+        switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
-            cell.i = sqlite3_column_int64(st, c);
+            cell.i = sqlite3_value_int64(v);
             cell.kind = Cell::Int;
             break;
         case SQLITE_FLOAT:
-            cell.d = sqlite3_column_double(st, c);
+            cell.d = sqlite3_value_double(v);
             cell.kind = Cell::Real;
             break;
         case SQLITE_TEXT: {
-            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-            size_t n = size_t(sqlite3_column_bytes(st, c));
+            const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            size_t n = size_t(sqlite3_value_bytes(v));
             store_.setBytes(cell, std::string_view(p, n), Cell::Text);
             break;
         }
         case SQLITE_BLOB: {
-            const char* p = static_cast<const char*>(sqlite3_column_blob(st, c));
-            size_t n = size_t(sqlite3_column_bytes(st, c));
+            const char* p = static_cast<const char*>(sqlite3_value_blob(v));
+            size_t n = size_t(sqlite3_value_bytes(v));
             store_.setBytes(cell, std::string_view(p ? p : "", n), Cell::Blob);
             break;
         }
-        default: cell.kind = Cell::Null; break;
+        default:
+            cell.i = 0;
+            cell.len = 0;
+            cell.kind = Cell::Null;
+            break;
         }
     }
     rows_.push_back({b, b, 0, nextOrdinal_++, Unmodified});
@@ -853,13 +854,10 @@ void Query::checkCanModify()
     if (!cached_ && !updateObject_) throw EDatabaseError("Cannot modify a read-only dataset");
 }
 
-void Query::afterScroll()
-{
-    if (AfterScroll) AfterScroll(*this);
-}
-
 void Query::resetBlobFlags()
 {
+    if (!blobTouched_) return;
+    blobTouched_ = false;
     for (Field* f : fields_) f->modified_ = false;
 }
 
@@ -1027,7 +1025,7 @@ void Query::insertAt(int pos)
 {
     const int oldCur = cur_;
     const bool oldEof = eof_, oldBof = bof_;
-    const uint32_t b = store_.addRow();
+    const uint32_t b = store_.addNullRow();
     rows_.insert(rows_.begin() + pos, RowRef{b, None, 0, None, Fresh});
     editBlock_ = b;
     cur_ = pos;
@@ -1270,12 +1268,6 @@ void Query::CancelUpdates()
 }
 
 // ---- row access
-
-uint32_t Query::blockOf(int row) const
-{
-    if (row == cur_ && editBlock_ != None && (state_ == DataSetState::Edit || state_ == DataSetState::Insert)) return editBlock_;
-    return rows_[size_t(row)].cur;
-}
 
 const Cell& Query::cellAt(int row, int field) const
 {

@@ -251,7 +251,7 @@ public:
     // Navigation. Moving while editing posts a changed record and cancels an unchanged one.
     void First();
     void Last();
-    void Next() { MoveBy(1); }
+    void Next();
     void Prior() { MoveBy(-1); }
     int MoveBy(int distance);
     bool Eof() const { return eof_; }
@@ -351,7 +351,10 @@ private:
     void setState(DataSetState s);
     void checkActive(const char* what) const;
     void checkCanModify();
-    void afterScroll();
+    void afterScroll()
+    {
+        if (AfterScroll) AfterScroll(*this);
+    }
     uint32_t blockOf(int row) const;
     const detail::Cell& cellAt(int row, int field) const;
     void applyRow(int kind, uint32_t oldBlock, uint32_t newBlock);
@@ -387,6 +390,7 @@ private:
     bool eof_ = true;
     bool bof_ = true;
     bool modified_ = false;
+    bool blobTouched_ = false;
     bool inNewRecord_ = false;
     bool cached_ = false;
     UpdateSQL* updateObject_ = nullptr;
@@ -395,5 +399,30 @@ private:
     int disabled_ = 0;
     bool missed_ = false;
 };
+
+// Hot paths of reading a scanned query, kept inline.
+inline uint32_t Query::blockOf(int row) const
+{
+    if (row == cur_ && editBlock_ != None && (state_ == DataSetState::Edit || state_ == DataSetState::Insert)) return editBlock_;
+    return rows_[size_t(row)].cur;
+}
+
+inline const detail::Cell* Field::cell() const
+{
+    if (index_ < 0 || ds_->state_ == DataSetState::Inactive || ds_->cur_ < 0) return nullptr;
+    return &ds_->store_.at(ds_->blockOf(ds_->cur_), index_);
+}
+
+inline void Query::Next()
+{
+    // The common step of a scan: the next row is already read and nothing is being edited.
+    if (state_ == DataSetState::Browse && cur_ >= 0 && size_t(cur_) + 1 < rows_.size() && !blobTouched_ && observers_.empty()) {
+        ++cur_;
+        bof_ = eof_ = false;
+        afterScroll();
+        return;
+    }
+    MoveBy(1);
+}
 
 } // namespace db

@@ -19,6 +19,46 @@ std::string isoDateTime(rtl::TDateTime value)
     return b;
 }
 
+namespace {
+
+// Days from 1970-01-01 of a proleptic Gregorian date.
+long long daysFromCivil(long long y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + (long long)doe - 719468;
+}
+
+} // namespace
+
+bool parseIsoDateTime(std::string_view s, rtl::TDateTime& out)
+{
+    auto digits = [&](size_t at, size_t n, int& v) {
+        v = 0;
+        for (size_t k = 0; k < n; ++k) {
+            unsigned char c = static_cast<unsigned char>(s[at + k]);
+            if (c < '0' || c > '9') return false;
+            v = v * 10 + (c - '0');
+        }
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, se = 0;
+    if (s.size() != 10 && s.size() != 19) return false;
+    if (s[4] != '-' || s[7] != '-' || !digits(0, 4, y) || !digits(5, 2, mo) || !digits(8, 2, d)) return false;
+    if (s.size() == 19 && (s[10] != ' ' || s[13] != ':' || s[16] != ':' || !digits(11, 2, h) || !digits(14, 2, mi) || !digits(17, 2, se)))
+        return false;
+    if (mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || se > 59) return false;
+    static const int mdays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > mdays[mo - 1] + (mo == 2 && leap)) return false;
+    static const long long epoch = daysFromCivil(1899, 12, 30);
+    out = double(daysFromCivil(y, unsigned(mo), unsigned(d)) - epoch) + double(h * 3600 + mi * 60 + se) / 86400.0;
+    return true;
+}
+
 rtl::Variant fromSqlite(sqlite3_value* v)
 {
     switch (sqlite3_value_type(v)) {
@@ -123,6 +163,50 @@ std::string numberText(double d)
     if (s.rfind("0.", 0) == 0) s.erase(0, 1);
     else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
     return s;
+}
+
+} // namespace db::detail
+
+// ---- chunk pool of the row store
+#include "db/rowstore.h"
+
+#include <mutex>
+
+namespace db::detail {
+
+namespace {
+std::mutex poolMutex;
+std::vector<char*>& pool()
+{
+    static std::vector<char*> p;
+    return p;
+}
+constexpr size_t PoolLimit = 256; // 64 MB kept at most
+} // namespace
+
+char* takeChunk()
+{
+    {
+        std::lock_guard<std::mutex> lock(poolMutex);
+        if (!pool().empty()) {
+            char* c = pool().back();
+            pool().pop_back();
+            return c;
+        }
+    }
+    return new char[ChunkSize];
+}
+
+void giveChunk(char* chunk)
+{
+    {
+        std::lock_guard<std::mutex> lock(poolMutex);
+        if (pool().size() < PoolLimit) {
+            pool().push_back(chunk);
+            return;
+        }
+    }
+    delete[] chunk;
 }
 
 } // namespace db::detail

@@ -5,11 +5,15 @@
 
 #include <sqlite3.h>
 #include <string>
+#include <string_view>
 
 namespace db::detail {
 
 // Dates are kept in SQLite as "yyyy-mm-dd hh:nn:ss" (Oracle DATE: whole seconds).
 std::string isoDateTime(rtl::TDateTime value);
+
+// "yyyy-mm-dd" or "yyyy-mm-dd hh:nn:ss" without allocating; false for anything else.
+bool parseIsoDateTime(std::string_view s, rtl::TDateTime& out);
 
 rtl::Variant fromSqlite(sqlite3_value* v);
 rtl::Variant columnValue(sqlite3_stmt* st, int col);
