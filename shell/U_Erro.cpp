@@ -1,0 +1,124 @@
+#include "shell/U_Erro.h"
+
+#include "db/query.h"
+#include "shell/U_ProcessarContabilizacaoInconsistencia.h"
+#include "ui/application.h"
+#include "ui/desktop.h"
+
+#include <QPainter>
+
+TF_Erro* F_Erro = nullptr;
+
+namespace {
+
+// The form's own picture: a white card with an exclamation icon at the top left.
+QPixmap iconPicture()
+{
+    QPixmap pm(40, 40);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0xE0, 0x3C, 0x31));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(2, 2, 36, 36);
+    p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(20, 10, 20, 24);
+    p.drawPoint(20, 30);
+    return pm;
+}
+
+void runBlock(const std::string& sql)
+{
+    db::Query q("Data_Base");
+    q.SQL().Add(sql);
+    q.ExecSQL();
+}
+
+} // namespace
+
+TF_Erro::TF_Erro(ui::Component* owner) : ui::Form(owner)
+{
+    SetName("F_Erro");
+    SetCaption("Mensagem");
+    SetBorderStyle(ui::BorderStyle::None);
+    SetPosition(ui::Position::ScreenCenter);
+    SetClientSize(420, 180);
+    SetColor(Qt::white);
+
+    Image1 = new ui::Image(this, this, "Image1");
+    Image1->SetPicture(iconPicture());
+    Image1->SetBounds(12, 12, 40, 40);
+
+    Memo1 = new ui::Memo(this, this, "Memo1");
+    Memo1->SetBounds(64, 12, 344, 116);
+    Memo1->SetReadOnly(true);
+    Memo1->SetWordWrap(true);
+    Memo1->SetFontColor(QColor(0, 0, 128));
+    Memo1->SetTabStop(false);
+    Memo1->setFrameShape(QFrame::NoFrame);
+
+    SpeedButton1 = new ui::SpeedButton(this, this, "SpeedButton1", "&OK");
+    SpeedButton1->SetBounds(330, 140, 78, 28);
+    SpeedButton1->OnClick = [this](ui::Component* s) { SpeedButton1Click(s); };
+
+    PopupMenu1 = new ui::PopupMenu(this, "PopupMenu1");
+    Fechar1 = PopupMenu1->Add("Fechar1", "Fechar", ui::MakeShortCut(ui::VK_RETURN, 0), [this](ui::Component* s) { SpeedButton1Click(s); });
+    Copiarinformaestcnicas1 = PopupMenu1->Add("Copiarinformaestcnicas1", "Copiar informações técnicas", ui::scNone,
+                                              [this](ui::Component* s) { Copiarinformaestcnicas1Click(s); });
+    Memo1->SetPopupMenu(PopupMenu1);
+    SetPopupMenu(PopupMenu1);
+}
+
+void TF_Erro::Translate(ui::Component*, const std::exception& E)
+{
+    const std::string message = E.what();
+    if (message.find("CTB_ONLINE") == std::string::npos) {
+        sMensagemTecnica = message;
+        try {
+            db::Query q("Data_Base");
+            q.SQL().Add("select vorda.pkg_erro.mensagem_erro(:1) mensagem from dual");
+            q.ParamByName("1").setAsString(message);
+            q.Open();
+            Memo1->SetText(q.FieldByName("mensagem").AsString());
+        } catch (const std::exception&) {
+            // Without the database's text the error itself must still reach the user.
+            Memo1->SetText(message);
+        }
+        ShowModal();
+        return;
+    }
+    ProcessarContabilizacao();
+}
+
+void TF_Erro::ProcessarContabilizacao()
+{
+    runBlock("BEGIN  VORDA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;");
+    std::exception_ptr failure;
+    try {
+        F_ProcessarContabilizacaoInconsistencia = ui::CreateForm<TF_ProcessarContabilizacaoInconsistencia>(&ui::App());
+        auto& q = *F_ProcessarContabilizacaoInconsistencia->Q_Inconsistencia;
+        q.Close();
+        q.Open();
+        if (!q.IsEmpty()) F_ProcessarContabilizacaoInconsistencia->ShowModal();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (F_ProcessarContabilizacaoInconsistencia) {
+        F_ProcessarContabilizacaoInconsistencia->Release();
+        F_ProcessarContabilizacaoInconsistencia = nullptr;
+    }
+    runBlock("BEGIN  VORDA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
+             "VORDA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;");
+    if (failure) std::rethrow_exception(failure);
+}
+
+void TF_Erro::SpeedButton1Click(ui::Component*) { SetModalResult(ui::mrOk); }
+
+void TF_Erro::Copiarinformaestcnicas1Click(ui::Component*)
+{
+    const std::string lines[] = {"****** Mensagem Exibida ******", Memo1->Text(), "",
+                                 "****** Mensagem Técnica ******", sMensagemTecnica};
+    std::string text = lines[0];
+    for (size_t i = 1; i < std::size(lines); ++i) text += "\r\n" + lines[i];
+    ui::Clipboard::SetAsText(text);
+}

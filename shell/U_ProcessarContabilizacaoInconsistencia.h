@@ -1,0 +1,26 @@
+#pragma once
+#include "db/query.h"
+#include "framework/C_Form5.h"
+
+#include <memory>
+#include <string>
+
+// Lists the inconsistencies that a failed online accounting left in the database.
+class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
+public:
+    UI_CLASS("TF_ProcessarContabilizacaoInconsistencia", "TF_Single_Form5", "TF_Global_Form5", "TForm",
+             "TCustomForm", "TWinControl", "TControl", "TComponent")
+    explicit TF_ProcessarContabilizacaoInconsistencia(ui::Component* owner);
+
+    std::unique_ptr<db::Query> Q_Inconsistencia;
+    ui::Component* cxGrid1 = nullptr; // the grid view over Q_Inconsistencia
+
+    // Company name and period printed in the report header.
+    std::string sEmpresaContabil;
+    std::string sPeriodoContabil;
+
+    void FormCreate(ui::Component* Sender) override;
+    void FormShow(ui::Component* Sender) override;
+};
+
+extern TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia;

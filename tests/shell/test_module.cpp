@@ -1,0 +1,225 @@
+// The module loaded as the host loads it: dlopen, DBSync, Ex_F_PropriedadeRural, LibExit, dlclose.
+#include "db/database.h"
+#include "host/db/hostdb.h"
+#include "host/moduleloader.h"
+#include "rtl/datetime.h"
+#include "rtl/errors.h"
+#include "ui/application.h"
+#include "ui/controls.h"
+#include "ui/form.h"
+#include "ui/lang.h"
+#include "ui/scripted.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+std::string modulePath() { return std::string(std::getenv("VORDA_BIN_DIR")) + "/libPropriedadeRural.so"; }
+
+db::Database& dataBase()
+{
+    db::Database* d = db::Database::find("Data_Base");
+    if (!d) throw std::runtime_error("no Data_Base component");
+    return *d;
+}
+
+bool owned(const char* name) { return ui::Application::Exists() && ui::App().FindComponent(name) != nullptr; }
+
+
+class ModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        conn = hostdb::freshTestDatabase();
+        module = std::make_unique<host::Module>(modulePath());
+    }
+    void TearDown() override
+    {
+        if (module) {
+            module->LibExit();
+            module.reset();
+        }
+        rtl::SetClock(nullptr);
+        EXPECT_TRUE(desk.problems().empty()) << desk.problems().front();
+    }
+
+    long sessionRows() { return long(conn->selectValue("select count(*) from vorda.vorda_session").toInt64()); }
+
+    ui::ScriptedDesktop desk;
+    std::unique_ptr<db::Connection> conn;
+    std::unique_ptr<host::Module> module;
+};
+
+TEST_F(ModuleTest, LoadCreatesTheSharedObjectsOwnedByTheApplication)
+{
+    for (const char* name : {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5", "F_PesquisaGlobal5Report",
+                             "F_Erro", "DataModule_Library"})
+        EXPECT_TRUE(owned(name)) << name;
+    EXPECT_FALSE(ui::App().HandleAllocated());
+    EXPECT_EQ(ui::LangDispatcher::Main().ActiveLanguage(), 1);
+}
+
+TEST_F(ModuleTest, ServerClockCheckAllowsExactlyThreeHours)
+{
+    const rtl::TDateTime server = rtl::EncodeDateTime(2026, 5, 4, 12, 0, 0, 0);
+    conn->setServerClock([server] { return server; });
+    module->DBSync(conn.get());
+    struct Case { long long offsetMs; bool shown; };
+    const long long threeHours = 3LL * 3600 * 1000;
+    for (Case c : {Case{threeHours, true}, Case{-threeHours, true}, Case{threeHours + 1000, false},
+                   Case{-threeHours - 1000, false}, Case{0, true}}) {
+        desk.clear();
+        rtl::SetClock([&] { return server + rtl::MSecsToDateTime(c.offsetMs); });
+        bool modalRan = false;
+        if (c.shown) desk.OnModal([&](ui::Form& f) { modalRan = true; f.Close(); }, "F_PropriedadeRural");
+        module->ExFPropriedadeRural(true);
+        EXPECT_EQ(modalRan, c.shown) << c.offsetMs;
+        auto texts = desk.messageTexts();
+        if (c.shown) {
+            EXPECT_TRUE(texts.empty()) << c.offsetMs;
+        } else {
+            ASSERT_EQ(texts.size(), 1u) << c.offsetMs;
+            EXPECT_EQ(texts[0], "Data/hora do servidor é muito diferente do computador local.");
+            EXPECT_EQ(desk.lastMessage()->type, ui::MsgDlgType::Warning);
+        }
+        EXPECT_FALSE(owned("F_PropriedadeRural")) << "the modal form is freed before returning";
+    }
+}
+
+TEST_F(ModuleTest, NonModalFormsStayOwnedUntilUnload)
+{
+    module->DBSync(conn.get());
+    module->ExFPropriedadeRural(false);
+    module->ExFPropriedadeRural(false);
+    int forms = 0;
+    for (int i = 0; i < ui::App().ComponentCount(); ++i)
+        if (ui::App().Components(i)->Name() == "F_PropriedadeRural") ++forms;
+    EXPECT_EQ(forms, 2);
+    module->LibExit();
+    module.reset();
+    EXPECT_FALSE(ui::Application::Exists()) << "unloading frees the application object and its forms";
+}
+
+TEST_F(ModuleTest, DBSyncWithoutSessionRowsEmptiesTheParameters)
+{
+    module->DBSync(conn.get());
+    EXPECT_EQ(dataBase().Params().Count(), 0u);
+    EXPECT_EQ(dataBase().Handle(), conn.get());
+    EXPECT_EQ(ui::LangDispatcher::Main().ActiveLanguage(), 1);
+    EXPECT_TRUE(ui::App().HandleAllocated());
+}
+
+TEST_F(ModuleTest, DBSyncTakesTheSessionRowsAndTheLanguage)
+{
+    hostdb::writeSession(*conn, {{"LANGUAGE", "2"}, {"DEFAULT COMPANY", "5"}});
+    module->DBSync(conn.get());
+    EXPECT_EQ(dataBase().Params().Text(), "LANGUAGE=2\r\nDEFAULT COMPANY=5\r\n");
+    EXPECT_EQ(ui::LangDispatcher::Main().ActiveLanguage(), 2);
+    EXPECT_EQ(sessionRows(), 0);
+
+    // A second call repeats every step with its own rows.
+    hostdb::writeSession(*conn, {{"DEFAULT COMPANY", "9"}});
+    module->DBSync(conn.get());
+    EXPECT_EQ(dataBase().Params().Text(), "DEFAULT COMPANY=9\r\n");
+    EXPECT_EQ(ui::LangDispatcher::Main().ActiveLanguage(), 1);
+}
+
+TEST_F(ModuleTest, LanguageOutsideTheKnownOnesIsPassedOnAndBadTextGivesOne)
+{
+    for (auto [value, expected] : {std::pair{"3", 3}, {"7", 7}, {"x", 1}, {"", 1}}) {
+        hostdb::writeSession(*conn, {{"LANGUAGE", value}});
+        module->DBSync(conn.get());
+        EXPECT_EQ(ui::LangDispatcher::Main().ActiveLanguage(), expected) << value;
+    }
+}
+
+TEST_F(ModuleTest, AttachingTheHostHandleRunsNoConnectStep)
+{
+    int calls = 0;
+    for (const char* name : {"VORDA.SET_NLS_PARAMETERS", "VORDA.PKG_VORDA.SET_EMPRESA"})
+        conn->defineProcedure(name, [&calls](db::Connection&, db::Args&) { ++calls; });
+    hostdb::writeSession(*conn, {{"DEFAULT COMPANY", "5"}});
+    module->DBSync(conn.get());
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(ModuleTest, OwnConnectionSelectsTheDefaultCompany)
+{
+    module->DBSync(conn.get());
+    std::vector<rtl::Variant> companies;
+    int hook = db::Connection::addOpenHook([&companies](db::Connection& c) {
+        hostdb::install(c);
+        c.defineProcedure("VORDA.PKG_VORDA.SET_EMPRESA",
+                          [&companies](db::Connection&, db::Args& a) { companies.push_back(a.at(0)); });
+    });
+    for (auto [value, expected] : {std::pair{"", 1.0}, {"abc", 1.0}, {"7", 7.0}}) {
+        db::Database& d = dataBase();
+        d.setHandle(nullptr);
+        d.Params().SetText(std::string("PATH=:memory:\n") + (*value ? std::string("DEFAULT COMPANY=") + value : ""));
+        companies.clear();
+        d.Open();
+        ASSERT_EQ(companies.size(), 1u) << value;
+        EXPECT_EQ(companies[0].toDouble(), expected) << value;
+        d.Close();
+    }
+    db::Connection::removeOpenHook(hook);
+}
+
+TEST_F(ModuleTest, LibExitLeavesTheReportSearchToTheUnload)
+{
+    module->DBSync(conn.get());
+    module->LibExit();
+    for (const char* name : {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5", "F_Erro",
+                             "DataModule_Library"})
+        EXPECT_FALSE(owned(name)) << name;
+    EXPECT_TRUE(owned("F_PesquisaGlobal5Report"));
+    EXPECT_EQ(db::Database::find("Data_Base"), nullptr);
+    module.reset();
+    EXPECT_FALSE(ui::Application::Exists());
+}
+
+TEST_F(ModuleTest, AnErrorAfterLibExitStillReachesThePerson)
+{
+    module->DBSync(conn.get());
+    module->LibExit();
+    ui::App().HandleException(nullptr, std::make_exception_ptr(rtl::Exception("depois do fim")));
+    ASSERT_EQ(desk.messageTexts().size(), 1u);
+    EXPECT_EQ(desk.messageTexts()[0], "depois do fim.");
+}
+
+TEST_F(ModuleTest, DBSyncFailureReachesTheHostWithEarlierStepsDone)
+{
+    auto bare = db::Connection::open(":memory:"); // no session table
+    EXPECT_THROW(module->DBSync(bare.get()), std::exception);
+    EXPECT_EQ(dataBase().Handle(), bare.get()) << "the handle stays attached";
+    EXPECT_TRUE(ui::App().HandleAllocated());
+    dataBase().setHandle(nullptr);
+}
+
+TEST_F(ModuleTest, ErrorsReachTheErrorFormWithTheDatabaseText)
+{
+    module->DBSync(conn.get());
+    std::string shown;
+    desk.OnModal([&](ui::Form& f) {
+        auto* memo = f.Find<ui::Memo>("Memo1");
+        shown = memo ? memo->Text() : "";
+        f.SetModalResult(ui::mrOk);
+    }, "F_Erro");
+    ui::App().HandleException(nullptr, std::make_exception_ptr(rtl::Exception("ORA-00001: unique constraint violated")));
+    EXPECT_FALSE(shown.empty());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
