@@ -343,14 +343,17 @@ private:
                         fail("Oracle outer-join marker (+) is not supported; write the join with LEFT JOIN");
                     if (!items.empty() && items.back().callable) {
                         Item& f = items.back();
-                        if (f.pendingCall)
-                            f.text += inner.empty() ? ")" : ", " + join(inner) + ")";
-                        else
-                            f.text += "(" + join(inner) + ")";
+                        if (!f.pendingCall) f.text += '(';
+                        else if (!inner.empty()) f.text += ", ";
+                        f.text += join(inner);
+                        f.text += ')';
                         f.pendingCall = false;
                         f.callable = false;
                     } else {
-                        items.push_back(prim("(" + join(inner) + ")"));
+                        std::string group = "(";
+                        group += join(inner);
+                        group += ')';
+                        items.push_back(prim(std::move(group)));
                     }
                     continue;
                 }
@@ -380,7 +383,9 @@ private:
                 continue;
             }
             if (t.type == TokenType::Param) {
-                items.push_back(prim("?" + std::to_string(paramIndex(bindName(t.text)))));
+                std::string bind = "?";
+                bind += std::to_string(paramIndex(bindName(t.text)));
+                items.push_back(prim(std::move(bind)));
                 ++pos_;
                 continue;
             }

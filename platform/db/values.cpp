@@ -176,10 +176,20 @@ namespace db::detail {
 
 namespace {
 std::mutex poolMutex;
+bool poolGone = false; // stores destroyed after the pool free their chunks directly
+struct Pool {
+    std::vector<char*> chunks;
+    ~Pool()
+    {
+        for (char* c : chunks) delete[] c;
+        chunks.clear();
+        poolGone = true;
+    }
+};
 std::vector<char*>& pool()
 {
-    static std::vector<char*> p;
-    return p;
+    static Pool p;
+    return p.chunks;
 }
 constexpr size_t PoolLimit = 256; // 64 MB kept at most
 } // namespace
@@ -188,7 +198,7 @@ char* takeChunk()
 {
     {
         std::lock_guard<std::mutex> lock(poolMutex);
-        if (!pool().empty()) {
+        if (!poolGone && !pool().empty()) {
             char* c = pool().back();
             pool().pop_back();
             return c;
@@ -201,7 +211,7 @@ void giveChunk(char* chunk)
 {
     {
         std::lock_guard<std::mutex> lock(poolMutex);
-        if (pool().size() < PoolLimit) {
+        if (!poolGone && pool().size() < PoolLimit) {
             pool().push_back(chunk);
             return;
         }
