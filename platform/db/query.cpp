@@ -726,10 +726,11 @@ int Query::fetch(int n)
         while (got < n && fetchOne()) ++got;
     } catch (...) {
         finishCursor();
-        if (got) notify(DataSetEvent::RowsFetched, first, got);
+        if (got && Active()) notify(DataSetEvent::RowsFetched, first, got);
         throw;
     }
-    if (got) notify(DataSetEvent::RowsFetched, first, got);
+    // Rows read while opening are announced by Opened.
+    if (got && Active()) notify(DataSetEvent::RowsFetched, first, got);
     return got;
 }
 
@@ -747,11 +748,8 @@ void Query::buildFields()
     std::set<std::string> used;
     for (int c = 0; c < n; ++c) {
         std::string name = sqlite3_column_name(st, c) ? sqlite3_column_name(st, c) : "";
-        // Oracle reports unquoted names in upper case.
-        bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char ch) {
-            return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '$' || ch == '#';
-        });
-        if (plain && std::find(tr_.quotedNames.begin(), tr_.quotedNames.end(), name) == tr_.quotedNames.end()) name = upper(name);
+        // Oracle reports unquoted names (and unnamed expressions) in upper case.
+        if (std::find(tr_.quotedNames.begin(), tr_.quotedNames.end(), name) == tr_.quotedNames.end()) name = upper(name);
         // Repeated names get a suffix, the first keeping the name.
         std::string unique = name;
         for (int k = 1; used.count(upper(unique)); ++k) unique = name + "_" + std::to_string(k);

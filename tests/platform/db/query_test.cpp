@@ -347,8 +347,8 @@ TEST_F(QueryTest, ObserversHearWhatTheGridNeeds)
     Recorder r;
     q->addObserver(&r);
     q->Open();
-    EXPECT_TRUE(r.has(db::DataSetEvent::RowsFetched));
-    EXPECT_TRUE(r.has(db::DataSetEvent::Opened));
+    ASSERT_EQ(r.events.size(), 1u); // the first rows come with Opened
+    EXPECT_EQ(r.events[0].kind, db::DataSetEvent::Opened);
     r.events.clear();
     q->Next();
     ASSERT_FALSE(r.events.empty());
@@ -383,6 +383,19 @@ TEST_F(QueryTest, ObserversHearWhatTheGridNeeds)
 
     q->Close();
     EXPECT_TRUE(r.has(db::DataSetEvent::Closed));
+
+    // Rows read on demand for a grid are announced with their range.
+    conn->execScript("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                     "INSERT INTO vorda_pec.propriedade_rural (id_propriedade_rural, id_entidade, descricao) SELECT i, 30, 'P' || i FROM n");
+    q->Open();
+    r.events.clear();
+    int before = q->FetchedRowCount();
+    int got = q->FetchRows(20);
+    ASSERT_EQ(r.events.size(), 1u);
+    EXPECT_EQ(r.events[0].kind, db::DataSetEvent::RowsFetched);
+    EXPECT_EQ(r.events[0].row, before);
+    EXPECT_EQ(r.events[0].count, got);
+    q->Close();
     r.events.clear();
     q.reset();
     ASSERT_EQ(r.events.size(), 1u);

@@ -148,6 +148,10 @@ TEST_F(SqlTest, ColumnNamesFollowOracle)
     EXPECT_EQ(q->Fields(3).FieldName(), "A");
     EXPECT_EQ(q->Fields(4).FieldName(), "A_1");
     EXPECT_EQ(&q->FieldByName("nome"), &q->Fields(0));
+
+    auto unnamed = query("select count(*) from dual");
+    unnamed->Open();
+    EXPECT_EQ(unnamed->Fields(0).FieldName(), "COUNT(*)");
 }
 
 struct Refusal {
