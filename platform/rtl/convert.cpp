@@ -177,7 +177,7 @@ Picture parsePicture(std::string_view f)
             continue;
         }
         if (c == '.' && !afterNumber && !afterPoint) { afterPoint = true; inNumber = true; continue; }
-        if (c == ',' && inNumber && !afterPoint) { p.thousands = true; continue; }
+        if (c == ',') { p.thousands = true; continue; } // anywhere outside quotes
         if (inNumber) { inNumber = false; afterNumber = true; }
         (afterNumber ? p.suffix : p.prefix) += c;
     }
