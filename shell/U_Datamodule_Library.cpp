@@ -34,8 +34,9 @@ void execOn(const std::string& databaseName, const std::string& sql, const std::
 
 void TcxLocalizer::LoadFromFile(const std::string& path)
 {
+    std::error_code ec;
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw rtl::Exception("Cannot open file \"" + path + "\"");
+    if (!in || !std::filesystem::is_regular_file(path, ec)) throw rtl::Exception("Cannot open file \"" + path + "\"");
     languages_.clear();
     std::string line;
     while (std::getline(in, line)) {
@@ -82,9 +83,13 @@ TDataModule_Library::~TDataModule_Library()
 
 void TDataModule_Library::DataModuleCreate(ui::Component*)
 {
+    LoadLocalizer(std::filesystem::path(ui::App().ExeName()).parent_path().string());
+}
+
+void TDataModule_Library::LoadLocalizer(const std::string& folder)
+{
     namespace fs = std::filesystem;
-    const fs::path exe = ui::App().ExeName();
-    const fs::path ini = exe.parent_path() / "traducaodevexpress.ini";
+    const fs::path ini = fs::path(folder) / "traducaodevexpress.ini";
     std::error_code ec;
     if (!fs::exists(ini, ec)) return;
     cxLocalizer.LoadFromFile(ini.string());

@@ -38,6 +38,8 @@ public:
     TcxLocalizer cxLocalizer;
 
     void DataModuleCreate(ui::Component* Sender);
+    // Loads "traducaodevexpress.ini" from the folder when it exists; nothing happens otherwise.
+    void LoadLocalizer(const std::string& folder);
     void Database1AfterConnect(db::Database& Sender);
     void SetEmpresa(double codigo_empresa);
 
