@@ -452,7 +452,22 @@ RadioGroup::RadioGroup(Component* owner, QWidget* parent, std::string_view name,
     layout_->setSpacing(2);
     SetCaption(caption);
     QObject::connect(group_, &QButtonGroup::idClicked, [this](int id) {
-        if (!setting_) Dispatch(this, [this, id] { userSelected(id); });
+        if (setting_ || id == itemIndex_) return;
+        bool allowed = false;
+        Dispatch(this, [&] { allowed = CanChange(); });
+        if (!allowed) {
+            // Refused: the old choice stays checked.
+            setting_ = true;
+            if (QRadioButton* old = Button(itemIndex_)) old->setChecked(true);
+            else {
+                group_->setExclusive(false);
+                if (QRadioButton* b = Button(id)) b->setChecked(false);
+                group_->setExclusive(true);
+            }
+            setting_ = false;
+            return;
+        }
+        Dispatch(this, [this, id] { userSelected(id); });
     });
 }
 
@@ -619,12 +634,15 @@ void ComboBox::Change()
 void ComboBox::showPopup()
 {
     if (OnDropDown && !Dispatch(this, [this] { OnDropDown(this); })) return;
+    popupShown_ = true;
     QComboBox::showPopup();
 }
 
 void ComboBox::hidePopup()
 {
     QComboBox::hidePopup();
+    if (!popupShown_) return; // asked while hiding the combo: no list was open
+    popupShown_ = false;
     if (OnCloseUp) Dispatch(this, [this] { OnCloseUp(this); });
 }
 

@@ -228,6 +228,8 @@ public:
     std::string GetTextProperty(std::string_view property) const override;
 
 protected:
+    // Asked before the person's choice is taken; false keeps the old choice.
+    virtual bool CanChange() { return true; }
     virtual void Changed() {}
     void rebuild();
     void userSelected(int i);
@@ -261,11 +263,13 @@ public:
     NotifyEvent OnDropDown;
     NotifyEvent OnCloseUp;
 
-protected:
     void showPopup() override;
     void hidePopup() override;
+
+protected:
     virtual void Change();
     bool setting_ = false;
+    bool popupShown_ = false;
 };
 
 class PageControl;

@@ -312,6 +312,9 @@ void Form::setQtFocus(Control* c)
 void Form::FocusControl(Control* c, bool userAction)
 {
     if (c == this) c = nullptr;
+    // A control that hands its focus to an inner one (a grid to its cell area) is entered there.
+    if (c)
+        if (Control* inner = ControlOf(c->FocusWidget()); inner && inner != this) c = inner;
     if (!visible_) {
         activeControl_ = c ? c->widget() : nullptr;
         setQtFocus(c);

@@ -1,9 +1,10 @@
 // The base single form: tool-bar strip, exit button, Esc and Enter conventions.
-#include "qt_test_env.h"
+#include "db_fixture.h"
 
 #include "framework/C_Form5.h"
 
 #include "ui/controls.h"
+#include "ui/dbgrid.h"
 #include "ui/style.h"
 
 #include "rtl/errors.h"
@@ -190,4 +191,73 @@ TEST_F(SingleForm, RendersOffscreen)
     if (!dir.isEmpty()) {
         EXPECT_TRUE(pm.save(QDir(QString::fromLocal8Bit(dir)).filePath("single_form.png")));
     }
+}
+
+// ---------------------------------------------------------------- Enter in data grids
+
+namespace {
+class SingleFormGrid : public UiDbTest {
+protected:
+    void SetUp() override
+    {
+        UiDbTest::SetUp();
+        conn->execScript("CREATE TABLE t (a INTEGER, b VARCHAR2(10), c VARCHAR2(10));"
+                         "INSERT INTO t VALUES (1, 'x', 'y'), (2, 'z', 'w');");
+        q = query("SELECT * FROM t ORDER BY a");
+        q->Open();
+        f = ui::CreateForm<TF_Teste>(&ui::App());
+        auto* ds = new ui::DataSource(f, "DataSource1", q);
+        grid = new ui::DBGrid(f, f, "DBGrid1");
+        grid->SetBounds(12, 150, 300, 90);
+        grid->SetDataSource(ds);
+        grid->AddColumn("A", "A", 40);
+        grid->AddColumn("B", "B", 60);
+        grid->AddColumn("C", "C", 60);
+        grid->SetReadOnly(true);
+        cx = new ui::CxGrid(f, f, "cxGrid1");
+        cx->SetBounds(320, 150, 90, 90);
+        cx->SetDataSource(ds);
+        cx->SetReadOnly(true);
+    }
+    db::Query* q = nullptr;
+    TF_Teste* f = nullptr;
+    ui::DBGrid* grid = nullptr;
+    ui::CxGrid* cx = nullptr;
+};
+} // namespace
+
+TEST_F(SingleFormGrid, EnterInADataGridWalksItsColumnsAndWraps)
+{
+    ShowActive(f);
+    grid->SetFocus();
+    std::vector<int> seen;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(grid, Qt::Key_Return);
+        seen.push_back(grid->SelectedIndex());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(f->ActiveControl(), grid); // the focus stays in the grid
+    EXPECT_EQ(q->RecNo(), 1);            // on the same row
+}
+
+TEST_F(SingleFormGrid, EnterOnALastColumnThatIsHiddenWrapsToTheFirst)
+{
+    grid->Columns(2).SetVisible(false);
+    ShowActive(f);
+    grid->SetFocus();
+    grid->SetSelectedIndex(1);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(grid->SelectedIndex(), 0);
+    EXPECT_EQ(grid->currentIndex().column(), 0);
+}
+
+TEST_F(SingleFormGrid, EnterInATableViewGridIsLeftToTheGrid)
+{
+    ShowActive(f);
+    cx->SetFocus();
+    ASSERT_EQ(f->ActiveControl(), cx->Site());
+    const int before = cx->Core().selectedIndex();
+    QTest::keyClick(cx->Site(), Qt::Key_Return);
+    EXPECT_EQ(f->ActiveControl(), cx->Site());
+    EXPECT_EQ(cx->Core().selectedIndex(), before);
 }

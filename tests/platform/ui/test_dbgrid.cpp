@@ -1,0 +1,387 @@
+// Data grids over real queries: rows read on demand, columns, the current row and column,
+// title clicks, row colouring, editing and its read-only switch, the table-view grid's footer,
+// bands and link columns.
+#include "db_fixture.h"
+
+#include "ui/dbgrid.h"
+
+#include "rtl/errors.h"
+
+#include <QDir>
+#include <QHeaderView>
+
+using namespace uitest;
+
+namespace {
+
+class GridForm : public ui::Form {
+public:
+    GridForm(ui::Component* owner, db::Query* q) : ui::Form(owner)
+    {
+        SetName("F_Grade");
+        SetClientSize(520, 300);
+        DS = new ui::DataSource(this, "DS_MainTable", q);
+        Edit1 = new ui::Edit(this, this, "Edit1");
+        Edit1->SetBounds(8, 8, 100, 21);
+        DBGrid1 = new ui::DBGrid(this, this, "DBGrid1");
+        DBGrid1->SetBounds(8, 40, 500, 250);
+        DBGrid1->SetDataSource(DS);
+    }
+    ui::DataSource* DS;
+    ui::Edit* Edit1;
+    ui::DBGrid* DBGrid1;
+};
+
+class Grid : public UiDbTest {
+protected:
+    void SetUp() override
+    {
+        UiDbTest::SetUp();
+        conn->execScript(
+            "CREATE TABLE prop (id INTEGER PRIMARY KEY, nome VARCHAR2(40), uf VARCHAR2(2), km NUMBER(10,2), situacao VARCHAR2(1));"
+            "INSERT INTO prop VALUES (1, 'BOA VISTA', 'MS', 12.5, 'B'), (2, 'ALEGRE', 'MT', 30, NULL), (3, 'SANTA RITA', 'PA', 7, 'D');");
+        q = query("SELECT * FROM prop ORDER BY id", true);
+        q->Open();
+    }
+    db::Query* q = nullptr;
+};
+
+} // namespace
+
+TEST_F(Grid, RowsAreReadOnDemand)
+{
+    conn->execScript("CREATE TABLE big (n INTEGER, t VARCHAR2(10));"
+                     "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 20000)"
+                     " INSERT INTO big SELECT x, 'row ' || x FROM c;");
+    db::Query* big = query("SELECT * FROM big ORDER BY n");
+    big->Open();
+    auto* f = ui::CreateForm<GridForm>(&ui::App(), big);
+    ShowActive(f);
+    ProcessEvents();
+    auto& m = f->DBGrid1->Model();
+    EXPECT_LT(big->FetchedRowCount(), 20000); // the first screen did not read everything
+    EXPECT_EQ(m.rowCount(), big->FetchedRowCount());
+    EXPECT_TRUE(m.canFetchMore({}));
+    const int before = m.rowCount();
+    m.fetchMore({});
+    EXPECT_GT(m.rowCount(), before);
+    EXPECT_EQ(m.rowCount(), big->FetchedRowCount());
+    EXPECT_EQ(m.data(m.index(before, 1), Qt::DisplayRole).toString(), QString("row %1").arg(before + 1));
+    big->Last(); // the dataset reads the rest; the grid follows
+    EXPECT_EQ(m.rowCount(), 20000);
+    EXPECT_FALSE(m.canFetchMore({}));
+    EXPECT_EQ(f->DBGrid1->currentIndex().row(), 19999);
+}
+
+TEST_F(Grid, ColumnsTitlesAndHiddenColumns)
+{
+    auto* f = ui::CreateForm<GridForm>(&ui::App(), q);
+    auto& g = *f->DBGrid1;
+    auto& m = g.Model();
+    EXPECT_EQ(m.columnCount(), 5); // without columns: one per field
+    g.AddColumn("ID", "Código", 50);
+    g.AddColumn("NOME", "Nome", 150);
+    g.AddColumn("SITUACAO", "Situação", 40).SetVisible(false);
+    g.AddColumn("KM", "Distância KM", 80);
+    ASSERT_EQ(m.columnCount(), 3);
+    EXPECT_EQ(g.ColumnCount(), 4);
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Nome");
+    EXPECT_EQ(m.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "Distância KM");
+    EXPECT_EQ(m.data(m.index(0, 2), Qt::DisplayRole).toString(), "12,5");
+    EXPECT_EQ(m.data(m.index(0, 2), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight, Qt::AlignRight);
+    EXPECT_EQ(g.columnWidth(1), 150);
+    g.Columns(2).SetVisible(true);
+    EXPECT_EQ(m.columnCount(), 4);
+}
+
+TEST_F(Grid, TheCurrentCellFollowsTheDatasetAndTheClick)
+{
+    auto* f = ui::CreateForm<GridForm>(&ui::App(), q);
+    auto& g = *f->DBGrid1;
+    g.AddColumn("ID", "Código");
+    g.AddColumn("NOME", "Nome", 150);
+    ShowActive(f);
+    EXPECT_EQ(g.currentIndex().row(), 0);
+    q->Next();
+    EXPECT_EQ(g.currentIndex().row(), 1);
+    EXPECT_EQ(g.Model().headerData(1, Qt::Vertical, Qt::DisplayRole).toString(), QString::fromUtf8("\u25B8"));
+    const QRect r = g.visualRect(g.Model().index(2, 1));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(q->RecNo(), 3);
+    EXPECT_EQ(g.SelectedIndex(), 1);
+    EXPECT_EQ(g.SelectedField()->FieldName(), "NOME");
+}
+
+TEST_F(Grid, LeavingAnEditedRowThatCannotBePostedStaysOnIt)
+{
+    q->BeforePost = [](db::Query& ds) {
+        if (ds.FieldByName("NOME").AsString().empty()) throw rtl::Exception("Informe o nome");
+    };
+    auto* f = ui::CreateForm<GridForm>(&ui::App(), q);
+    auto& g = *f->DBGrid1;
+    g.AddColumn("NOME", "Nome", 150);
+    ShowActive(f);
+    q->Edit();
+    q->FieldByName("NOME").setAsString("");
+    const QRect r = g.visualRect(g.Model().index(2, 0));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(errors, std::vector<std::string>{"Informe o nome"});
+    EXPECT_EQ(q->RecNo(), 1);
+    EXPECT_EQ(g.currentIndex().row(), 0);
+}
+
+TEST_F(Grid, TitleClicksDoubleClicksAndColumnMoves)
+{
+    auto* f = ui::CreateForm<GridForm>(&ui::App(), q);
+    auto& g = *f->DBGrid1;
+    g.AddColumn("ID", "Código");
+    g.AddColumn("NOME", "Nome", 150);
+    g.AddColumn("UF", "UF", 30);
+    std::vector<std::string> log;
+    g.OnTitleClick = [&](ui::GridColumn* c) { log.push_back("title " + c->FieldName()); };
+    g.OnDblClick = [&](ui::Component*) { log.push_back("dbl"); };
+    g.OnColExit = [&](ui::Component*) { log.push_back("exit " + std::to_string(g.SelectedIndex())); };
+    g.OnColEnter = [&](ui::Component*) { log.push_back("enter " + std::to_string(g.SelectedIndex())); };
+    g.SetReadOnly(true);
+    ShowActive(f);
+    auto* hh = g.horizontalHeader();
+    QTest::mouseClick(hh->viewport(), Qt::LeftButton, {}, QPoint(hh->sectionViewportPosition(1) + 10, 5));
+    QTest::mouseDClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(g.Model().index(0, 0)).center());
+    g.SetSelectedIndex(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"title NOME", "dbl", "exit 0", "enter 2"}));
+}
+
+TEST_F(Grid, SelectingAHiddenColumnSelectsTheNextVisibleOne)
+{
+    auto* f = ui::CreateForm<GridForm>(&ui::App(), q);
+    auto& g = *f->DBGrid1;
+    g.AddColumn("ID");
+    g.AddColumn("NOME").SetVisible(false);
+    g.AddColumn("UF");
+    g.SetSelectedIndex(1);
+    EXPECT_EQ(g.SelectedIndex(), 2);
+    EXPECT_EQ(g.currentIndex().column(), 1);
+    g.SetSelectedIndex(0);
+    EXPECT_EQ(g.currentIndex().column(), 0);
+}
+
+TEST_F(Grid, RowColouringByTheRowsValues)
+{
+    auto* f = ui::CreateForm<GridForm>(&ui::App(), q);
+    auto& g = *f->DBGrid1;
+    g.AddColumn("NOME", "Nome", 150);
+    g.AddColumn("UF").SetColor(QColor(0xFF, 0xFF, 0xE1));
+    const int situacao = q->FieldByName("SITUACAO").Index();
+    g.OnDrawColumnCell = [&](ui::Component*, const ui::DrawCellInfo& info, ui::CellStyle& s) {
+        if (info.selected && info.gridFocused) s.font = Qt::white;
+        else s.font = q->RowValue(info.row, situacao).toString() == "B" ? Qt::red : Qt::black;
+    };
+    auto& m = g.Model();
+    EXPECT_EQ(m.data(m.index(0, 1), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    EXPECT_EQ(m.data(m.index(1, 0), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black));
+    EXPECT_EQ(m.data(m.index(1, 1), Qt::BackgroundRole).value<QBrush>().color(), QColor(0xFF, 0xFF, 0xE1));
+    EXPECT_FALSE(m.data(m.index(1, 0), Qt::BackgroundRole).isValid());
+}
+
+TEST_F(Grid, EditingCellsAndTheReadOnlySwitch)
+{
+    auto* f = ui::CreateForm<GridForm>(&ui::App(), q);
+    auto& g = *f->DBGrid1;
+    g.AddColumn("NOME", "Nome", 150);
+    g.AddColumn("KM", "KM", 60);
+    ShowActive(f);
+    auto& m = g.Model();
+    EXPECT_TRUE(m.flags(m.index(0, 0)) & Qt::ItemIsEditable);
+    g.SetFocus();
+    g.SetSelectedIndex(1);
+    QTest::keyClick(&g, '4');                      // typing opens the cell's editor
+    QTest::keyClick(QApplication::focusWidget(), '4'); // the editor has the focus now
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ProcessEvents(); // the editor hands its text over once the key is done
+    EXPECT_EQ(q->State(), db::DataSetState::Edit);
+    EXPECT_DOUBLE_EQ(q->FieldByName("KM").AsFloat(), 44.0);
+    EXPECT_EQ(m.data(m.index(0, 1), Qt::DisplayRole).toString(), "44");
+    EXPECT_EQ(m.headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), "I");
+    q->Post();
+
+    g.SetReadOnly(true);
+    EXPECT_FALSE(m.flags(m.index(0, 0)) & Qt::ItemIsEditable);
+    QTest::keyClicks(&g, "9");
+    EXPECT_EQ(q->State(), db::DataSetState::Browse);
+    EXPECT_DOUBLE_EQ(q->FieldByName("KM").AsFloat(), 44.0);
+    g.Columns(0).SetReadOnly(false);
+    g.SetReadOnly(false);
+    g.Columns(1).SetReadOnly(true);
+    EXPECT_FALSE(m.flags(m.index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(m.flags(m.index(0, 0)) & Qt::ItemIsEditable);
+}
+
+TEST_F(Grid, InsertedAndDeletedRowsShowAtOnce)
+{
+    auto* f = ui::CreateForm<GridForm>(&ui::App(), q);
+    auto& g = *f->DBGrid1;
+    g.AddColumn("NOME");
+    auto& m = g.Model();
+    EXPECT_EQ(m.rowCount(), 3);
+    q->Append();
+    EXPECT_EQ(m.rowCount(), 4);
+    EXPECT_EQ(m.headerData(3, Qt::Vertical, Qt::DisplayRole).toString(), "*");
+    q->FieldByName("NOME").setAsString("NOVA");
+    EXPECT_EQ(m.data(m.index(3, 0), Qt::DisplayRole).toString(), "NOVA");
+    q->Cancel();
+    EXPECT_EQ(m.rowCount(), 3);
+    q->First();
+    q->Delete();
+    EXPECT_EQ(m.rowCount(), 2);
+    EXPECT_EQ(m.data(m.index(0, 0), Qt::DisplayRole).toString(), "ALEGRE");
+    q->Close();
+    EXPECT_EQ(m.rowCount(), 0);
+    q->Open();
+    EXPECT_EQ(m.rowCount(), 3);
+}
+
+// ---------------------------------------------------------------- table-view grid
+
+namespace {
+class CxForm : public ui::Form {
+public:
+    CxForm(ui::Component* owner, db::Query* q) : ui::Form(owner)
+    {
+        SetName("F_Cx");
+        SetClientSize(520, 300);
+        DS = new ui::DataSource(this, "DS_Inconsistencia", q);
+        Grid = new ui::CxGrid(this, this, "cxGrid1");
+        Grid->SetAlign(ui::Align::Client);
+        Grid->SetDataSource(DS);
+    }
+    ui::DataSource* DS;
+    ui::CxGrid* Grid;
+};
+} // namespace
+
+TEST_F(Grid, TableViewGridFooterFocusedColumnAndSortOrder)
+{
+    auto* f = ui::CreateForm<CxForm>(&ui::App(), q);
+    auto& g = *f->Grid;
+    g.AddColumn("ID", "Empresa", 60).SetFooterFormat("Total:,0");
+    g.AddColumn("NOME", "Descrição", 200);
+    g.SetFooterVisible(true);
+    g.SetReadOnly(true);
+    std::vector<ui::SortOrder> seen;
+    g.OnTitleClick = [&](ui::GridColumn* c) { seen.push_back(c->GetSortOrder()); };
+    ShowActive(f);
+    EXPECT_STREQ(g.Site()->ClassName(), "TcxGridSite");
+    EXPECT_EQ(g.Site()->Parent(), &g);
+    EXPECT_EQ(f->ActiveControl(), g.Site());
+    EXPECT_EQ(g.FooterText(g.Columns(0)), "Total:3");
+    EXPECT_EQ(g.FooterText(g.Columns(1)), "");
+    g.SetFocusedColumn(&g.Columns(1));
+    EXPECT_EQ(g.FocusedColumn(), &g.Columns(1));
+    auto* hh = g.Site()->horizontalHeader();
+    for (int i = 0; i < 2; ++i)
+        QTest::mouseClick(hh->viewport(), Qt::LeftButton, {}, QPoint(hh->sectionViewportPosition(0) + 5, 5));
+    // The handler sees the order from before the click; the click then shows the new one.
+    EXPECT_EQ(seen, (std::vector<ui::SortOrder>{ui::SortOrder::None, ui::SortOrder::Ascending}));
+    EXPECT_EQ(g.Columns(0).GetSortOrder(), ui::SortOrder::Descending);
+    q->Append();
+    q->FieldByName("NOME").setAsString("X");
+    q->Post();
+    EXPECT_EQ(g.FooterText(g.Columns(0)), "Total:4");
+}
+
+TEST_F(Grid, FooterCountsRowsNotYetRead)
+{
+    conn->execScript("CREATE TABLE many (n INTEGER);"
+                     "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1500)"
+                     " INSERT INTO many SELECT x FROM c;");
+    db::Query* many = query("SELECT n FROM many");
+    many->Open();
+    auto* f = ui::CreateForm<CxForm>(&ui::App(), many);
+    f->Grid->AddColumn("N", "N").SetFooterFormat("Total:,0");
+    f->Grid->SetFooterVisible(true);
+    EXPECT_EQ(f->Grid->FooterText(f->Grid->Columns(0)), "Total:1.500");
+}
+
+TEST_F(Grid, LinkColumnsOpenWebAddressesOnly)
+{
+    conn->execScript("CREATE TABLE docs (id INTEGER, url VARCHAR2(200));"
+                     "INSERT INTO docs VALUES (1, 'https://files.example.com/a.pdf'), (2, 'file:///etc/passwd'), (3, NULL);");
+    db::Query* docs = query("SELECT * FROM docs ORDER BY id");
+    docs->Open();
+    auto* f = ui::CreateForm<CxForm>(&ui::App(), docs);
+    auto& g = *f->Grid;
+    g.AddColumn("ID", "Id", 40);
+    g.AddColumn("URL", "Arquivo Retorno NicePlanet", 260).SetLink(true);
+    g.SetReadOnly(true);
+    int dbl = 0;
+    g.OnDblClick = [&](ui::Component* s) {
+        EXPECT_EQ(s, &g);
+        ++dbl;
+    };
+    ShowActive(f);
+    auto click = [&](int row, int col) {
+        QTest::mouseClick(g.Site()->viewport(), Qt::LeftButton, {}, g.Site()->visualRect(g.Model().index(row, col)).center());
+    };
+    click(0, 1);
+    click(1, 1);
+    click(2, 1);
+    click(0, 0);
+    EXPECT_EQ(desk->opened(), std::vector<std::string>{"https://files.example.com/a.pdf"});
+    EXPECT_EQ(errors.size(), 1u); // the file address was refused
+    QTest::mouseDClick(g.Site()->viewport(), Qt::LeftButton, {}, g.Site()->visualRect(g.Model().index(1, 0)).center());
+    EXPECT_EQ(dbl, 1);
+}
+
+TEST_F(Grid, BandsGroupColumns)
+{
+    auto* f = ui::CreateForm<CxForm>(&ui::App(), q);
+    auto& g = *f->Grid;
+    const int sol = g.AddBand("Solicitação");
+    const int mon = g.AddBand("Monitoramento");
+    g.AddColumn("ID", "ID", 40).SetBand(sol);
+    g.AddColumn("NOME", "Situação", 120).SetBand(sol);
+    g.AddColumn("UF", "Bioma", 60).SetBand(mon);
+    EXPECT_EQ(g.Bands().size(), 2u);
+    EXPECT_EQ(g.Columns(2).Band(), mon);
+    ShowActive(f);
+    const QPixmap pm = f->grab(); // paints the band strip without trouble
+    EXPECT_FALSE(pm.isNull());
+}
+
+// Renders both grids to a picture for a person to look at, when VORDA_SCREENSHOT_DIR is set.
+TEST_F(Grid, RendersOffscreen)
+{
+    auto* f = ui::CreateForm<GridForm>(&ui::App(), q);
+    f->SetClientSize(520, 420);
+    auto& g = *f->DBGrid1;
+    g.SetBounds(8, 40, 500, 150);
+    g.AddColumn("ID", "Código", 50);
+    g.AddColumn("NOME", "Nome", 180);
+    g.AddColumn("UF", "UF", 30).SetColor(QColor(0xFF, 0xFF, 0xE1));
+    g.AddColumn("KM", "Distância KM", 90);
+    g.SetReadOnly(true);
+    const int situacao = q->FieldByName("SITUACAO").Index();
+    g.OnDrawColumnCell = [&](ui::Component*, const ui::DrawCellInfo& info, ui::CellStyle& s) {
+        if (!(info.selected && info.gridFocused)) s.font = q->RowValue(info.row, situacao).toString() == "B" ? Qt::red : Qt::black;
+    };
+    auto* cx = new ui::CxGrid(f, f, "cxGrid1");
+    cx->SetBounds(8, 200, 500, 200);
+    cx->SetDataSource(f->DS);
+    const int b1 = cx->AddBand("Solicitação");
+    const int b2 = cx->AddBand("Monitoramento");
+    cx->AddColumn("ID", "Empresa", 60).SetBand(b1).SetFooterFormat("Total:,0");
+    cx->AddColumn("NOME", "Descrição", 200).SetBand(b1);
+    cx->AddColumn("UF", "Bioma", 80).SetBand(b2).SetLink(true);
+    cx->SetFooterVisible(true);
+    cx->SetReadOnly(true);
+    ShowActive(f);
+    g.SetFocus();
+    q->Next();
+    ProcessEvents();
+    const QPixmap pm = f->grab();
+    EXPECT_FALSE(pm.isNull());
+    const QByteArray dir = qgetenv("VORDA_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(pm.save(QDir(QString::fromLocal8Bit(dir)).filePath("grids.png")));
+    }
+}
