@@ -7,7 +7,8 @@
 #include "rtl/strings.h"
 #include "rtl/stringlist.h"
 
-#include "ui/component.h"
+#include "ui/controls.h"
+#include "ui/dbcontrols.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -170,10 +171,9 @@ bool De(const ui::Control& c, std::initializer_list<std::string_view> classes)
 
 void SomenteLeitura(ui::Control& c, bool valor)
 {
-    // Single-line edits of every kind sit on a Qt widget with a readOnly property.
-    QWidget* w = c.widget();
-    if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setReadOnly(valor);
-    else if (w->metaObject()->indexOfProperty("readOnly") >= 0) w->setProperty("readOnly", valor);
+    if (auto* edit = dynamic_cast<ui::Edit*>(&c)) edit->SetReadOnly(valor);
+    else if (auto* dbEdit = dynamic_cast<ui::DBEdit*>(&c)) dbEdit->SetReadOnly(valor); // keeps its data link in step
+    else if (auto* linha = qobject_cast<QLineEdit*>(c.widget())) linha->setReadOnly(valor);
 }
 
 } // namespace

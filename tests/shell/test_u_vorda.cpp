@@ -10,6 +10,8 @@
 #include "rtl/errors.h"
 
 #include "ui/controls.h"
+#include "ui/dbcontrols.h"
+#include "ui/dbgrid.h"
 #include "ui/form.h"
 
 #include <gtest/gtest.h>
@@ -363,7 +365,7 @@ TEST(Vorda, IIf)
 
 // ---------------------------------------------------------------- user-interface helpers
 
-// Stand-ins for control kinds the rules name that the toolkit layer does not offer here.
+// Stand-ins for control kinds the rules name that the toolkit layer does not offer.
 template <class W> class Simulado : public ui::ControlOf_<W> {
 public:
     Simulado(ui::Component* owner, QWidget* parent, std::vector<const char*> classes)
@@ -437,24 +439,31 @@ TEST_F(VordaUi, HabilitaControles)
     auto* grupo = new ui::GroupBox(form, interno);
     auto* botaoNoGrupo = new ui::Button(form, grupo);
     auto* combo = new ui::ComboBox(form, painel); // no rule names it
-    auto* dbEdit = new Simulado<QLineEdit>(form, painel,
-                                        {"TDBEdit", "TCustomMaskEdit", "TCustomEdit", "TWinControl", "TControl"});
+    auto* dbCombo = new ui::DBComboBox(form, painel);
+    auto* dbGrid = new ui::DBGrid(form, painel);
+    auto* dbEdit = new ui::DBEdit(form, painel);
+    auto* dbMemo = new ui::DBMemo(form, painel);
+    auto* dbCheck = new ui::DBCheckBox(form, painel);
+    auto* dbRadio = new ui::DBRadioGroup(form, painel);
+    auto* lookup = new ui::DBLookupComboBox(form, painel);
+    auto* data = new ui::DateEdit(form, painel);
+    auto* dbData = new ui::DBDateEdit(form, grupo);
+    auto* grade = new ui::CxGrid(form, painel);
     auto* mascara = new Simulado<QLineEdit>(form, painel,
-                                         {"TMaskEdit", "TCustomMaskEdit", "TCustomEdit", "TWinControl", "TControl"});
-    auto* grade = new Simulado<QWidget>(form, painel, {"TcxGrid", "TcxControl", "TWinControl", "TControl"});
-    auto* data = new Simulado<QWidget>(form, painel, {"TcxDBDateEdit", "TcxCustomDateEdit", "TWinControl", "TControl"});
-    auto* lookup = new Simulado<QWidget>(form, painel, {"TDBLookupComboBox", "TWinControl", "TControl"});
-    auto* dbCheck = new Simulado<QWidget>(form, painel, {"TDBCheckBox", "TWinControl", "TControl"});
+                                            {"TMaskEdit", "TCustomMaskEdit", "TCustomEdit", "TWinControl", "TControl"});
+    auto* cxRadio = new Simulado<QWidget>(form, painel, {"TcxRadioGroup", "TcxCustomRadioGroup", "TWinControl", "TControl"});
 
     auto readOnly = [](ui::Control* c) { return static_cast<QLineEdit*>(c->widget())->isReadOnly(); };
-    const std::vector<ui::Control*> desabilitados = {memo, botao, speed, check, radio, botaoNoGrupo,
-                                                      mascara, grade, data, lookup, dbCheck};
-    const std::vector<ui::Control*> intocados = {painel, rotulo, interno, grupo, combo, edit, editInterno, dbEdit};
+    const std::vector<ui::Control*> desabilitados = {memo,   botao, speed,   check,  radio, botaoNoGrupo, dbMemo, dbCheck,
+                                                      dbRadio, lookup, data, dbData, grade, mascara,      cxRadio};
+    const std::vector<ui::Control*> intocados = {painel, rotulo, interno, grupo, combo, dbCombo, dbGrid,
+                                                  edit,   editInterno, dbEdit};
 
     for (bool habilita : {false, true}) {
         HabilitaControles(*form, habilita);
         EXPECT_EQ(readOnly(edit), !habilita);
         EXPECT_EQ(readOnly(editInterno), !habilita);
+        EXPECT_EQ(dbEdit->ReadOnly(), !habilita);
         EXPECT_EQ(readOnly(dbEdit), !habilita);
         for (ui::Control* c : desabilitados) EXPECT_EQ(c->Enabled(), habilita) << c->ClassName() << " " << habilita;
         for (ui::Control* c : intocados) EXPECT_TRUE(c->Enabled()) << c->ClassName() << " " << habilita;
