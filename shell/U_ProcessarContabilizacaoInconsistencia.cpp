@@ -15,6 +15,19 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
                              "  from vorda_fis.inconsistencia_contabilizacao i", "order by i.data,",
                              "         i.especie"})
         Q_Inconsistencia->SQL().Add(line);
+
+    DS_Inconsistencia = new ui::DataSource(this, "DS_Inconsistencia", Q_Inconsistencia.get());
+    cxGrid1 = new ui::CxGrid(this, this, "cxGrid1");
+    cxGrid1->SetAlign(ui::Align::Client);
+    cxGrid1->SetReadOnly(true);
+    cxGrid1->SetDataSource(DS_Inconsistencia);
+    cxGrid1->AddColumn("CODIGO_EMPRESA", "Empresa", 60).SetFooterFormat("Total:,0");
+    cxGrid1->AddColumn("DATA", "Data", 80);
+    cxGrid1->AddColumn("CHAVE", "Chave", 90);
+    cxGrid1->AddColumn("ESPECIE", "Espécie", 70);
+    cxGrid1->AddColumn("DOCUMENTO", "Documento", 90);
+    cxGrid1->AddColumn("DESCRICAO", "Descrição", 340);
+    cxGrid1->SetFooterVisible(true);
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate(ui::Component* Sender)

@@ -1,6 +1,7 @@
 #pragma once
 #include "db/query.h"
 #include "framework/C_Form5.h"
+#include "ui/dbgrid.h"
 
 #include <memory>
 #include <string>
@@ -13,7 +14,8 @@ public:
     explicit TF_ProcessarContabilizacaoInconsistencia(ui::Component* owner);
 
     std::unique_ptr<db::Query> Q_Inconsistencia;
-    ui::Component* cxGrid1 = nullptr; // the grid view over Q_Inconsistencia
+    ui::DataSource* DS_Inconsistencia;
+    ui::CxGrid* cxGrid1;
 
     // Company name and period printed in the report header.
     std::string sEmpresaContabil;
