@@ -27,6 +27,21 @@ QPixmap iconPicture()
     return pm;
 }
 
+// The picture that fills the borderless form: a white card with a thin frame and a light strip
+// under the message, where the button sits.
+QPixmap backgroundPicture(int width, int height)
+{
+    QPixmap pm(width, height);
+    pm.fill(Qt::white);
+    QPainter p(&pm);
+    p.fillRect(0, height - 44, width, 44, QColor(0xF2, 0xF4, 0xF7));
+    p.setPen(QColor(0xDD, 0xE1, 0xE6));
+    p.drawLine(0, height - 44, width, height - 44);
+    p.setPen(QColor(0x8A, 0x94, 0xA3));
+    p.drawRect(0, 0, width - 1, height - 1);
+    return pm;
+}
+
 void runBlock(const std::string& sql)
 {
     db::Query q("Data_Base");
@@ -45,12 +60,16 @@ TF_Erro::TF_Erro(ui::Component* owner) : ui::Form(owner)
     SetClientSize(420, 180);
     SetColor(Qt::white);
 
+    auto* fundo = new ui::Image(this, this, "Fundo");
+    fundo->SetBounds(0, 0, 420, 180);
+    fundo->SetPicture(backgroundPicture(420, 180));
+
     Image1 = new ui::Image(this, this, "Image1");
     Image1->SetPicture(iconPicture());
     Image1->SetBounds(12, 12, 40, 40);
 
     Memo1 = new ui::Memo(this, this, "Memo1");
-    Memo1->SetBounds(64, 12, 344, 116);
+    Memo1->SetBounds(64, 16, 340, 112);
     Memo1->SetReadOnly(true);
     Memo1->SetWordWrap(true);
     Memo1->SetFontColor(QColor(0, 0, 128));
@@ -58,7 +77,9 @@ TF_Erro::TF_Erro(ui::Component* owner) : ui::Form(owner)
     Memo1->setFrameShape(QFrame::NoFrame);
 
     SpeedButton1 = new ui::SpeedButton(this, this, "SpeedButton1", "&OK");
-    SpeedButton1->SetBounds(330, 140, 78, 28);
+    SpeedButton1->SetBounds(326, 144, 80, 26);
+    SpeedButton1->SetFontBold(true);
+    SpeedButton1->SetFontColor(QColor(0, 0, 128));
     SpeedButton1->OnClick = [this](ui::Component* s) { SpeedButton1Click(s); };
 
     PopupMenu1 = new ui::PopupMenu(this, "PopupMenu1");

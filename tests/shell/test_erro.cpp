@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 class ErroTest : public uitest::UiTest {
@@ -115,6 +117,22 @@ TEST_F(ErroTest, LowerCaseMarkerTakesTheNormalPath)
 {
     addInconsistency("B1");
     EXPECT_EQ(translate("erro ctb_online"), "erro ctb_online");
+}
+
+} // namespace
+
+namespace {
+
+// With VORDA_SCREENSHOT_DIR set, saves the message form as the person sees it.
+TEST_F(ErroTest, Screenshot)
+{
+    const char* dir = std::getenv("VORDA_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "VORDA_SCREENSHOT_DIR not set";
+    desk->OnModal([&](ui::Form& f) {
+        EXPECT_TRUE(f.grab().save(QString(dir) + "/F_Erro.png"));
+        F_Erro->SpeedButton1->Click();
+    }, "F_Erro");
+    F_Erro->Translate(nullptr, rtl::Exception("ORA-00001: unique constraint (VORDA_PEC.PK_PROPRIEDADE) violated"));
 }
 
 } // namespace
