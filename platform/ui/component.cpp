@@ -18,10 +18,11 @@ namespace ui {
 
 namespace {
 
+// Kept for the whole run: widgets may still go away while the program ends.
 std::unordered_map<const QWidget*, Control*>& registry()
 {
-    static std::unordered_map<const QWidget*, Control*> r;
-    return r;
+    static auto* r = new std::unordered_map<const QWidget*, Control*>;
+    return *r;
 }
 
 Control* registered(const QWidget* w)
@@ -144,8 +145,8 @@ void Control::unregisterWidget()
     if (!registered_) return;
     registered_ = false;
     auto& r = registry();
-    for (auto it = r.begin(); it != r.end(); ++it)
-        if (it->second == this) { r.erase(it); break; }
+    auto it = r.find(widget());
+    if (it != r.end() && it->second == this) r.erase(it);
 }
 
 void Control::BeforeDestruction()

@@ -565,6 +565,27 @@ std::string RadioGroup::GetTextProperty(std::string_view property) const
     return Control::GetTextProperty(property);
 }
 
+// ---------------------------------------------------------------- SpinEdit
+
+SpinEdit::SpinEdit(Component* owner, QWidget* parent, std::string_view name) : ControlOf_<QSpinBox>(owner, parent, name)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setRange(-2147483647, 2147483647);
+    resize(80, 21);
+    QObject::connect(this, qOverload<int>(&QSpinBox::valueChanged), [this] {
+        if (!setting_) Dispatch(this, [this] {
+            if (OnChange) OnChange(this);
+        });
+    });
+}
+
+void SpinEdit::SetValue(int v)
+{
+    setting_ = true;
+    setValue(v);
+    setting_ = false;
+}
+
 // ---------------------------------------------------------------- ComboBox
 
 ComboBox::ComboBox(Component* owner, QWidget* parent, std::string_view name) : ControlOf_<QComboBox>(owner, parent, name)
@@ -595,6 +616,21 @@ void ComboBox::SetItems(const std::vector<std::string>& items)
     if (isEditable()) setEditText(keep);
     else setCurrentIndex(-1);
     setting_ = false;
+}
+
+bool ComboBox::SetTextProperty(std::string_view property, const std::string& value)
+{
+    if (SameText(property, "Items")) {
+        // The texts change, the choice stays.
+        const auto lines = splitLines(value);
+        for (int i = 0; i < count() && size_t(i) < lines.size(); ++i) setItemText(i, qs(lines[size_t(i)]));
+        return true;
+    }
+    if (SameText(property, "Text")) {
+        SetText(value);
+        return true;
+    }
+    return Control::SetTextProperty(property, value);
 }
 
 std::vector<std::string> ComboBox::Items() const

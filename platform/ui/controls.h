@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -245,6 +246,27 @@ private:
     bool setting_ = false;
 };
 
+// The newer editor pack's radio group (TcxRadioGroup): same behaviour, its own kind.
+class CxRadioGroup : public RadioGroup {
+public:
+    UI_CLASS("TcxRadioGroup", "TcxCustomRadioGroup", "TcxCustomEdit", "TWinControl", "TControl", "TComponent")
+    using RadioGroup::RadioGroup;
+};
+
+// A whole number with up and down arrows (TcxSpinEdit).
+class SpinEdit : public ControlOf_<QSpinBox> {
+public:
+    UI_CLASS("TcxSpinEdit", "TcxCustomSpinEdit", "TcxCustomEdit", "TWinControl", "TControl", "TComponent")
+    SpinEdit(Component* owner, QWidget* parent, std::string_view name = {});
+    int Value() const { return value(); }
+    void SetValue(int v);
+    void SetRange(int min, int max) { setRange(min, max); }
+    NotifyEvent OnChange;
+
+private:
+    bool setting_ = false;
+};
+
 enum class ComboStyle { DropDown, DropDownList };
 
 // A drop-down list (TComboBox). OnChange runs for the person's choices and typing.
@@ -262,6 +284,7 @@ public:
     NotifyEvent OnChange;
     NotifyEvent OnDropDown;
     NotifyEvent OnCloseUp;
+    bool SetTextProperty(std::string_view property, const std::string& value) override;
 
     void showPopup() override;
     void hidePopup() override;

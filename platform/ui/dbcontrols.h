@@ -223,6 +223,13 @@ private:
     bool loading_ = false;
 };
 
+// The newer editor pack's data-aware radio group (TcxDBRadioGroup).
+class CxDBRadioGroup : public DBRadioGroup {
+public:
+    UI_CLASS("TcxDBRadioGroup", "TcxCustomRadioGroup", "TcxCustomEdit", "TWinControl", "TControl", "TComponent")
+    using DBRadioGroup::DBRadioGroup;
+};
+
 // Data-aware drop-down list (TDBComboBox): the field holds the chosen text.
 class DBComboBox : public ComboBox, public DataControl {
 public:

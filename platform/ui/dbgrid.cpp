@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -328,6 +329,20 @@ GridColumn& DataGridCore::addColumn(const std::string& fieldName, const std::str
     return ref;
 }
 
+int DataGridCore::columnOfPath(std::string_view property, std::string_view prefix)
+{
+    if (property.size() <= prefix.size() || !SameText(property.substr(0, prefix.size()), prefix)) return -1;
+    const auto close = property.find(']');
+    if (close == std::string_view::npos) return -1;
+    int n = 0;
+    for (size_t i = prefix.size(); i < close; ++i) {
+        if (property[i] < '0' || property[i] > '9') return -1;
+        n = n * 10 + (property[i] - '0');
+    }
+    const std::string_view rest = property.substr(close + 1);
+    return SameText(rest, ".Title.Caption") || SameText(rest, ".Caption") ? n : -1;
+}
+
 GridColumn* DataGridCore::findColumn(const std::string& fieldName) const
 {
     for (auto& c : columns)
@@ -358,7 +373,24 @@ CellStyle DataGridCore::styleOf(int row, GridColumn* c) const
         info.column = c;
         info.selected = q && row == q->CurrentRow() && c->Index() == selected_;
         info.gridFocused = view.hasFocus() || (QApplication::focusWidget() && view.isAncestorOf(QApplication::focusWidget()));
-        Dispatch(&owner, [&] { onDrawColumnCell(&owner, info, s); });
+        try {
+            onDrawColumnCell(&owner, info, s);
+        } catch (...) {
+            // Reported once the painting is over, so a failing handler cannot loop inside it.
+            if (!drawError_) {
+                drawError_ = true;
+                QPointer<QTableView> alive(&view);
+                auto error = std::current_exception();
+                QMetaObject::invokeMethod(
+                    &view,
+                    [this, alive, error] {
+                        if (!alive) return;
+                        drawError_ = false;
+                        Application::Instance().HandleException(&owner, error);
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
     }
     return s;
 }
@@ -466,8 +498,14 @@ void DataGridCore::DataEvent(const db::DataSetEvent& e)
         if (!q || !q->Active()) return;
         model.rowsAppended(e.row, e.count);
         break;
-    case K::RowInserted: model.rowInserted(e.row); break;
-    case K::RowDeleted: model.rowRemoved(e.row); break;
+    case K::RowInserted:
+        model.rowInserted(e.row);
+        syncCurrent(); // the new row is the current one
+        break;
+    case K::RowDeleted:
+        model.rowRemoved(e.row);
+        syncCurrent();
+        break;
     case K::RowChanged:
     case K::FieldChanged: model.rowChanged(e.row); break;
     case K::StateChanged:
@@ -502,6 +540,16 @@ GridColumn& DBGrid::AddColumn(const std::string& fieldName, const std::string& t
 }
 
 GridColumn* DBGrid::FindColumn(const std::string& fieldName) const { return core_.findColumn(fieldName); }
+
+bool DBGrid::SetTextProperty(std::string_view property, const std::string& value)
+{
+    const int i = DataGridCore::columnOfPath(property);
+    if (i >= 0 && i < ColumnCount()) {
+        Columns(i).SetTitle(value);
+        return true;
+    }
+    return Control::SetTextProperty(property, value);
+}
 
 void DBGrid::SetSelectedIndex(int index)
 {
@@ -690,6 +738,20 @@ int CxGrid::ColumnCount() const { return int(core_.columns.size()); }
 GridColumn& CxGrid::Columns(int i) const { return *core_.columns.at(size_t(i)); }
 
 GridColumn* CxGrid::FindColumn(const std::string& fieldName) const { return core_.findColumn(fieldName); }
+
+bool CxGrid::SetTextProperty(std::string_view property, const std::string& value)
+{
+    if (const int i = DataGridCore::columnOfPath(property); i >= 0 && i < ColumnCount()) {
+        Columns(i).SetTitle(value);
+        return true;
+    }
+    if (const int b = DataGridCore::columnOfPath(property, "Bands["); b >= 0 && b < int(bands_.size())) {
+        bands_[size_t(b)] = value;
+        bandBar_->update();
+        return true;
+    }
+    return Control::SetTextProperty(property, value);
+}
 
 int CxGrid::AddBand(const std::string& caption)
 {

@@ -127,6 +127,8 @@ public:
     // Columns made from the dataset's fields when none were defined.
     void defaultColumns();
     GridColumn& addColumn(const std::string& fieldName, const std::string& title, int width);
+    // Column index of a property path "Columns[i]...", -1 when it is none.
+    static int columnOfPath(std::string_view property, std::string_view prefix = "Columns[");
     GridColumn* findColumn(const std::string& fieldName) const;
     std::vector<GridColumn*> visible;
     bool autoColumns = false;
@@ -146,6 +148,7 @@ public:
 private:
     int selected_ = 0;
     bool syncing_ = false;
+    mutable bool drawError_ = false;
 };
 
 // The classic data grid (TDBGrid): indicator, title clicks, columns Enter moves through.
@@ -183,6 +186,8 @@ public:
 
     QueryTableModel& Model() { return core_.model; }
     DataGridCore& Core() { return core_; }
+    // "Columns[i].Title.Caption" for translations.
+    bool SetTextProperty(std::string_view property, const std::string& value) override;
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -250,6 +255,8 @@ public:
 
     QueryTableModel& Model() { return core_.model; }
     DataGridCore& Core() { return core_; }
+    // "Columns[i].Caption" (or ".Title.Caption") and "Bands[i].Caption" for translations.
+    bool SetTextProperty(std::string_view property, const std::string& value) override;
 
 private:
     friend class CxGridSite;

@@ -4,6 +4,7 @@
 #include "db_fixture.h"
 
 #include "ui/dbgrid.h"
+#include "ui/lang.h"
 
 #include "rtl/errors.h"
 
@@ -181,6 +182,14 @@ TEST_F(Grid, RowColouringByTheRowsValues)
     EXPECT_EQ(m.data(m.index(1, 0), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black));
     EXPECT_EQ(m.data(m.index(1, 1), Qt::BackgroundRole).value<QBrush>().color(), QColor(0xFF, 0xFF, 0xE1));
     EXPECT_FALSE(m.data(m.index(1, 0), Qt::BackgroundRole).isValid());
+
+    // A failing handler is reported once, after the painting.
+    g.OnDrawColumnCell = [](ui::Component*, const ui::DrawCellInfo&, ui::CellStyle&) { throw rtl::Exception("pintura"); };
+    m.data(m.index(0, 0), Qt::ForegroundRole);
+    m.data(m.index(1, 0), Qt::ForegroundRole);
+    EXPECT_TRUE(errors.empty());
+    ProcessEvents();
+    EXPECT_EQ(errors, std::vector<std::string>{"pintura"});
 }
 
 TEST_F(Grid, EditingCellsAndTheReadOnlySwitch)
@@ -225,6 +234,7 @@ TEST_F(Grid, InsertedAndDeletedRowsShowAtOnce)
     EXPECT_EQ(m.rowCount(), 3);
     q->Append();
     EXPECT_EQ(m.rowCount(), 4);
+    EXPECT_EQ(g.currentIndex().row(), 3); // the new row is the current one
     EXPECT_EQ(m.headerData(3, Qt::Vertical, Qt::DisplayRole).toString(), "*");
     q->FieldByName("NOME").setAsString("NOVA");
     EXPECT_EQ(m.data(m.index(3, 0), Qt::DisplayRole).toString(), "NOVA");
@@ -384,4 +394,23 @@ TEST_F(Grid, RendersOffscreen)
     if (!dir.isEmpty()) {
         EXPECT_TRUE(pm.save(QDir(QString::fromLocal8Bit(dir)).filePath("grids.png")));
     }
+}
+
+TEST_F(Grid, ColumnTitlesAndBandsFollowTheLanguage)
+{
+    auto* f = ui::CreateForm<CxForm>(&ui::App(), q);
+    auto* grid = new ui::DBGrid(f, f, "DBGrid1");
+    grid->AddColumn("ID", "Código");
+    f->Grid->AddBand("Solicitação");
+    f->Grid->AddColumn("NOME", "Descrição");
+    auto* lang = new ui::LangContainer(f, "siLang_F_Cx");
+    lang->AddProperty("DBGrid1", "Columns[0].Title.Caption", {"Código", "Código", "Code"});
+    lang->AddProperty("cxGrid1", "Columns[0].Caption", {"Descrição", "Descripción", "Description"});
+    lang->AddProperty("cxGrid1", "Bands[0].Caption", {"Solicitação", "Solicitud", "Request"});
+    ui::LangDispatcher::Main().SetActiveLanguage(3);
+    EXPECT_EQ(grid->Columns(0).Title(), "Code");
+    EXPECT_EQ(f->Grid->Columns(0).Title(), "Description");
+    EXPECT_EQ(f->Grid->Bands()[0], "Request");
+    ui::LangDispatcher::Main().SetActiveLanguage(1);
+    EXPECT_EQ(grid->Columns(0).Title(), "Código");
 }

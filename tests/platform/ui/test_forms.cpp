@@ -122,6 +122,11 @@ TEST_F(Forms, ControlsCarryNamesAndKinds)
     EXPECT_TRUE(f->Edit1->InheritsFrom("TCustomEdit"));
     EXPECT_FALSE(f->Edit1->InheritsFrom("TCustomMemo"));
     EXPECT_FALSE(sb->InheritsFrom("TWinControl"));
+    auto* cxr = new ui::CxRadioGroup(f, f, "rdgPrioridade", "Prioridade da Consulta");
+    EXPECT_STREQ(cxr->ClassName(), "TcxRadioGroup");
+    EXPECT_FALSE(cxr->InheritsFrom("TCustomRadioGroup"));
+    auto* rg = new ui::RadioGroup(f, f, "RadioGroup1");
+    EXPECT_TRUE(rg->InheritsFrom("TCustomRadioGroup"));
     EXPECT_EQ(f->Edit1->ParentForm(), f);
     const auto kids = f->Controls();
     EXPECT_EQ(kids.front(), f->Edit1); // child order is creation order
