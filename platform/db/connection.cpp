@@ -257,6 +257,50 @@ void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     resultText(ctx, r);
 }
 
+// Oracle's GREATEST: null when any argument is null; the first argument decides whether
+// the others compare as numbers (text that is no number is an error) or as text.
+void fnGreatest(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        if (argc < 1) throw EDatabaseError("GREATEST needs at least one argument");
+        for (int i = 0; i < argc; ++i)
+            if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+        const int first = sqlite3_value_type(argv[0]);
+        if (first == SQLITE_INTEGER || first == SQLITE_FLOAT) {
+            int best = 0;
+            double bestValue = sqlite3_value_double(argv[0]);
+            for (int i = 1; i < argc; ++i) {
+                double d;
+                const int t = sqlite3_value_type(argv[i]);
+                if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+                    d = sqlite3_value_double(argv[i]);
+                } else {
+                    std::string s = rtl::Trim(text(argv[i]));
+                    char* end = nullptr;
+                    d = std::strtod(s.c_str(), &end);
+                    if (s.empty() || *end) throw EDatabaseError("GREATEST: '" + s + "' is not a number");
+                }
+                if (d > bestValue) best = i, bestValue = d;
+            }
+            const int t = sqlite3_value_type(argv[best]);
+            if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return sqlite3_result_value(ctx, argv[best]);
+            return sqlite3_result_double(ctx, bestValue);
+        }
+        auto asText = [&](int i) {
+            const int t = sqlite3_value_type(argv[i]);
+            if (t == SQLITE_INTEGER) return std::to_string(sqlite3_value_int64(argv[i]));
+            if (t == SQLITE_FLOAT) return detail::numberText(sqlite3_value_double(argv[i]));
+            return text(argv[i]);
+        };
+        std::string best = asText(0);
+        for (int i = 1; i < argc; ++i) {
+            std::string s = asText(i);
+            if (s > best) best = std::move(s);
+        }
+        resultText(ctx, best);
+    });
+}
+
 std::vector<std::pair<int, std::function<void(Connection&)>>>& openHooks()
 {
     static std::vector<std::pair<int, std::function<void(Connection&)>>> hooks;
@@ -375,6 +419,7 @@ void Connection::registerFunctions()
         {"to_date", 1, false, fnToDate},
         {"to_date", 2, false, fnToDate},
         {"sys_context", 2, false, fnSysContext},
+        {"greatest", -1, true, fnGreatest},
     };
     for (const F& f : fns) {
         int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);

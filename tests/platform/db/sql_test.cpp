@@ -4,6 +4,7 @@
 #include "db/sqltranslate.h"
 #include "rtl/datetime.h"
 
+#include <cctype>
 #include <vector>
 
 namespace {
@@ -39,6 +40,9 @@ protected:
             return rtl::Variant(a[0].toString() == "11.111.111/1111-11" ? "N" : "S");
         });
         conn->setServerClock([] { return rtl::EncodeDateTime(2024, 3, 5, 14, 30, 15); });
+        conn->session().serverHost = "srv";
+        conn->session().host = "pc";
+        conn->session().osUser = "ana";
     }
 };
 
@@ -89,6 +93,17 @@ TEST_F(SqlTest, OracleFormsAreMapped)
         {"nextval lower case", "select vorda_fin.sq_cidade.nextval from dual", "7"},
         {"nextval unqualified", "SELECT SQ_CIDADE.NEXTVAL SEQUENCIAL FROM DUAL", "8"},
         {"currval", "SELECT SQ_CIDADE.CURRVAL FROM DUAL", "8"},
+        {"nextval in mixed case", "select Vorda_Pec.Sq_Propriedade_Rural.NextVal from dual", "101"},
+        {"function with empty parentheses", "select VORDA.PKG_VORDA.Get_Empresa() EMPRESA from dual", "3"},
+        {"sys_context server host", "select sys_context('USERENV', 'SERVER_HOST') from dual", "srv"},
+        {"sys_context client host and os user", "select sys_context('USERENV', 'HOST') || '/' || sys_context('USERENV', 'OS_USER') from dual", "pc/ana"},
+        {"greatest of numbers", "select greatest(2, 10, 3) from dual", "10"},
+        {"greatest takes the first argument's kind", "select GREATEST(2, '10') from dual", "10"},
+        {"greatest of texts compares text", "select greatest('2', '10') from dual", "2"},
+        {"greatest of accented texts", "select greatest('ÁGUA', 'AGUA') from dual", "ÁGUA"},
+        {"greatest with a null is null", "select greatest(1, null, 3) from dual", "<null>"},
+        {"greatest of dates", "select greatest(max(data), TO_DATE('04/03/2024', 'DD/MM/YYYY')) from vorda_pec.historico_bloqueio_propriedade", "05/03/2024"},
+        {"greatest of a column", "select greatest(aliquota_funrural, 1) from vorda_pec.propriedade_rural where id_propriedade_rural = 1", "2,5"},
         {"rowid", "select rowid, descricao from vorda_pec.propriedade_rural where id_propriedade_rural = 2", "2"},
         {"dense rank", "select tipo from (select tipo, dense_rank() over (order by data desc, sequencial_historico_bloqueio desc) r from vorda_pec.historico_bloqueio_propriedade where id_propriedade_rural = 1) where r = 1", "D"},
         {"marker comments and wrapped select",
@@ -175,6 +190,7 @@ TEST_F(SqlTest, UnmappableFormsFailNamingTheStatement)
         {"unknown table", "select * from vorda_pec.nao_existe", "nao_existe"},
         {"unterminated literal", "select 'abc from dual", "Unterminated"},
         {"unknown sequence", "select vorda.sq_nada.nextval from dual", "SQ_NADA"},
+        {"greatest of a number and a word", "select greatest(1, 'abc') from dual", "GREATEST"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,6 +228,80 @@ TEST_F(SqlTest, RolePasswordNeverShows)
     }
     EXPECT_EQ(db::sql::redact("set role vorda_user identified by \"x y\""), "SET ROLE ****");
     EXPECT_EQ(db::sql::redact("alter user a identified by pw"), "alter user a identified by ****");
+    EXPECT_EQ(db::sql::redact("alter user a identified by pass-word account unlock"), "alter user a identified by ****");
+}
+
+TEST_F(SqlTest, RolePasswordsOfAnyShapeNeverShow)
+{
+    // Passwords that read as several tokens, as binds, as comments or as broken literals.
+    const std::vector<std::string> secrets = {"kq-zx7", "123kqz", "k@q.zx#7", "kq:zxw", "w/*kqz", "kq'zxw", "kq\"zx",
+                                              "kq;zxw", "\"Kq Zx\"", "--kqzx"};
+    for (const std::string& secret : secrets) {
+        SCOPED_TRACE(secret);
+        const std::string statement = "SET ROLE VORDA_USER IDENTIFIED BY " + secret;
+        std::vector<std::string> texts;
+        auto role = query(statement);
+        try {
+            role->ExecSQL();
+        } catch (const db::EDatabaseError& e) {
+            texts.push_back(e.what());
+        }
+        try {
+            role->Open();
+            ADD_FAILURE() << "a role statement gave rows";
+        } catch (const db::EDatabaseError& e) {
+            texts.push_back(e.what());
+        }
+        // The same words where the layer cannot take them as a role statement.
+        auto other = query("GRANT x IDENTIFIED BY " + secret);
+        try {
+            other->ExecSQL();
+            ADD_FAILURE() << "ran: GRANT";
+        } catch (const db::EDatabaseError& e) {
+            texts.push_back(e.what());
+        }
+        auto inBlock = query("BEGIN " + statement + "; END;");
+        try {
+            inBlock->ExecSQL();
+            ADD_FAILURE() << "ran the block";
+        } catch (const db::EDatabaseError& e) {
+            texts.push_back(e.what());
+        }
+        // No two neighbouring letters or digits of the password show.
+        std::vector<std::string> pairs;
+        for (size_t i = 0; i + 1 < secret.size(); ++i)
+            if (std::isalnum(static_cast<unsigned char>(secret[i])) && std::isalnum(static_cast<unsigned char>(secret[i + 1])))
+                pairs.push_back(secret.substr(i, 2));
+        ASSERT_FALSE(pairs.empty());
+        for (const std::string& t : texts) {
+            for (const std::string& p : pairs) EXPECT_EQ(t.find(p), std::string::npos) << p << " in " << t;
+            EXPECT_EQ(t.find("VORDA_USER"), std::string::npos) << t;
+        }
+    }
+}
+
+TEST_F(SqlTest, AfterConnectErrorsDoNotCarryTheRoleStatement)
+{
+    const std::string secret = "Segr3do-2024";
+    db::Database own("Own");
+    own.Params().Add("PATH=:memory:");
+    own.AfterConnect = [&](db::Database& d) {
+        db::Query role(d.DatabaseName());
+        role.SQL().Add("SET ROLE VORDA_USER IDENTIFIED BY " + secret);
+        role.ExecSQL();
+        db::Query next(d.DatabaseName());
+        next.SQL().Add("BEGIN VORDA.SET_NLS_PARAMETERS; END;"); // no such routine here
+        next.ExecSQL();
+    };
+    try {
+        own.Open();
+        FAIL() << "the missing routine went unnoticed";
+    } catch (const db::EDatabaseError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("SET_NLS_PARAMETERS"), std::string::npos) << what;
+        EXPECT_EQ(what.find(secret), std::string::npos) << what;
+        EXPECT_EQ(what.find("IDENTIFIED"), std::string::npos) << what;
+    }
 }
 
 TEST_F(SqlTest, DatesAreStoredAsIsoTextAndReadAsDates)
