@@ -208,20 +208,17 @@ std::string redact(std::string_view sql)
         return k < sig.size() && toks[sig[k]].type == TokenType::Ident && upper(toks[sig[k]].text) == w;
     };
     if (word(0, "SET") && word(1, "ROLE")) return "SET ROLE ****";
+    // A password may read as several tokens (pass-word, 123abc, p@ss): all the rest goes,
+    // and so does whatever follows SET ROLE.
     std::string out;
-    bool mask = false;
     for (size_t k = 0, si = 0; k < toks.size(); ++k) {
-        bool significant = toks[k].type != TokenType::Space && toks[k].type != TokenType::Comment;
-        if (significant && mask) {
-            out += "****";
-            mask = false;
-        } else {
-            out += toks[k].text;
+        out += toks[k].text;
+        if (toks[k].type == TokenType::Space || toks[k].type == TokenType::Comment) continue;
+        if ((word(si, "BY") && si > 0 && word(si - 1, "IDENTIFIED")) || (word(si, "ROLE") && si > 0 && word(si - 1, "SET"))) {
+            out += k + 1 < toks.size() && toks[k + 1].type == TokenType::Space ? " ****" : "****";
+            break;
         }
-        if (significant) {
-            if (word(si, "BY") && si > 0 && word(si - 1, "IDENTIFIED")) mask = true;
-            ++si;
-        }
+        ++si;
     }
     return out;
 }
