@@ -594,13 +594,14 @@ void Query::ExecSQL()
     case sql::StatementKind::Command: {
         c.beginWrite();
         bindParams();
+        const int64_t before = sqlite3_total_changes64(c.raw());
         try {
             while (stmt_->step()) {}
         } catch (...) {
             stmt_->reset();
             throw;
         }
-        rowsAffected_ = sqlite3_changes(c.raw());
+        rowsAffected_ = detail::changedRows(c, before);
         stmt_->reset();
         return;
     }

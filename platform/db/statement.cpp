@@ -84,16 +84,23 @@ int runSql(Connection& c, const std::string& sqliteSql, const ParamGetter& get, 
         if (size_t(i) > params.size()) break;
         st.bind(i, get(size_t(i - 1)));
     }
+    const int64_t before = sqlite3_total_changes64(c.raw());
     bool row = st.step();
     if (firstValue) {
         *firstValue = row ? columnValue(st.get(), 0) : rtl::Variant();
         return 0;
     }
     while (row) row = st.step();
-    return sqlite3_changes(c.raw());
+    return changedRows(c, before);
 }
 
 } // namespace
+
+int changedRows(Connection& c, int64_t totalBefore)
+{
+    const int own = sqlite3_changes(c.raw());
+    return own != 0 ? own : int(sqlite3_total_changes64(c.raw()) - totalBefore);
+}
 
 int runTranslated(Connection& c, const sql::Translation& tr, const ParamGetter& get, const ParamSetter& set,
                   const std::string& shownSql)

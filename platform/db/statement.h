@@ -45,6 +45,11 @@ using ParamSetter = std::function<void(size_t index, const rtl::Variant& value)>
 int runTranslated(Connection& c, const sql::Translation& tr, const ParamGetter& get, const ParamSetter& set,
                   const std::string& shownSql);
 
+// Rows a finished INSERT, UPDATE or DELETE changed. Writes to a view are done by its
+// INSTEAD OF triggers, which SQLite does not count as the statement's own: then the rows
+// those triggers changed count. totalBefore: sqlite3_total_changes64 before the step.
+int changedRows(Connection& c, int64_t totalBefore);
+
 // Looks routines up on the connection for the translator.
 sql::RoutineLookup routineLookup(Connection& c);
 

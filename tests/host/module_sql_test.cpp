@@ -144,6 +144,13 @@ TEST_F(ModuleSql, DataModuleAndHelperRoutines)
          "select count(*) from vorda.vorda_session", session},
     });
 
+    // The session rows are a view of the connection's own rows: the delete counts them.
+    fresh();
+    session(*conn);
+    auto del = query({"delete vorda.vorda_session where name like '*BDE*%'"});
+    del->ExecSQL();
+    EXPECT_EQ(del->RowsAffected(), 2);
+
     fresh();
     auto logo = query({"SELECT LOGOTIPO FROM VORDA_FIS.EMPRESA", " WHERE CODIGO_EMPRESA = VORDA.PKG_VORDA.GET_EMPRESA"});
     logo->Open();

@@ -262,3 +262,46 @@ TEST_F(UpdatesTest, AnUpdateThatFindsNoRowFails)
 }
 
 } // namespace
+
+namespace {
+
+// Host tables reached through views whose INSTEAD OF triggers do the writing: the rows the
+// triggers change are the statement's rows.
+TEST_F(DbTest, WritesThroughAViewCountTheRowsItsTriggersChanged)
+{
+    conn->execScript(R"(
+        CREATE TABLE vorda.linhas (id INTEGER PRIMARY KEY, dono INTEGER, nome VARCHAR2(20));
+        INSERT INTO vorda.linhas VALUES (1, 1, 'A'), (2, 1, 'B'), (3, 2, 'C');
+        CREATE VIEW vorda.minhas AS SELECT id, nome FROM linhas WHERE dono = 1;
+        CREATE TRIGGER vorda.minhas_altera INSTEAD OF UPDATE ON minhas
+        BEGIN UPDATE linhas SET nome = NEW.nome WHERE id = OLD.id; END;
+        CREATE TRIGGER vorda.minhas_exclui INSTEAD OF DELETE ON minhas
+        BEGIN DELETE FROM linhas WHERE id = OLD.id; END;
+    )");
+    auto upd = query("update vorda.minhas set nome = 'X' where id <= 3");
+    upd->ExecSQL();
+    EXPECT_EQ(upd->RowsAffected(), 2);
+    auto none = query("update vorda.minhas set nome = 'Y' where id = 3");
+    none->ExecSQL();
+    EXPECT_EQ(none->RowsAffected(), 0);
+
+    db::UpdateSQL object;
+    object.ModifySQL().SetText("update vorda.minhas set nome = :nome where id = :OLD_id");
+    auto q = query("select id, nome from vorda.minhas order by id");
+    q->setCachedUpdates(true);
+    q->setUpdateObject(&object);
+    q->Open();
+    q->Edit();
+    q->FieldByName("nome").setAsString("NOVO");
+    q->Post();
+    EXPECT_NO_THROW(q->ApplyUpdates());
+    q->CommitUpdates();
+    EXPECT_EQ(conn->selectValue("select nome from vorda.linhas where id = 1").toString(), "NOVO");
+
+    auto block = query("BEGIN DELETE vorda.minhas; END;");
+    block->ExecSQL();
+    EXPECT_EQ(block->RowsAffected(), 2);
+    EXPECT_EQ(conn->selectValue("select count(*) from vorda.linhas").toInt(), 1);
+}
+
+} // namespace
