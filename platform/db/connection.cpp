@@ -62,6 +62,17 @@ std::string text(sqlite3_value* v)
     return p ? std::string(reinterpret_cast<const char*>(p), size_t(sqlite3_value_bytes(v))) : std::string();
 }
 
+// A value as Oracle's string functions see it: numbers written as Oracle writes them
+// (77, not SQLite's 77.0).
+std::string oracleText(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return std::to_string(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return detail::numberText(sqlite3_value_double(v));
+    default: return text(v);
+    }
+}
+
 // UTF-8 characters of s, each as its byte range.
 std::vector<std::string_view> utf8Chars(std::string_view s)
 {
@@ -121,13 +132,13 @@ void fnNvl(sqlite3_context* ctx, int, sqlite3_value** argv)
 void fnUpper(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    resultText(ctx, rtl::AnsiUpperCase(text(argv[0])));
+    resultText(ctx, rtl::AnsiUpperCase(oracleText(argv[0])));
 }
 
 void fnLower(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    resultText(ctx, rtl::AnsiLowerCase(text(argv[0])));
+    resultText(ctx, rtl::AnsiLowerCase(oracleText(argv[0])));
 }
 
 // Oracle SUBSTR: position 0 counts as 1, a negative position counts from the end,
@@ -136,7 +147,7 @@ void fnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     for (int i = 0; i < argc; ++i)
         if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    std::string s = text(argv[0]);
+    std::string s = oracleText(argv[0]);
     auto chars = utf8Chars(s);
     long long n = (long long)chars.size();
     long long pos = (long long)std::trunc(sqlite3_value_double(argv[1]));
@@ -154,9 +165,9 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool right)
 {
     for (int i = 0; i < argc; ++i)
         if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    auto s = text(argv[0]);
+    auto s = oracleText(argv[0]);
     long long width = (long long)std::trunc(sqlite3_value_double(argv[1]));
-    std::string fill = argc > 2 ? text(argv[2]) : std::string(" ");
+    std::string fill = argc > 2 ? oracleText(argv[2]) : std::string(" ");
     if (width < 1 || fill.empty()) return sqlite3_result_null(ctx);
     auto chars = utf8Chars(s);
     std::string r;
@@ -225,6 +236,45 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     });
 }
 
+// Oracle's TRUNC: a date loses its time of day (format 'DD' or none); a number is cut
+// toward zero at the given decimal place (0 by default, negative places allowed).
+void fnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        for (int i = 0; i < argc; ++i)
+            if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+        const int t = sqlite3_value_type(argv[0]);
+        if (t == SQLITE_TEXT) {
+            std::string in = text(argv[0]);
+            rtl::TDateTime d;
+            if (detail::parseIsoDateTime(in, d)) {
+                if (argc > 1 && upper(rtl::Trim(text(argv[1]))) != "DD")
+                    throw EDatabaseError("TRUNC: date format '" + text(argv[1]) + "' is not supported");
+                return resultText(ctx, isoDateTime(std::floor(d + 1e-9)));
+            }
+        }
+        double v;
+        if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+            v = sqlite3_value_double(argv[0]);
+        } else {
+            std::string s = rtl::Trim(text(argv[0]));
+            char* end = nullptr;
+            v = std::strtod(s.c_str(), &end);
+            if (s.empty() || *end) throw EDatabaseError("TRUNC: '" + s + "' is neither a date nor a number");
+        }
+        const int places = argc > 1 ? int(sqlite3_value_int64(argv[1])) : 0;
+        if (t == SQLITE_INTEGER && places >= 0) return sqlite3_result_value(ctx, argv[0]);
+        const double scale = std::pow(10.0, places);
+        double x = v * scale;
+        // 1.15 * 100 is 114.99999...: a product that misses a whole number only by the
+        // binary representation counts as that whole number.
+        if (std::fabs(x - std::round(x)) < 1e-9 * std::max(1.0, std::fabs(x))) x = std::round(x);
+        const double r = std::trunc(x) / scale;
+        if (r == std::floor(r) && std::fabs(r) < 9e15) return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(r));
+        sqlite3_result_double(ctx, r);
+    });
+}
+
 void fnSysContext(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     guarded(ctx, [&] {
@@ -251,7 +301,7 @@ void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         case SQLITE_NULL: break;
         case SQLITE_INTEGER: r += std::to_string(sqlite3_value_int64(argv[i])); break;
         case SQLITE_FLOAT: r += detail::numberText(sqlite3_value_double(argv[i])); break;
-        default: r += text(argv[i]); break;
+        default: r += text(argv[i]); break; // text and blobs as they are
         }
     }
     resultText(ctx, r);
@@ -420,6 +470,8 @@ void Connection::registerFunctions()
         {"to_date", 2, false, fnToDate},
         {"sys_context", 2, false, fnSysContext},
         {"greatest", -1, true, fnGreatest},
+        {"trunc", 1, true, fnTrunc},
+        {"trunc", 2, true, fnTrunc},
     };
     for (const F& f : fns) {
         int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);

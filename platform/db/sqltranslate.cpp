@@ -338,8 +338,12 @@ private:
                     std::vector<Item> inner = seq(Stop::Paren);
                     if (inner.size() == 1 && inner[0].kind == Item::Op && inner[0].text == "+")
                         fail("Oracle outer-join marker (+) is not supported; write the join with LEFT JOIN");
+                    const bool innerDate = std::any_of(inner.begin(), inner.end(), [](const Item& it) { return it.isDate; });
                     if (!items.empty() && items.back().callable) {
                         Item& f = items.back();
+                        // These give back a date when they are given one.
+                        static const std::set<std::string> keepDate = {"TRUNC", "NVL", "GREATEST", "MAX", "MIN", "COALESCE"};
+                        if (innerDate && keepDate.count(upper(f.text))) f.isDate = true;
                         if (!f.pendingCall) f.text += '(';
                         else if (!inner.empty()) f.text += ", ";
                         f.text += join(inner);
@@ -350,7 +354,9 @@ private:
                         std::string group = "(";
                         group += join(inner);
                         group += ')';
-                        items.push_back(prim(std::move(group)));
+                        Item g = prim(std::move(group));
+                        g.isDate = inner.size() == 1 && innerDate;
+                        items.push_back(std::move(g));
                     }
                     continue;
                 }

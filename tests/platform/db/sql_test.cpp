@@ -104,6 +104,15 @@ TEST_F(SqlTest, OracleFormsAreMapped)
         {"greatest with a null is null", "select greatest(1, null, 3) from dual", "<null>"},
         {"greatest of dates", "select greatest(max(data), TO_DATE('04/03/2024', 'DD/MM/YYYY')) from vorda_pec.historico_bloqueio_propriedade", "05/03/2024"},
         {"greatest of a column", "select greatest(aliquota_funrural, 1) from vorda_pec.propriedade_rural where id_propriedade_rural = 1", "2,5"},
+        {"trunc of sysdate", "select trunc(sysdate) from dual", "05/03/2024"},
+        {"trunc of a date to the day", "select TRUNC(max(data), 'dd') from vorda_pec.historico_bloqueio_propriedade", "05/03/2024"},
+        {"trunc of a number", "select trunc(2.75) from dual", "2"},
+        {"trunc of a negative number", "select trunc(-2.75) from dual", "-2"},
+        {"trunc to decimal places", "select trunc(1.15, 2) from dual", "1,15"},
+        {"trunc to tens", "select trunc(1234, -1) from dual", "1230"},
+        {"upper of a whole number computed in floating point", "select upper(7.5 - 0.5) from dual", "7"},
+        {"substr of a number", "select substr(2.5 * 4, 1, 5) from dual", "10"},
+        {"lpad of a fraction", "select lpad(1.5, 5, '0') from dual", "001.5"},
         {"rowid", "select rowid, descricao from vorda_pec.propriedade_rural where id_propriedade_rural = 2", "2"},
         {"dense rank", "select tipo from (select tipo, dense_rank() over (order by data desc, sequencial_historico_bloqueio desc) r from vorda_pec.historico_bloqueio_propriedade where id_propriedade_rural = 1) where r = 1", "D"},
         {"marker comments and wrapped select",
@@ -191,6 +200,11 @@ TEST_F(SqlTest, UnmappableFormsFailNamingTheStatement)
         {"unterminated literal", "select 'abc from dual", "Unterminated"},
         {"unknown sequence", "select vorda.sq_nada.nextval from dual", "SQ_NADA"},
         {"greatest of a number and a word", "select greatest(1, 'abc') from dual", "GREATEST"},
+        {"date arithmetic on a truncated date", "select trunc(sysdate) - 1 from dual", "Date arithmetic"},
+        {"date arithmetic inside nvl", "select nvl(sysdate, sysdate) + 1 from dual", "Date arithmetic"},
+        {"date arithmetic in parentheses", "select 1 + (sysdate) from dual", "Date arithmetic"},
+        {"trunc of a date to the month", "select trunc(sysdate, 'MM') from dual", "TRUNC"},
+        {"trunc of a word", "select trunc('abc') from dual", "TRUNC"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
