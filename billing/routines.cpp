@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <cmath>
+#include <limits>
 
 #include "rtl/convert.h"
 #include "rtl/editmask.h"
@@ -23,7 +24,8 @@ size_t Utf8Length(unsigned char b)
     return 4;
 }
 
-// Decodes one code point at s[i], advancing i; invalid sequences give U+FFFD.
+// Decodes one code point at s[i], advancing i. A byte that does not start a well-formed
+// sequence (stray, truncated, overlong, surrogate, beyond U+10FFFF) gives U+FFFD on its own.
 char32_t NextCodePoint(std::string_view s, size_t& i)
 {
     const unsigned char b = static_cast<unsigned char>(s[i]);
@@ -32,18 +34,23 @@ char32_t NextCodePoint(std::string_view s, size_t& i)
         ++i;
         return b < 0x80 ? b : 0xFFFD;
     }
-    if (i + len > s.size()) {
-        i = s.size();
+    if (b > 0xF4 || i + len > s.size()) {
+        ++i;
         return 0xFFFD;
     }
     char32_t cp = b & (0x3F >> (len - 1));
     for (size_t k = 1; k < len; ++k) {
         const unsigned char c = static_cast<unsigned char>(s[i + k]);
         if ((c & 0xC0) != 0x80) {
-            i += k;
+            ++i;
             return 0xFFFD;
         }
         cp = (cp << 6) | (c & 0x3F);
+    }
+    static constexpr char32_t kMinimo[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMinimo[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++i;
+        return 0xFFFD;
     }
     i += len;
     return cp;
@@ -109,6 +116,9 @@ int DigitValue(std::string_view text, size_t pos)
 std::string FatorVencimentoBoleto(rtl::TDateTime Data)
 {
     const double dias = Data >= kBaseFatorNovo ? std::trunc(Data - kBaseFatorNovo) + 1000 : std::trunc(Data - kBaseFator);
+    // A day count that no 64-bit integer holds (not a number, infinite) truncates to the
+    // smallest one, as the processor's conversion does with its faults masked.
+    if (!(dias >= -9.2e18 && dias <= 9.2e18)) return std::to_string(std::numeric_limits<long long>::min());
     return std::to_string(static_cast<long long>(dias));
 }
 
@@ -183,8 +193,16 @@ std::string AjustarCampo(std::string_view Texto, int Tamanho, bool AlinharEsquer
         s.reserve(b - a);
         for (size_t i = a; i < b; ++i) s += FoldChar(UpperChar(static_cast<unsigned char>(Texto[i])));
     } else {
+        // A character beyond the 16-bit range counts as the two characters of its surrogate
+        // pair, neither of them a letter: two blanks, as a 16-bit text holds it.
         std::u32string u;
-        for (size_t i = 0; i < Texto.size();) u += UpperChar(NextCodePoint(Texto, i));
+        for (size_t i = 0; i < Texto.size();) {
+            const char32_t cp = NextCodePoint(Texto, i);
+            if (cp > 0xFFFF)
+                u.append(2, 0xFFFD);
+            else
+                u += UpperChar(cp);
+        }
         size_t a = 0, b = u.size();
         while (a < b && u[a] <= 32) ++a;
         while (b > a && u[b - 1] <= 32) --b;

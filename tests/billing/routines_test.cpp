@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "billing/routines.h"
 #include "rtl/datetime.h"
 #include "rtl/errors.h"
@@ -96,6 +99,16 @@ TEST(AjustarCampo, Table)
         {"straße", 6, true, ' ', "STRA E"},      // upper-cased one character at a time
         {"ıſ", 2, true, ' ', "IS"},
         {"\xC2\xA0" "1", 3, false, '0', "0 1"},   // a no-break space is not trimmed
+        // Beyond the 16-bit range: the two halves of a surrogate pair, two blanks.
+        {"\xF0\x9F\x98\x80" "1", 4, false, '0', "0  1"},
+        {"x\xF0\x9F\x98\x80", 2, true, ' ', "X "},
+        // Bytes that are no well-formed character: one blank each, never the ASCII
+        // character an overlong form spells.
+        {"a\xC0\xAF" "b", 4, true, ' ', "A  B"},
+        {"\xF4\x90\x80\x80", 4, false, '0', "    "}, // beyond U+10FFFF
+        {"\xED\xA0\x80", 3, false, '0', "   "},     // an encoded surrogate
+        {"1\xE2\x82", 4, false, '0', "01  "},       // cut short at the end
+        {"\xFF" "1", 3, false, '0', "0 1"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AjustarCampo(c.texto, c.tamanho, c.esquerda, c.fill), c.esperado)
@@ -142,6 +155,10 @@ TEST(FatorVencimentoBoleto, Table)
         {rtl::EncodeDate(2049, 10, 14), "10000"}, // no second rollover here
         {rtl::EncodeDate(1997, 10, 6), "-1"},
         {0, "-35710"},
+        // No 64-bit day count: the smallest integer, as the processor's masked conversion gives.
+        {std::nan(""), "-9223372036854775808"},
+        {std::numeric_limits<double>::infinity(), "-9223372036854775808"},
+        {1e300, "-9223372036854775808"},
     };
     for (const auto& c : cases) EXPECT_EQ(FatorVencimentoBoleto(c.data), c.fator) << c.data;
 }
