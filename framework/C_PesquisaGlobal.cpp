@@ -150,6 +150,7 @@ void TF_PesquisaGlobal::FormShow(ui::Component*)
 
 void TF_PesquisaGlobal::B_PesquisaClick(ui::Component*)
 {
+    ui::HourGlass wait;
     SetWordSearchParam();
     Query->Close();
     Query->Open();

@@ -616,6 +616,8 @@ TEST_F(Pesquisa, ParameterSearchNeverPutsTheTextIntoTheStatement)
     std::string textAtShow, paramAtShow;
     std::vector<int64_t> rowsAtShow;
     bool focusedText = false;
+    std::vector<ui::Cursor> whileOpening;
+    f->Query->AfterOpen = [&](db::Query&) { whileOpening.push_back(ui::Screen::GetCursor()); };
     desk->OnModal([&](ui::Form& form) {
         Activate(&form);
         textAtShow = f->Word_Search->Text();
@@ -642,6 +644,9 @@ TEST_F(Pesquisa, ParameterSearchNeverPutsTheTextIntoTheStatement)
     EXPECT_EQ(textAtShow, "");
     EXPECT_TRUE(focusedText);
     EXPECT_EQ(paramAtShow, "%%");
+    ASSERT_EQ(whileOpening.size(), steps.size() + 2);
+    EXPECT_EQ(whileOpening.back(), ui::Cursor::HourGlass) << "searches show the hourglass";
+    EXPECT_EQ(ui::Screen::GetCursor(), ui::Cursor::Default);
     EXPECT_EQ(rowsAtShow.size(), 10u);
     ASSERT_EQ(f->Results.size(), 2u);
     EXPECT_EQ(Show(f->GetResults(1)), "3");
