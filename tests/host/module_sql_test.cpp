@@ -75,10 +75,14 @@ protected:
                 if (s.run == Run::Open) {
                     int rows = 0;
                     EXPECT_EQ(first(s.lines, s.binds, &rows), s.expected);
-                    if (s.rows >= 0) EXPECT_EQ(rows, s.rows);
+                    if (s.rows >= 0) {
+                        EXPECT_EQ(rows, s.rows);
+                    }
                 } else {
                     query(s.lines, s.binds)->ExecSQL();
-                    if (s.check) EXPECT_EQ(first({s.check}), s.expected);
+                    if (s.check) {
+                        EXPECT_EQ(first({s.check}), s.expected);
+                    }
                 }
             } catch (const std::exception& e) {
                 ADD_FAILURE() << e.what();
