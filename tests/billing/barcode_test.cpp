@@ -34,16 +34,6 @@ private:
 
 [[maybe_unused]] ::testing::Environment* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
-std::string Mensagem(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const rtl::Exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
 void Configurar(TqvTitulo& t, const std::string& banco, rtl::TDateTime vencimento, int64_t centavos)
 {
     t.Cedente.ContaBancaria.Banco.SetCodigo(banco);

@@ -8,16 +8,6 @@ using namespace billing;
 
 namespace {
 
-std::string Mensagem(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const rtl::Exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
 // Every field of a title set to a value that differs from the defaults.
 void Preencher(TqvTitulo& t)
 {

@@ -1,9 +1,22 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "billing/bankregistry.h"
 #include "billing/cobranca.h"
 #include "billing/routines.h"
+#include "rtl/errors.h"
+
+// The message of the error that f raises, or "(no error)".
+inline std::string Mensagem(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const rtl::Exception& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
 
 // Registers a bank class for one test and puts back what was registered before.
 class ScopedBank {

@@ -14,6 +14,7 @@
 #include "rtl/datetime.h"
 #include "rtl/errors.h"
 #include "rtl/stringlist.h"
+#include "../testbank.h"
 
 using namespace billing;
 
@@ -39,16 +40,6 @@ protected:
         rtl::SetClock([ano] { return rtl::EncodeDateTime(ano, 6, 15, 10, 30); });
     }
 };
-
-template <class F> std::string Mensagem(F&& f)
-{
-    try {
-        f();
-    } catch (const rtl::Exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 void Preencher(TqvTitulo& t, const std::string& campo, const std::string& valor)
 {
