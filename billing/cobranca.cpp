@@ -198,10 +198,21 @@ int TqvTituloList::Add(const TqvTitulo& ATitulo)
     return Count() - 1;
 }
 
+// A title the list already holds at another place would be owned, and freed, twice: it is
+// handed back to its one owner, the list, and refused.
+void TqvTituloList::CheckNotHeld(std::unique_ptr<TqvTitulo>& ATitulo, int except) const
+{
+    const int i = IndexOf(ATitulo.get());
+    if (i < 0 || i == except) return;
+    (void)ATitulo.release();
+    throw rtl::Exception("TqvTituloList: o título já está na lista (" + std::to_string(i) + ")");
+}
+
 void TqvTituloList::Insert(int Index, std::unique_ptr<TqvTitulo> ATitulo)
 {
     CheckIndex(Index, Count());
     if (!ATitulo) throw rtl::Exception("TqvTituloList: título vazio");
+    CheckNotHeld(ATitulo, -1);
     items_.insert(items_.begin() + Index, std::move(ATitulo));
 }
 
@@ -221,6 +232,7 @@ void TqvTituloList::SetItems(int Index, std::unique_ptr<TqvTitulo> ATitulo)
 {
     CheckIndex(Index, Count() - 1);
     if (!ATitulo) throw rtl::Exception("TqvTituloList: título vazio");
+    CheckNotHeld(ATitulo, Index);
     auto& slot = items_[static_cast<size_t>(Index)];
     if (slot.get() == ATitulo.get()) {
         (void)ATitulo.release(); // the same object: already owned here

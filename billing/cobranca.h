@@ -425,6 +425,7 @@ public:
 
 private:
     void CheckIndex(int Index, int limit) const;
+    void CheckNotHeld(std::unique_ptr<TqvTitulo>& ATitulo, int except) const;
     std::vector<std::unique_ptr<TqvTitulo>> items_;
 };
 

@@ -411,6 +411,29 @@ TEST(TituloList, OwnsWhatItHolds)
     EXPECT_EQ(TituloContado::vivos, 1);
 }
 
+TEST(TituloList, ATitleHeldAtAnotherPlaceIsRefused)
+{
+    TituloContado::vivos = 0;
+    {
+        TqvTituloList lista;
+        lista.Insert(0, std::make_unique<TituloContado>());
+        lista.Insert(1, std::make_unique<TituloContado>());
+        TqvTitulo* primeiro = &lista[0];
+        TqvTitulo* segundo = &lista[1];
+
+        // Held twice, the title would be freed twice; the list keeps it once.
+        EXPECT_EQ(Mensagem([&] { lista.Insert(2, std::unique_ptr<TqvTitulo>(primeiro)); }),
+                  "TqvTituloList: o título já está na lista (0)");
+        EXPECT_EQ(Mensagem([&] { lista.SetItems(0, std::unique_ptr<TqvTitulo>(segundo)); }),
+                  "TqvTituloList: o título já está na lista (1)");
+        ASSERT_EQ(lista.Count(), 2);
+        EXPECT_EQ(&lista[0], primeiro);
+        EXPECT_EQ(&lista[1], segundo);
+        EXPECT_EQ(TituloContado::vivos, 2);
+    }
+    EXPECT_EQ(TituloContado::vivos, 0);
+}
+
 TEST(TituloList, BadIndexRaises)
 {
     TqvTituloList lista;
