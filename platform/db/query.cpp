@@ -780,6 +780,8 @@ void Query::buildFields()
                 else if (cell.kind == Cell::Blob) type = FieldType::Blob;
                 else if (cell.kind == Cell::Text && looksLikeIsoDateTime(cell.bytes())) type = FieldType::DateTime;
             }
+            // An expression of a declared width (RPAD to 30...) reads as a text of that size.
+            if (type == FieldType::String && size_t(c) < tr_.columnWidths.size()) size = tr_.columnWidths[size_t(c)];
         }
         f->type_ = type;
         f->size_ = size;

@@ -259,7 +259,7 @@ public:
         } else {
             fail("Statement not supported by the database layer");
         }
-        tr_.sql = statement(0, toks_.size());
+        tr_.sql = statement(0, toks_.size(), tr_.kind == StatementKind::Query ? &tr_.columnWidths : nullptr);
     }
 
 private:
@@ -270,6 +270,7 @@ private:
         bool isDate = false;    // SYSDATE or TO_DATE(...)
         bool callable = false;  // a name that may take an argument list
         bool pendingCall = false; // a registered function waiting for its arguments
+        int width = 0;          // text width Oracle would declare: RPAD and LPAD to a literal width
     };
     enum class Stop { End, Paren, CaseEnd };
 
@@ -313,18 +314,55 @@ private:
     }
 
     // One SQL statement over tokens [from, to).
-    std::string statement(size_t from, size_t to)
+    std::string statement(size_t from, size_t to, std::vector<int>* widths = nullptr)
     {
         size_t savedLimit = limit_;
         limit_ = to;
         pos_ = from;
         std::vector<Item> items = seq(Stop::End);
         limit_ = savedLimit;
+        if (widths) *widths = columnWidths(items);
         // Oracle accepts DELETE without FROM.
         if (!items.empty() && items[0].kind == Item::Keyword && items[0].up == "DELETE" &&
             (items.size() < 2 || items[1].up != "FROM"))
             items.insert(items.begin() + 1, Item{Item::Keyword, "FROM", "FROM"});
         return join(items);
+    }
+
+    // Widths of the columns of the first select list: "expression [AS] [alias]" entries.
+    static std::vector<int> columnWidths(const std::vector<Item>& items)
+    {
+        std::vector<int> widths;
+        if (items.empty() || items[0].kind != Item::Keyword || items[0].up != "SELECT") return widths;
+        size_t i = 1;
+        if (i < items.size() && items[i].kind == Item::Keyword && (items[i].up == "DISTINCT" || items[i].up == "ALL")) ++i;
+        size_t start = i;
+        for (; i <= items.size(); ++i) {
+            const bool end = i == items.size() || (items[i].kind == Item::Keyword && items[i].up == "FROM");
+            if (end || items[i].kind == Item::Comma) {
+                const size_t n = i - start;
+                widths.push_back(n >= 1 && n <= 3 && items[start].kind == Item::Primary ? items[start].width : 0);
+                start = i + 1;
+                if (end) break;
+            }
+        }
+        return widths;
+    }
+
+    // RPAD(x, n) and LPAD(x, n) with a literal n declare n characters.
+    static int padWidth(const std::string& function, const std::vector<Item>& args)
+    {
+        const std::string f = upper(function);
+        if (f != "RPAD" && f != "LPAD") return 0;
+        size_t comma = 0;
+        while (comma < args.size() && args[comma].kind != Item::Comma) ++comma;
+        if (comma + 2 > args.size()) return 0;
+        const Item& n = args[comma + 1];
+        if (n.kind != Item::Primary || n.text.empty() || n.text.size() > 4 ||
+            !std::all_of(n.text.begin(), n.text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+            return 0;
+        if (comma + 2 < args.size() && args[comma + 2].kind != Item::Comma) return 0;
+        return std::stoi(n.text);
     }
 
     std::vector<Item> seq(Stop stop)
@@ -344,6 +382,7 @@ private:
                         // These give back a date when they are given one.
                         static const std::set<std::string> keepDate = {"TRUNC", "NVL", "GREATEST", "MAX", "MIN", "COALESCE"};
                         if (innerDate && keepDate.count(upper(f.text))) f.isDate = true;
+                        if (!f.pendingCall) f.width = padWidth(f.text, inner);
                         if (!f.pendingCall) f.text += '(';
                         else if (!inner.empty()) f.text += ", ";
                         f.text += join(inner);

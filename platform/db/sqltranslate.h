@@ -53,6 +53,7 @@ struct Translation {
     std::string sql;                      // Query or Command: SQLite text, binds written ?1, ?2 ...
     std::vector<std::string> params;      // ?N is params[N-1]
     std::vector<std::string> quotedNames; // contents of the quoted identifiers of the text
+    std::vector<int> columnWidths;        // Query: declared text width per result column, 0 unknown
     std::vector<BlockStep> steps;         // Block
 };
 

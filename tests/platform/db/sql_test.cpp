@@ -352,6 +352,30 @@ TEST_F(SqlTest, DatesAreStoredAsIsoTextAndReadAsDates)
     EXPECT_EQ(byDate->Fields(0).AsInteger(), 1);
 }
 
+TEST_F(SqlTest, PaddedBlanksDeclareTheirWidth)
+{
+    // The criteria table of the filters: no row, five texts of fixed widths.
+    auto q = query("select  rpad(' ',2) conector, \n           rpad(' ',30) campo,\n           rpad(' ',15) operador,\n"
+                   "           rpad(' ',40) valor1,\n           RPAD(' ', 40, ' ') AS valor2\n    from dual\nwhere 1 = 0");
+    q->Open();
+    ASSERT_EQ(q->FieldCount(), 5);
+    const int widths[] = {2, 30, 15, 40, 40};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(q->Fields(i).DataType(), db::FieldType::String) << i;
+        EXPECT_EQ(q->Fields(i).Size(), widths[i]) << i;
+    }
+    EXPECT_EQ(q->FieldByName("VALOR2").Size(), 40);
+
+    auto other = query("select distinct lpad(descricao, 5) a, rpad(descricao, :n) b, rpad(' ', 3) || 'x' c, descricao, "
+                       "(select rpad(' ', 9) from dual) d from vorda_pec.propriedade_rural");
+    other->ParamByName("n").setAsInteger(4);
+    other->Open();
+    EXPECT_EQ(other->FieldByName("A").Size(), 5);
+    EXPECT_EQ(other->FieldByName("B").Size(), 0);
+    EXPECT_EQ(other->FieldByName("C").Size(), 0);
+    EXPECT_EQ(other->FieldByName("DESCRICAO").Size(), 60);
+}
+
 TEST_F(SqlTest, SysdateReadsAsDateWithoutDeclaredType)
 {
     auto q = query("SELECT SYSDATE \"Data\" FROM DUAL");
