@@ -16,10 +16,13 @@ constexpr int64_t kMaxCentavos = 9999999999; // the amount field has ten digits
 // The bar code's four-digit factor. From 2049-10-14 on the factor passes 9999; the field then
 // restarts at 1000 every 9000 days, as the banks' standard does for 2025-02-22, instead of
 // keeping the last four digits (10000 would read "0000", the code of a slip without due date).
+// A due date before 1997-10-07 has no factor: cutting a negative one to four characters
+// would drop its sign and give the code of another date.
 std::string CampoFator(rtl::TDateTime vencimento)
 {
     if (vencimento == 0) return "0000"; // no due date
     long long fator = std::stoll(FatorVencimentoBoleto(vencimento));
+    if (fator < 0) throw rtl::Exception("A data de vencimento é anterior a 07/10/1997 e não cabe no código de barras");
     if (fator > 9999) fator = 1000 + (fator - 1000) % 9000;
     return AjustarCampo(std::to_string(fator), 4, false, '0');
 }

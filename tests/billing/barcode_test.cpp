@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
@@ -142,10 +144,16 @@ TEST(CodigoBarra, Failures)
         TqvTitulo x;
         Configurar(x, "341", rtl::EncodeDate(2025, 3, 10), 100);
         EXPECT_THROW(x.CodigoBarra(), rtl::EConvertError);
-        // A date before 1997-10-07 gives a negative factor, which is no digit either.
         ScopedBank certo(ScopedBank::Simple("341", std::string(25, '1')));
-        x.DataVencimento = rtl::EncodeDate(1997, 10, 6);
-        EXPECT_THROW(x.CodigoBarra(), rtl::EConvertError);
+        // A due date before 1997-10-07 has a negative factor: refused, whether its four
+        // characters would keep the sign (-1) or lose it (-2836 would read as 2836).
+        for (const rtl::TDateTime data : {rtl::EncodeDate(1997, 10, 6), rtl::EncodeDate(1995, 1, 1),
+                                          rtl::EncodeDate(1990, 1, 1), std::nan("")}) {
+            x.DataVencimento = data;
+            EXPECT_EQ(Mensagem([&] { x.CodigoBarra(); }),
+                      "A data de vencimento é anterior a 07/10/1997 e não cabe no código de barras")
+                << data;
+        }
         x.DataVencimento = rtl::EncodeDate(2025, 3, 10);
         x.ValorDocumento = rtl::Currency::fromRaw(-10000);
         EXPECT_THROW(x.CodigoBarra(), rtl::EConvertError);
@@ -215,6 +223,22 @@ TEST(CodCodBar, Imagem)
     EXPECT_FALSE(Preto(img, 403, 10));
     EXPECT_TRUE(Preto(img, 404, 10));
 
+    // Read back: bars and spaces alternate, so every run of one colour is one element,
+    // 1 pixel narrow or 3 wide, over the full height.
+    std::string lido;
+    for (int x = 0; x < img.width();) {
+        const bool preto = Preto(img, x, 0);
+        int w = 0;
+        while (x + w < img.width() && Preto(img, x + w, 0) == preto) {
+            for (int y = 1; y < img.height(); ++y) ASSERT_EQ(Preto(img, x + w, y), preto) << x + w << "," << y;
+            ++w;
+        }
+        ASSERT_TRUE(w == 1 || w == 3) << "run of " << w << " at " << x;
+        lido += w == 3 ? '1' : '0';
+        x += w;
+    }
+    EXPECT_EQ(lido, codigo.MontarBarras());
+
     EXPECT_EQ(TqvCobCodBar("123").Imagem().width(), 4 + 4 * 9 + 5); // as "0123"
 
     // A bad code shows the word "Erro": the image must be wide enough to show it.
@@ -256,7 +280,9 @@ TEST(CodCodBar, ImagemReadsBackWithAScanner)
 TEST(Titulo, ModuloHsbc)
 {
     TqvTitulo t;
+    const char separador = rtl::formatSettings().DecimalSeparator;
     rtl::formatSettings().DecimalSeparator = ',';
     EXPECT_EQ(t.ModuloHsbc("1,5", "2", "0,25"), "3,75");
     EXPECT_THROW(t.ModuloHsbc("1,5", "x", "0"), rtl::EConvertError);
+    rtl::formatSettings().DecimalSeparator = separador;
 }
