@@ -4,19 +4,10 @@
 
 namespace billing::banks {
 
-namespace {
-
-std::string CalcularDigitoNossoNumero(const TqvTitulo& ATitulo)
-{
-    return DigitoCarteiraNossoNumeroP(ATitulo, 2, 11);
-}
-
-} // namespace
-
 BankClass TqvBanco133()
 {
-    return CriarClasseBanco(
-        {"133", "CRESOL", CalcularDigitoNossoNumero, CampoLivreAgenciaCarteiraConta, ArquivosBanco::NaoGera});
+    return CriarClasseBanco({"133", "CRESOL", DigitoCarteiraNossoNumeroP11, CampoLivreAgenciaCarteiraConta,
+                             ArquivosBanco::NaoGera});
 }
 
 } // namespace billing::banks

@@ -4,19 +4,10 @@
 
 namespace billing::banks {
 
-namespace {
-
-std::string CalcularDigitoNossoNumero(const TqvTitulo& ATitulo)
-{
-    return DigitoCarteiraNossoNumeroP(ATitulo, 2, 11);
-}
-
-} // namespace
-
 BankClass TqvBanco274()
 {
-    return CriarClasseBanco(
-        {"274", "Banco BMP", CalcularDigitoNossoNumero, CampoLivreAgenciaCarteiraConta, ArquivosBanco::NaoGera});
+    return CriarClasseBanco({"274", "Banco BMP", DigitoCarteiraNossoNumeroP11, CampoLivreAgenciaCarteiraConta,
+                             ArquivosBanco::NaoGera});
 }
 
 } // namespace billing::banks

@@ -4,19 +4,10 @@
 
 namespace billing::banks {
 
-namespace {
-
-std::string CalcularDigitoNossoNumero(const TqvTitulo& ATitulo)
-{
-    return DigitoCarteiraNossoNumeroP(ATitulo, 2, 11);
-}
-
-} // namespace
-
 BankClass TqvBanco329()
 {
-    return CriarClasseBanco(
-        {"329", "QI SCD", CalcularDigitoNossoNumero, CampoLivreAgenciaCarteiraConta, ArquivosBanco::NaoGera});
+    return CriarClasseBanco({"329", "QI SCD", DigitoCarteiraNossoNumeroP11, CampoLivreAgenciaCarteiraConta,
+                             ArquivosBanco::NaoGera});
 }
 
 } // namespace billing::banks

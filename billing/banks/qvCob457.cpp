@@ -4,19 +4,10 @@
 
 namespace billing::banks {
 
-namespace {
-
-std::string CalcularDigitoNossoNumero(const TqvTitulo& ATitulo)
-{
-    return DigitoCarteiraNossoNumeroP(ATitulo, 2, 11);
-}
-
-} // namespace
-
 BankClass TqvBanco457()
 {
-    return CriarClasseBanco(
-        {"457", "UY3", CalcularDigitoNossoNumero, CampoLivreAgenciaCarteiraConta, ArquivosBanco::NaoGera});
+    return CriarClasseBanco({"457", "UY3", DigitoCarteiraNossoNumeroP11, CampoLivreAgenciaCarteiraConta,
+                             ArquivosBanco::NaoGera});
 }
 
 } // namespace billing::banks

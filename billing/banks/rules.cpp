@@ -103,6 +103,11 @@ std::string DigitoCarteiraNossoNumeroP(const TqvTitulo& t, int larguraCarteira, 
     return DigitoP(Campo(t.Carteira, larguraCarteira) + Campo(t.NossoNumero, larguraNossoNumero));
 }
 
+std::string DigitoCarteiraNossoNumeroP11(const TqvTitulo& t)
+{
+    return DigitoCarteiraNossoNumeroP(t, 2, 11);
+}
+
 std::string CampoLivreAgenciaCarteiraConta(const TqvTitulo& t)
 {
     return Campo(Conta(t).CodigoAgencia, 4) + Campo(t.Carteira, 2) + Campo(t.NossoNumero, 11) +

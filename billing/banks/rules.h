@@ -32,9 +32,10 @@ std::string CampoLivreAgenciaCarteiraConvenio(const TqvTitulo& ATitulo);
 // Banks 275 and 356.
 std::string DigitoNossoNumeroAgenciaConta(const TqvTitulo& ATitulo);
 
-// Banks 329, 457, 274, 133 (carteira 2, nosso número 11), 094 (2, 10) and 336 (3, 10).
+// Banks 094 (carteira 2, nosso número 10) and 336 (3, 10); the others of the family below.
 std::string DigitoCarteiraNossoNumeroP(const TqvTitulo& ATitulo, int larguraCarteira, int larguraNossoNumero);
-// Banks 329, 457, 274 and 133.
+// Banks 329, 457, 274 and 133: carteira 2 and nosso número 11.
+std::string DigitoCarteiraNossoNumeroP11(const TqvTitulo& ATitulo);
 std::string CampoLivreAgenciaCarteiraConta(const TqvTitulo& ATitulo);
 // Banks 094 and 336: beneficiary code, nosso número, carteira and a last digit of their own.
 std::string CampoLivreCodigoCedente(const TqvTitulo& ATitulo, char ultimo);
