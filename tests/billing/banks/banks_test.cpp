@@ -309,6 +309,11 @@ const std::vector<Caso> kCasos = {
      "3",
      "9876543210312345678951001"},
     {"399",
+     "registered, longer nosso numero keeps its last ten",
+     {{"NossoNumero", "9991234567890"}, {"CodigoAgencia", "1234"}, {"NumeroConta", "56789"}, {"DigitoConta", "5"}},
+     "3",
+     "1234567890312345678905001"},
+    {"399",
      "unregistered",
      {{"CobrancaRegistrada", "0"},
       {"NossoNumero", "1234567890123"},
@@ -730,6 +735,22 @@ TEST_F(Bancos, NonDigitRaisesConversionError)
             EXPECT_NO_THROW(t.CodigoBarra());
         }
     }
+}
+
+TEST_F(Bancos, FreeFieldOfAnotherLengthStopsTheBarCode)
+{
+    // With the correspondent 637 the account digit enters as stored: three characters make
+    // a free field of 26, which no bar code of 44 digits can hold.
+    TqvTitulo t;
+    MontarTitulo(t, "399",
+                 {{"NossoNumero", "9876543210"},
+                  {"CodigoAgencia", "1234"},
+                  {"NumeroConta", "56789"},
+                  {"DigitoConta", "123"},
+                  {"BancoCorrespondente", "637"}});
+    EXPECT_EQ(CampoLivre(t), "98765432103123456789123001");
+    EXPECT_EQ(Mensagem([&] { t.CodigoBarra(); }),
+              "O campo livre do código de barras do banco 399 tem 26 caracteres em vez de 25");
 }
 
 TEST_F(Bancos, UnregisteredHsbcWithoutDigitsComputesOverNothing)
