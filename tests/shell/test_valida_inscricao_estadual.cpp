@@ -128,6 +128,25 @@ const Caso kLayouts[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Layouts, PorEstado, ::testing::ValuesIn(kLayouts));
 
+// Branches a changed check digit alone does not reach.
+const Caso kRamos[] = {
+    // Check digits right for the number, prefix of no accepted series.
+    {"0282610875172", "AC", 1}, {"258858818", "AL", 1}, {"043067425", "AP", 1},
+    {"130257591", "MA", 1},     {"214162370", "RN", 1}, {"257211355", "RR", 1},
+    {"293532117", "MS", 1},     {"124861105", "GO", 1}, {"744416680", "PA", 1},
+    // First check digit wrong, second one right for the digits as typed.
+    {"0153200196607", "AC", 1}, {"0726544752307", "DF", 1}, {"0687273674990", "MG", 1},
+    {"1211821376", "PR", 1},    {"039241211", "PE", 1},     {"118835868202", "SP", 1},
+    // A digit of 10 becomes 0.
+    {"249474000", "AL", 0}, {"030113330", "AP", 0},
+    // RO: remainder 0 gives 1, remainder 1 gives 0, in both layouts.
+    {"91088545112851", "RO", 0}, {"531872831", "RO", 0}, {"89066137946480", "RO", 0}, {"614510050", "RO", 0},
+    {"91088545112850", "RO", 1}, {"531872830", "RO", 1}, {"89066137946481", "RO", 1}, {"614510051", "RO", 1},
+    // BA: a first digit 8 is class 10, 9 is class 11.
+    {"89098844", "BA", 0}, {"865004052", "BA", 0}, {"90086687", "BA", 0}, {"938297278", "BA", 0},
+};
+INSTANTIATE_TEST_SUITE_P(Ramos, PorEstado, ::testing::ValuesIn(kRamos));
+
 // A P where a digit must be read, or a number too short for its rule, is rejected.
 const Caso kLeituraImpossivel[] = {
     {"P10.042.490.114", "SP", 1}, {"110.042.49P.114", "SP", 1}, {"P1234567-9", "MA", 1},
