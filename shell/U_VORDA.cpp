@@ -218,15 +218,7 @@ bool RegistroAlterado(const db::Query* Query)
 
 std::string SubstituiTexto(const std::string& Texto, const std::string& Antigo, const std::string& Novo)
 {
-    if (Antigo.empty()) return Texto;
-    std::string r;
-    size_t de = 0;
-    for (size_t p; (p = Texto.find(Antigo, de)) != std::string::npos; de = p + Antigo.size()) {
-        r.append(Texto, de, p - de);
-        r += Novo;
-    }
-    r.append(Texto, de, std::string::npos);
-    return r;
+    return rtl::StringReplaceAll(Texto, Antigo, Novo);
 }
 
 int EntidadeAtiva(double IdEntidade)

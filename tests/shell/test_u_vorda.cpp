@@ -221,18 +221,23 @@ TEST_F(VordaDb, EntidadeAtiva)
     struct Caso { double id; int esperado; };
     for (const Caso& c : {Caso{10, 1}, Caso{11, 0}, Caso{12, 0}})
         EXPECT_EQ(EntidadeAtiva(c.id), c.esperado) << c.id;
+
+    // A value that is no integer raises the conversion error.
+    exec("INSERT INTO vorda_ven.entidade (id_entidade, codigo_entidade, tipo_entidade, nome, ativa)"
+         " VALUES (13, 130, 'F', 'TEXTO', 'S')");
+    EXPECT_THROW(EntidadeAtiva(13), rtl::EConvertError);
 }
 
 // ---------------------------------------------------------------- LogotipoEmpresa
 
-QByteArray Png(int w, int h)
+QByteArray Imagem(int w, int h, const char* formato)
 {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(Qt::red);
     QByteArray bytes;
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
+    img.save(&buf, formato);
     return bytes;
 }
 
@@ -243,16 +248,20 @@ TEST_F(VordaDb, LogotipoEmpresa)
     exec("INSERT INTO vorda_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'UM')");
     EXPECT_EQ(LogotipoEmpresa(), nullptr); // null logo
 
-    exec("UPDATE vorda_fis.empresa SET logotipo = ?1 WHERE codigo_empresa = 1",
-         {Variant::Blob("not a picture at all")});
+    auto grava = [&](const QByteArray& bytes) {
+        exec("UPDATE vorda_fis.empresa SET logotipo = ?1 WHERE codigo_empresa = 1",
+             {Variant::Blob(std::string(bytes.constData(), size_t(bytes.size())))});
+    };
+    grava("not a picture at all");
     EXPECT_EQ(LogotipoEmpresa(), nullptr);
 
-    const QByteArray png = Png(6, 4);
-    exec("UPDATE vorda_fis.empresa SET logotipo = ?1 WHERE codigo_empresa = 1",
-         {Variant::Blob(std::string(png.constData(), size_t(png.size())))});
-    std::unique_ptr<QImage> logo = LogotipoEmpresa();
-    ASSERT_NE(logo, nullptr);
-    EXPECT_EQ(logo->size(), QSize(6, 4));
+    struct Caso { const char* formato; int w, h; };
+    for (const Caso& c : {Caso{"BMP", 5, 3}, Caso{"PNG", 6, 4}}) {
+        grava(Imagem(c.w, c.h, c.formato));
+        std::unique_ptr<QImage> logo = LogotipoEmpresa();
+        ASSERT_NE(logo, nullptr) << c.formato;
+        EXPECT_EQ(logo->size(), QSize(c.w, c.h)) << c.formato;
+    }
 
     // Another company's logo is not the current one's.
     exec("UPDATE vorda.hostdb_parametro SET valor = '2' WHERE nome = 'EMPRESA_PADRAO'");
@@ -330,10 +339,16 @@ TEST_F(VordaDb, RegistroAlterado)
     EXPECT_TRUE(RegistroAlterado(&q));
     q.Cancel();
 
-    // Open but no current record.
+    // Open but no current record; then a new record in that empty result.
     q.Close();
     q.ParamByName("c").setAsFloat(99);
     q.Open();
+    EXPECT_FALSE(RegistroAlterado(&q));
+    q.Insert();
+    EXPECT_FALSE(RegistroAlterado(&q));
+    q.FieldByName("razao_social").setAsString("NOVA");
+    EXPECT_TRUE(RegistroAlterado(&q));
+    q.Cancel();
     EXPECT_FALSE(RegistroAlterado(&q));
 }
 
