@@ -264,12 +264,12 @@ void fnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         }
         const int places = argc > 1 ? int(sqlite3_value_int64(argv[1])) : 0;
         if (t == SQLITE_INTEGER && places >= 0) return sqlite3_result_value(ctx, argv[0]);
-        const double scale = std::pow(10.0, places);
-        double x = v * scale;
+        const double scale = std::pow(10.0, std::abs(places));
+        double x = places >= 0 ? v * scale : v / scale;
         // 1.15 * 100 is 114.99999...: a product that misses a whole number only by the
         // binary representation counts as that whole number.
         if (std::fabs(x - std::round(x)) < 1e-9 * std::max(1.0, std::fabs(x))) x = std::round(x);
-        const double r = std::trunc(x) / scale;
+        const double r = places >= 0 ? std::trunc(x) / scale : std::trunc(x) * scale;
         if (r == std::floor(r) && std::fabs(r) < 9e15) return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(r));
         sqlite3_result_double(ctx, r);
     });

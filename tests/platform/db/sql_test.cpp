@@ -110,6 +110,7 @@ TEST_F(SqlTest, OracleFormsAreMapped)
         {"trunc of a negative number", "select trunc(-2.75) from dual", "-2"},
         {"trunc to decimal places", "select trunc(1.15, 2) from dual", "1,15"},
         {"trunc to tens", "select trunc(1234, -1) from dual", "1230"},
+        {"trunc to hundreds is a whole number", "select trunc(1299.5, -2) || '' from dual", "1200"},
         {"upper of a whole number computed in floating point", "select upper(7.5 - 0.5) from dual", "7"},
         {"substr of a number", "select substr(2.5 * 4, 1, 5) from dual", "10"},
         {"lpad of a fraction", "select lpad(1.5, 5, '0') from dual", "001.5"},
