@@ -413,6 +413,7 @@ TEST_F(VordaUi, OrganizaBotoes)
         {"hidden takes no room", {{0, 10, true, 0}, {1, 15, false, -1}, {2, 30, true, 10}}},
         // tag 5 is outside 0..2 and the second tag 0 is taken: neither moves
         {"not moved", {{5, 10, true, -1}, {0, 20, true, 0}, {0, 25, true, -1}}},
+        {"tag equal to the count", {{2, 10, true, -1}, {0, 20, true, 0}}},
     };
     for (const Caso& c : casos) {
         for (ui::Control* old : barra->Controls()) old->Free();
