@@ -5,7 +5,6 @@
 
 #include "rtl/errors.h"
 #include "rtl/strings.h"
-#include "rtl/stringlist.h"
 
 #include "ui/controls.h"
 #include "ui/dbcontrols.h"
