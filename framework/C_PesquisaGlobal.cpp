@@ -1,11 +1,11 @@
 #include "framework/C_PesquisaGlobal.h"
 
+#include "framework/C_DetailGrid5.h"
 #include "framework/SqlMarkers.h"
 
 #include "ui/application.h"
 #include "ui/cursor.h"
 #include "ui/desktop.h"
-#include "ui/style.h"
 
 #include "rtl/errors.h"
 #include "rtl/stringlist.h"
@@ -24,9 +24,26 @@ std::string WithoutFinalLineBreak(std::string s)
 
 } // namespace
 
-TF_PesquisaGlobal::TF_PesquisaGlobal(ui::Component* owner) : TF_Global_Form5(owner)
+namespace framework {
+
+SearchDialogLayout PanelSearchLayout(const char* name, bool menuOnGridOnly)
 {
-    SetName("F_PesquisaGlobal");
+    return {.name = name,
+            .toolBarSearchName = nullptr,
+            .toolBarSearchCaption = nullptr,
+            .toolBarSearchHint = nullptr,
+            .searchItemName = "Pesquisar1",
+            .searchItemCaption = "&Pesquisar",
+            .enterItemName = "Localizar1",
+            .enterItemCaption = "&Localizar",
+            .enterMenuOnSearchText = false,
+            .menuOnGridOnly = menuOnGridOnly};
+}
+
+SearchDialog::SearchDialog(ui::Component* owner, const SearchDialogLayout& layout)
+    : TF_Global_Form5(owner), layout_(layout)
+{
+    SetName(layout.name);
     SetCaption("Pesquisa ");
     SetPosition(ui::Position::ScreenCenter);
     SetBorderStyle(ui::BorderStyle::Sizeable);
@@ -36,31 +53,93 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(ui::Component* owner) : TF_Global_Form5(own
     Query = std::make_unique<db::Query>("Data_Base");
     DataSource1 = new ui::DataSource(this, "DataSource1", Query.get());
 
-    auto toolButton = [this](const char* name, const char* caption, ui::Glyph glyph) {
-        auto* b = new ui::SpeedButton(this, ToolBar1, name, caption);
-        b->SetFlat(true);
-        b->SetGlyph(ui::GlyphIcon(glyph));
-        b->SetGlyphTop(true);
-        b->SetFontBold(true);
-        b->SetFontColor(ui::clNavy());
-        return b;
-    };
-    B_OK = toolButton("B_OK", "&OK", ui::Glyph::Ok);
+    if (layout.toolBarSearchName) {
+        toolBarSearch_ = BotaoBarra(this, ToolBar1, layout.toolBarSearchName, layout.toolBarSearchCaption,
+                                    layout.toolBarSearchHint, ui::Glyph::Find);
+        toolBarSearch_->OnClick = [this](ui::Component* s) { Search(s); };
+    }
+    B_OK = BotaoBarra(this, ToolBar1, "B_OK", "&OK", "", ui::Glyph::Ok);
     B_OK->OnClick = [this](ui::Component* s) { B_OKClick(s); };
-    B_Cancela = toolButton("B_Cancela", "&Cancela", ui::Glyph::Cancel);
+    B_Cancela = BotaoBarra(this, ToolBar1, "B_Cancela", "&Cancela", "", ui::Glyph::Cancel);
     B_Cancela->OnClick = [this](ui::Component* s) { B_CancelaClick(s); };
 
     Panel1 = new ui::Panel(this, this, "Panel1");
     Panel1->SetBevelOuter(ui::BevelKind::None);
     Panel1->SetHeight(58);
     Panel1->SetAlign(ui::Align::Top);
+}
 
+ui::Button* SearchDialog::NewPanelSearchButton()
+{
+    auto* b = new ui::Button(this, Panel1, "B_Pesquisa", "&Pesquisar");
+    b->OnClick = [this](ui::Component* s) { Search(s); };
+    return b;
+}
+
+void SearchDialog::FinishLayout()
+{
+    DBGrid1 = new ui::DBGrid(this, this, "DBGrid1");
+    DBGrid1->SetAlign(ui::Align::Client);
+    DBGrid1->SetReadOnly(true);
+    DBGrid1->SetDataSource(DataSource1);
+    DBGrid1->OnDblClick = [this](ui::Component* s) { DBGrid1DblClick(s); };
+    DBGrid1->OnTitleClick = [this](ui::GridColumn* c) { DBGrid1TitleClick(c); };
+
+    // F3 searches, Enter accepts, Esc cancels; in the search panel (or text) Enter searches
+    // instead, the nearest menu being the one that counts.
+    PopupMenu1 = new ui::PopupMenu(this, "PopupMenu1");
+    searchItem_ = PopupMenu1->Add(layout_.searchItemName, layout_.searchItemCaption, ui::TextToShortCut("F3"),
+                                  [this](ui::Component* s) { Search(s); });
+    OK1 = PopupMenu1->Add("OK1", "OK", ui::TextToShortCut("Enter"), [this](ui::Component* s) { B_OKClick(s); });
+    Cancela1 = PopupMenu1->Add("Cancela1", "Cancela", ui::TextToShortCut("Esc"),
+                               [this](ui::Component* s) { B_CancelaClick(s); });
+    if (layout_.menuOnGridOnly) DBGrid1->SetPopupMenu(PopupMenu1);
+    else SetPopupMenu(PopupMenu1);
+
+    PopupMenu2 = new ui::PopupMenu(this, "PopupMenu2");
+    enterItem_ = PopupMenu2->Add(layout_.enterItemName, layout_.enterItemCaption, ui::TextToShortCut("Enter"),
+                                 [this](ui::Component* s) { SearchThenFocusGrid(s); });
+    if (layout_.enterMenuOnSearchText) Word_Search->SetPopupMenu(PopupMenu2);
+    else Panel1->SetPopupMenu(PopupMenu2);
+
+    OnShow = [this](ui::Component* s) { FormShow(s); };
+}
+
+void SearchDialog::SearchThenFocusGrid(ui::Component* Sender)
+{
+    Search(Sender);
+    if (DBGrid1->CanFocus()) DBGrid1->SetFocus();
+}
+
+rtl::Variant SearchDialog::ShowAndChoose(int ResultField, std::vector<rtl::Variant>* row)
+{
+    const QueryCloser closer{*Query};
+
+    if (ShowModal() != ui::mrOk) return rtl::Variant::Null();
+    // A query that failed to open has no row to return.
+    if (!Query->Active()) return rtl::Variant::Null();
+    if (row) {
+        row->clear();
+        for (int i = 0; i < Query->FieldCount(); ++i) row->push_back(Query->Fields(i).Value());
+    }
+    return Query->Fields(ResultField - 1).Value();
+}
+
+void SearchDialog::B_OKClick(ui::Component*) { SetModalResult(ui::mrOk); }
+
+void SearchDialog::B_CancelaClick(ui::Component*) { SetModalResult(ui::mrCancel); }
+
+void SearchDialog::DBGrid1DblClick(ui::Component*) { SetModalResult(ui::mrOk); }
+
+} // namespace framework
+
+TF_PesquisaGlobal::TF_PesquisaGlobal(ui::Component* owner)
+    : SearchDialog(owner, framework::PanelSearchLayout("F_PesquisaGlobal", true))
+{
     Word_Search = new ui::Edit(this, Panel1, "Word_Search");
     Word_Search->SetBounds(8, 6, 380, 21);
-
-    B_Pesquisa = new ui::Button(this, Panel1, "B_Pesquisa", "&Pesquisar");
+    B_Pesquisa = NewPanelSearchButton();
     B_Pesquisa->SetBounds(396, 5, 90, 23);
-    B_Pesquisa->OnClick = [this](ui::Component* s) { B_PesquisaClick(s); };
 
     Label1 = new ui::Label(this, Panel1, "Label1", "Modo de Pesquisa:");
     Label1->SetBounds(8, 36, 100, 13);
@@ -75,45 +154,17 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(ui::Component* owner) : TF_Global_Form5(own
     RadioButton3->SetHint("Considera o final do campo para executar a pesquisa");
     RadioButton1->SetChecked(true);
 
-    DBGrid1 = new ui::DBGrid(this, this, "DBGrid1");
-    DBGrid1->SetAlign(ui::Align::Client);
-    DBGrid1->SetReadOnly(true);
-    DBGrid1->SetDataSource(DataSource1);
-    DBGrid1->OnDblClick = [this](ui::Component* s) { DBGrid1DblClick(s); };
-    DBGrid1->OnTitleClick = [this](ui::GridColumn* c) { DBGrid1TitleClick(c); };
-
-    // The grid's keys: F3 searches, Enter accepts, Esc cancels. In the search panel Enter
-    // searches and nothing else is bound.
-    PopupMenu1 = new ui::PopupMenu(this, "PopupMenu1");
-    Pesquisar1 = PopupMenu1->Add("Pesquisar1", "&Pesquisar", ui::TextToShortCut("F3"),
-                                 [this](ui::Component* s) { B_PesquisaClick(s); });
-    OK1 = PopupMenu1->Add("OK1", "OK", ui::TextToShortCut("Enter"), [this](ui::Component* s) { B_OKClick(s); });
-    Cancela1 = PopupMenu1->Add("Cancela1", "Cancela", ui::TextToShortCut("Esc"),
-                               [this](ui::Component* s) { B_CancelaClick(s); });
-    DBGrid1->SetPopupMenu(PopupMenu1);
-
-    PopupMenu2 = new ui::PopupMenu(this, "PopupMenu2");
-    Localizar1 = PopupMenu2->Add("Localizar1", "&Localizar", ui::TextToShortCut("Enter"),
-                                 [this](ui::Component* s) { Localizar1Click(s); });
-    Panel1->SetPopupMenu(PopupMenu2);
-
-    OnShow = [this](ui::Component* s) { FormShow(s); };
+    FinishLayout();
+    Pesquisar1 = searchItem_;
+    Localizar1 = enterItem_;
 }
 
 rtl::Variant TF_PesquisaGlobal::Open()
 {
-    // The dialog never keeps a cursor open between callers, whatever happens below.
-    struct CloseOnExit {
-        db::Query& q;
-        ~CloseOnExit() { q.Close(); }
-    } closer{*Query};
-
-    if (ShowModal() != ui::mrOk) return rtl::Variant::Null();
     std::vector<rtl::Variant> row;
-    for (int i = 0; i < Query->FieldCount(); ++i) row.push_back(Query->Fields(i).Value());
-    // A query that failed to open has no row to return.
-    rtl::Variant result = Query->Active() ? Query->Fields(ResultField - 1).Value() : rtl::Variant::Null();
-    Results = std::move(row);
+    const rtl::Variant result = ShowAndChoose(ResultField, &row);
+    // Only an accepted row replaces the previous one.
+    if (!row.empty()) Results = std::move(row);
     return result;
 }
 
@@ -155,18 +206,6 @@ void TF_PesquisaGlobal::B_PesquisaClick(ui::Component*)
     Query->Close();
     Query->Open();
 }
-
-void TF_PesquisaGlobal::Localizar1Click(ui::Component* Sender)
-{
-    B_PesquisaClick(Sender);
-    if (DBGrid1->CanFocus()) DBGrid1->SetFocus();
-}
-
-void TF_PesquisaGlobal::B_OKClick(ui::Component*) { SetModalResult(ui::mrOk); }
-
-void TF_PesquisaGlobal::B_CancelaClick(ui::Component*) { SetModalResult(ui::mrCancel); }
-
-void TF_PesquisaGlobal::DBGrid1DblClick(ui::Component*) { SetModalResult(ui::mrOk); }
 
 // Orders by the clicked column: the caller's condition is kept, clicks on one title alternate
 // ascending and descending, and a click on the column the caller's SQL already orders by

@@ -4,7 +4,6 @@
 
 #include "ui/application.h"
 #include "ui/cursor.h"
-#include "ui/style.h"
 
 #include "rtl/stringlist.h"
 #include "rtl/strings.h"
@@ -75,41 +74,10 @@ void OrderSearchBy(db::SQLLines& sql, const std::string& fieldName)
     sql.Assign(lines);
 }
 
-} // namespace framework
-
-TF_PesquisaGlobal2::TF_PesquisaGlobal2(ui::Component* owner) : TF_Global_Form5(owner)
+SqlSearchDialog::SqlSearchDialog(ui::Component* owner, const SearchDialogLayout& layout,
+                                 const std::vector<std::string>& operators)
+    : SearchDialog(owner, layout)
 {
-    SetName("F_PesquisaGlobal2");
-    SetCaption("Pesquisa ");
-    SetPosition(ui::Position::ScreenCenter);
-    SetBorderStyle(ui::BorderStyle::Sizeable);
-    SetBorderIcons(ui::biSystemMenu);
-    SetClientSize(600, 400);
-
-    Query = std::make_unique<db::Query>("Data_Base");
-    DataSource1 = new ui::DataSource(this, "DataSource1", Query.get());
-
-    B_OK = new ui::SpeedButton(this, ToolBar1, "B_OK", "&OK");
-    B_OK->SetFlat(true);
-    B_OK->SetGlyph(ui::GlyphIcon(ui::Glyph::Ok));
-    B_OK->SetGlyphTop(true);
-    B_OK->SetFontBold(true);
-    B_OK->SetFontColor(ui::clNavy());
-    B_OK->OnClick = [this](ui::Component* s) { B_OKClick(s); };
-
-    B_Cancela = new ui::SpeedButton(this, ToolBar1, "B_Cancela", "&Cancela");
-    B_Cancela->SetFlat(true);
-    B_Cancela->SetGlyph(ui::GlyphIcon(ui::Glyph::Cancel));
-    B_Cancela->SetGlyphTop(true);
-    B_Cancela->SetFontBold(true);
-    B_Cancela->SetFontColor(ui::clNavy());
-    B_Cancela->OnClick = [this](ui::Component* s) { B_CancelaClick(s); };
-
-    Panel1 = new ui::Panel(this, this, "Panel1");
-    Panel1->SetBevelOuter(ui::BevelKind::None);
-    Panel1->SetHeight(58);
-    Panel1->SetAlign(ui::Align::Top);
-
     ComboBox1 = new ui::ComboBox(this, Panel1, "ComboBox1");
     ComboBox1->SetStyle(ui::ComboStyle::DropDownList);
     ComboBox1->SetBounds(8, 6, 150, 21);
@@ -117,16 +85,18 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(ui::Component* owner) : TF_Global_Form5(o
     ComboBox2 = new ui::ComboBox(this, Panel1, "ComboBox2");
     ComboBox2->SetStyle(ui::ComboStyle::DropDownList);
     ComboBox2->SetFontBold(true);
-    ComboBox2->SetItems({"Contendo", "Iniciado", "Finalizado", "=", "<", "<=", ">", ">=", "<>"});
+    ComboBox2->SetItems(operators);
     ComboBox2->SetItemIndex(0);
     ComboBox2->SetBounds(164, 6, 100, 21);
 
     Word_Search = new ui::Edit(this, Panel1, "Word_Search");
-    Word_Search->SetBounds(270, 6, 220, 21);
-
-    B_Pesquisa = new ui::Button(this, Panel1, "B_Pesquisa", "&Pesquisar");
-    B_Pesquisa->SetBounds(496, 5, 90, 23);
-    B_Pesquisa->OnClick = [this](ui::Component* s) { B_PesquisaClick(s); };
+    if (toolBarSearch_) {
+        Word_Search->SetBounds(270, 6, 300, 21);
+    } else {
+        Word_Search->SetBounds(270, 6, 220, 21);
+        panelSearch_ = NewPanelSearchButton();
+        panelSearch_->SetBounds(496, 5, 90, 23);
+    }
 
     Panel2 = new ui::Panel(this, Panel1, "Panel2");
     Panel2->SetBevelOuter(ui::BevelKind::None);
@@ -139,67 +109,77 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(ui::Component* owner) : TF_Global_Form5(o
     RadioIdentico->SetBounds(232, 2, 110, 17);
     RadioMaiuscula->SetChecked(true);
 
-    DBGrid1 = new ui::DBGrid(this, this, "DBGrid1");
-    DBGrid1->SetAlign(ui::Align::Client);
-    DBGrid1->SetReadOnly(true);
-    DBGrid1->SetDataSource(DataSource1);
-    DBGrid1->OnDblClick = [this](ui::Component* s) { DBGrid1DblClick(s); };
-    DBGrid1->OnTitleClick = [this](ui::GridColumn* c) { DBGrid1TitleClick(c); };
-
-    // F3, Enter and Esc anywhere; in the search panel Enter searches instead.
-    PopupMenu1 = new ui::PopupMenu(this, "PopupMenu1");
-    Pesquisar1 = PopupMenu1->Add("Pesquisar1", "&Pesquisar", ui::TextToShortCut("F3"),
-                                 [this](ui::Component* s) { B_PesquisaClick(s); });
-    OK1 = PopupMenu1->Add("OK1", "OK", ui::TextToShortCut("Enter"), [this](ui::Component* s) { B_OKClick(s); });
-    Cancela1 = PopupMenu1->Add("Cancela1", "Cancela", ui::TextToShortCut("Esc"),
-                               [this](ui::Component* s) { B_CancelaClick(s); });
-    SetPopupMenu(PopupMenu1);
-
-    PopupMenu2 = new ui::PopupMenu(this, "PopupMenu2");
-    Localizar1 = PopupMenu2->Add("Localizar1", "&Localizar", ui::TextToShortCut("Enter"),
-                                 [this](ui::Component* s) { Localizar1Click(s); });
-    Panel1->SetPopupMenu(PopupMenu2);
-
-    OnShow = [this](ui::Component* s) { FormShow(s); };
+    FinishLayout();
 }
 
-std::string TF_PesquisaGlobal2::Predicado(const std::string& operador, const std::string& valor) const
+std::string SqlSearchDialog::Predicado(const std::string& operador, const std::string& valor) const
 {
-    return framework::SearchPredicate(operador, valor);
+    return SearchPredicate(operador, valor);
+}
+
+rtl::Variant SqlSearchDialog::ShowOver(const std::string& SQL, const std::string& orderField, int ResultField,
+                                       int DefaultField, int DefaultOperator, pgStyle Style)
+{
+    const QueryCloser closer{*Query};
+    Query->Close();
+    WrapSearchSql(Query->SQL(), SQL);
+    // A blank column name would only make the statement fail: it orders by nothing.
+    if (!rtl::Trim(orderField).empty()) Query->SQL().Add(OrderByLine(rtl::Trim(orderField)));
+    Query->Open();
+
+    searchPanelShown_ = Style == pgWordSearch;
+    if (panelSearch_) panelSearch_->SetVisible(searchPanelShown_);
+    if (toolBarSearch_) toolBarSearch_->SetVisible(searchPanelShown_);
+    Panel1->SetVisible(searchPanelShown_);
+    searchItem_->SetEnabled(searchPanelShown_);
+    if (searchPanelShown_) {
+        std::vector<std::string> columns;
+        for (int i = 0; i < Query->FieldCount(); ++i) columns.push_back(Query->Fields(i).FieldName());
+        FillColumnChoice(std::move(columns), DefaultField);
+        ComboBox2->SetItemIndex(DefaultOperator - 1);
+    }
+    return ShowAndChoose(ResultField);
+}
+
+void SqlSearchDialog::FillColumnChoice(std::vector<std::string> columns, int DefaultField)
+{
+    ComboBox1->SetItems(columns);
+    ComboBox1->SetItemIndex(DefaultField - 1);
+}
+
+void SqlSearchDialog::RunSearch()
+{
+    ui::HourGlass wait;
+    SearchCase mode = SearchCase::Identical;
+    if (RadioMaiuscula->Checked()) mode = SearchCase::Upper;
+    else if (RadioMinuscula->Checked()) mode = SearchCase::Lower;
+    ReplaceSearchCondition(Query->SQL(),
+                           SearchConditionLine(ComboBox1->Text(), mode, ComboBox2->Text(), Word_Search->Text()));
+    Query->Open();
+}
+
+void SqlSearchDialog::DBGrid1TitleClick(ui::GridColumn* Column)
+{
+    ui::HourGlass wait;
+    OrderSearchBy(Query->SQL(), Column->FieldName());
+    Query->Open();
+}
+
+} // namespace framework
+
+TF_PesquisaGlobal2::TF_PesquisaGlobal2(ui::Component* owner)
+    : SqlSearchDialog(owner, framework::PanelSearchLayout("F_PesquisaGlobal2", false),
+                      {"Contendo", "Iniciado", "Finalizado", "=", "<", "<=", ">", ">=", "<>"})
+{
+    B_Pesquisa = panelSearch_;
+    Pesquisar1 = searchItem_;
+    Localizar1 = enterItem_;
 }
 
 rtl::Variant TF_PesquisaGlobal2::Open(const std::string& SQL, int ResultField, int DefaultField, int DefaultOperator,
                                       pgStyle Style)
 {
-    // The dialog never keeps a cursor open between callers, whatever happens below.
-    struct CloseOnExit {
-        db::Query& q;
-        ~CloseOnExit() { q.Close(); }
-    } closer{*Query};
-
-    Query->Close();
-    framework::WrapSearchSql(Query->SQL(), SQL);
-    Query->Open();
-
-    if (Style == pgWordSearch) {
-        B_Pesquisa->SetVisible(true);
-        Panel1->SetVisible(true);
-        Pesquisar1->SetEnabled(true);
-        std::vector<std::string> names;
-        for (int i = 0; i < Query->FieldCount(); ++i) names.push_back(Query->Fields(i).FieldName());
-        ComboBox1->SetItems(names);
-        ComboBox1->SetItemIndex(DefaultField - 1);
-        ComboBox2->SetItemIndex(DefaultOperator - 1);
-    } else {
-        B_Pesquisa->SetVisible(false);
-        Panel1->SetVisible(false);
-        Pesquisar1->SetEnabled(false);
-    }
-
-    if (ShowModal() != ui::mrOk) return rtl::Variant::Null();
-    // A failed search leaves the query closed: there is no row to return.
-    if (!Query->Active()) return rtl::Variant::Null();
-    return Query->Fields(ResultField - 1).Value();
+    return ShowOver(SQL, "", ResultField, DefaultField, DefaultOperator, Style);
 }
 
 void TF_PesquisaGlobal2::FormShow(ui::Component*)
@@ -207,32 +187,4 @@ void TF_PesquisaGlobal2::FormShow(ui::Component*)
     if (Word_Search->CanFocus()) Word_Search->SetFocus();
 }
 
-void TF_PesquisaGlobal2::B_PesquisaClick(ui::Component*)
-{
-    ui::HourGlass wait;
-    framework::SearchCase mode = framework::SearchCase::Identical;
-    if (RadioMaiuscula->Checked()) mode = framework::SearchCase::Upper;
-    else if (RadioMinuscula->Checked()) mode = framework::SearchCase::Lower;
-    framework::ReplaceSearchCondition(
-        Query->SQL(), framework::SearchConditionLine(ComboBox1->Text(), mode, ComboBox2->Text(), Word_Search->Text()));
-    Query->Open();
-}
-
-void TF_PesquisaGlobal2::Localizar1Click(ui::Component* Sender)
-{
-    B_PesquisaClick(Sender);
-    if (DBGrid1->CanFocus()) DBGrid1->SetFocus();
-}
-
-void TF_PesquisaGlobal2::B_OKClick(ui::Component*) { SetModalResult(ui::mrOk); }
-
-void TF_PesquisaGlobal2::B_CancelaClick(ui::Component*) { SetModalResult(ui::mrCancel); }
-
-void TF_PesquisaGlobal2::DBGrid1DblClick(ui::Component*) { SetModalResult(ui::mrOk); }
-
-void TF_PesquisaGlobal2::DBGrid1TitleClick(ui::GridColumn* Column)
-{
-    ui::HourGlass wait;
-    framework::OrderSearchBy(Query->SQL(), Column->FieldName());
-    Query->Open();
-}
+void TF_PesquisaGlobal2::B_PesquisaClick(ui::Component*) { RunSearch(); }

@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/C_Global_Form5.h"
+#include "framework/C_PesquisaGlobal.h"
 
 #include "db/query.h"
 
@@ -38,11 +38,48 @@ void ReplaceSearchCondition(db::SQLLines& sql, const std::string& conditionLine)
 // Orders by a column title: the generated ordering after the ORDER BY marker is replaced.
 void OrderSearchBy(db::SQLLines& sql, const std::string& fieldName);
 
+// What the twin search dialogs over a caller's SQL share: the caller's SQL wrapped between
+// the marker lines, the column, operator and case-mode search, and ordering by a title.
+class SqlSearchDialog : public SearchDialog {
+public:
+    ui::ComboBox* ComboBox1;
+    ui::ComboBox* ComboBox2;
+    ui::Panel* Panel2;
+    ui::RadioButton* RadioMaiuscula;
+    ui::RadioButton* RadioMinuscula;
+    ui::RadioButton* RadioIdentico;
+
+    std::string Predicado(const std::string& operador, const std::string& valor) const;
+    void DBGrid1TitleClick(ui::GridColumn* Column) override;
+
+protected:
+    // operators: the entries of ComboBox2, in order. Without a search button on the tool bar
+    // the search panel gets its own B_Pesquisa.
+    SqlSearchDialog(ui::Component* owner, const SearchDialogLayout& layout,
+                    const std::vector<std::string>& operators);
+
+    // Opens the caller's SQL, prepares the search panel for Style and shows the dialog.
+    // A non-blank orderField orders the rows by that column.
+    rtl::Variant ShowOver(const std::string& SQL, const std::string& orderField, int ResultField, int DefaultField,
+                          int DefaultOperator, pgStyle Style);
+    // Fills the column choice with the query's columns and selects DefaultField (1-based).
+    virtual void FillColumnChoice(std::vector<std::string> columns, int DefaultField);
+    // Puts the condition of the search panel between the markers and reopens the query.
+    void RunSearch();
+    // Whether the last ShowOver showed the search panel.
+    bool SearchPanelShown() const { return searchPanelShown_; }
+
+    ui::Button* panelSearch_ = nullptr;
+
+private:
+    bool searchPanelShown_ = false;
+};
+
 } // namespace framework
 
 // Shared look-up dialog over a caller's SQL: search by column, operator and case mode.
 // One instance for the life of the module.
-class TF_PesquisaGlobal2 : public TF_Global_Form5 {
+class TF_PesquisaGlobal2 : public framework::SqlSearchDialog {
 public:
     UI_CLASS("TF_PesquisaGlobal2", "TForm", "TCustomForm", "TScrollingWinControl", "TWinControl", "TControl", "TComponent")
     explicit TF_PesquisaGlobal2(ui::Component* owner);
@@ -51,36 +88,15 @@ public:
     // Returns the ResultField column of the chosen row, or Null when the person cancels.
     rtl::Variant Open(const std::string& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style);
 
-    std::string Predicado(const std::string& operador, const std::string& valor) const;
-
-    std::unique_ptr<db::Query> Query;
-    ui::DataSource* DataSource1;
-    ui::DBGrid* DBGrid1;
-    ui::SpeedButton* B_OK;
-    ui::SpeedButton* B_Cancela;
-    ui::Panel* Panel1;
-    ui::ComboBox* ComboBox1;
-    ui::ComboBox* ComboBox2;
-    ui::Edit* Word_Search;
     ui::Button* B_Pesquisa;
-    ui::Panel* Panel2;
-    ui::RadioButton* RadioMaiuscula;
-    ui::RadioButton* RadioMinuscula;
-    ui::RadioButton* RadioIdentico;
-    ui::PopupMenu* PopupMenu1;
     ui::MenuItem* Pesquisar1;
-    ui::MenuItem* OK1;
-    ui::MenuItem* Cancela1;
-    ui::PopupMenu* PopupMenu2;
     ui::MenuItem* Localizar1;
 
     virtual void B_PesquisaClick(ui::Component* Sender);
-    virtual void B_OKClick(ui::Component* Sender);
-    virtual void B_CancelaClick(ui::Component* Sender);
-    virtual void DBGrid1DblClick(ui::Component* Sender);
-    virtual void DBGrid1TitleClick(ui::GridColumn* Column);
-    virtual void Localizar1Click(ui::Component* Sender);
-    virtual void FormShow(ui::Component* Sender);
+    void FormShow(ui::Component* Sender) override;
+
+protected:
+    void Search(ui::Component* Sender) override { B_PesquisaClick(Sender); }
 };
 
 extern TF_PesquisaGlobal2* F_PesquisaGlobal2;

@@ -3,7 +3,7 @@
 
 // Shared look-up dialog over a caller's SQL, with a preset ordering; ROWID stays hidden and a
 // search with a single hit returns it at once. One instance for the life of the module.
-class TF_PesquisaGlobal5 : public TF_Global_Form5 {
+class TF_PesquisaGlobal5 : public framework::SqlSearchDialog {
 public:
     UI_CLASS("TF_PesquisaGlobal5", "TForm", "TCustomForm", "TScrollingWinControl", "TWinControl", "TControl", "TComponent")
     explicit TF_PesquisaGlobal5(ui::Component* owner);
@@ -14,41 +14,18 @@ public:
     rtl::Variant Open(const std::string& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
                       const std::string& OrderField);
 
-    std::string Predicado(const std::string& operador, const std::string& valor) const;
-
-    std::unique_ptr<db::Query> Query;
-    ui::DataSource* DataSource1;
-    ui::DBGrid* DBGrid1;
     ui::SpeedButton* B_Localiza;
-    ui::SpeedButton* B_OK;
-    ui::SpeedButton* B_Cancela;
-    ui::Panel* Panel1;
-    ui::ComboBox* ComboBox1;
-    ui::ComboBox* ComboBox2;
-    ui::Edit* Word_Search;
-    ui::Panel* Panel2;
-    ui::RadioButton* RadioMaiuscula;
-    ui::RadioButton* RadioMinuscula;
-    ui::RadioButton* RadioIdentico;
-    ui::PopupMenu* PopupMenu1;
     ui::MenuItem* Localizar1;
-    ui::MenuItem* OK1;
-    ui::MenuItem* Cancela1;
-    ui::PopupMenu* PopupMenu2;
     ui::MenuItem* Localizar2;
 
     virtual void B_LocalizaClick(ui::Component* Sender);
-    virtual void B_OKClick(ui::Component* Sender);
-    virtual void B_CancelaClick(ui::Component* Sender);
-    virtual void DBGrid1DblClick(ui::Component* Sender);
-    virtual void DBGrid1TitleClick(ui::GridColumn* Column);
-    virtual void Localizar2Click(ui::Component* Sender);
     virtual void Word_SearchChange(ui::Component* Sender);
     virtual void QueryAfterOpen(db::Query& DataSet);
-    virtual void FormShow(ui::Component* Sender);
+    void FormShow(ui::Component* Sender) override;
 
-private:
-    bool searchShown_ = false;
+protected:
+    void Search(ui::Component* Sender) override { B_LocalizaClick(Sender); }
+    void FillColumnChoice(std::vector<std::string> columns, int DefaultField) override;
 };
 
 extern TF_PesquisaGlobal5* F_PesquisaGlobal5;

@@ -482,6 +482,17 @@ TEST_F(Pesquisa, KeysOfTheNewerTwin)
     });
     EXPECT_EQ(Show(f->Open(kPessoas, 1, 2, 3, pgSingle, "CODIGO")), "10");
     EXPECT_TRUE(gridFocusedSingle);
+
+    // The text kept from an earlier call is selected, so typing replaces it.
+    f->Word_Search->SetText("silva");
+    QString selected;
+    desk->OnModal([&](ui::Form& form) {
+        Activate(&form);
+        selected = f->Word_Search->selectedText();
+        f->B_Cancela->Click();
+    });
+    f->Open(kPessoas, 1, 2, 3, pgWordSearch, "");
+    EXPECT_EQ(selected.toStdString(), "silva");
     EXPECT_EQ(sqlAfterKey, Wrapped(kPessoas, {"/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"CODIGO\""}));
     EXPECT_TRUE(errors.empty());
     EXPECT_TRUE(desk->problems().empty());
@@ -520,6 +531,94 @@ TEST_F(Pesquisa, KeysOfTheOlderTwin)
     EXPECT_FALSE(panelShown);
     EXPECT_FALSE(buttonShown);
     EXPECT_FALSE(f->Pesquisar1->Enabled());
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(desk->problems().empty());
+}
+
+// Every key of the three dialogs, by where the focus is: the nearest pop-up menu decides.
+TEST_F(Pesquisa, KeysByDialogAndFocus)
+{
+    enum class Effect { Nothing, Search, SearchThenGrid, Accept, Cancel };
+    struct Case {
+        int dialog; // 1 TF_PesquisaGlobal, 2, 5
+        const char* focus;
+        Qt::Key key;
+        Effect effect;
+    };
+    const Case cases[] = {
+        {1, "DBGrid1", Qt::Key_F3, Effect::Search},
+        {1, "DBGrid1", Qt::Key_Return, Effect::Accept},
+        {1, "DBGrid1", Qt::Key_Escape, Effect::Cancel},
+        {1, "Word_Search", Qt::Key_F3, Effect::Nothing},
+        {1, "Word_Search", Qt::Key_Return, Effect::SearchThenGrid},
+        {1, "Word_Search", Qt::Key_Escape, Effect::Nothing},
+        {1, "RadioButton2", Qt::Key_Return, Effect::SearchThenGrid},
+        {2, "Word_Search", Qt::Key_F3, Effect::Search},
+        {2, "Word_Search", Qt::Key_Return, Effect::SearchThenGrid},
+        {2, "Word_Search", Qt::Key_Escape, Effect::Cancel},
+        {2, "ComboBox2", Qt::Key_Return, Effect::SearchThenGrid},
+        {2, "RadioIdentico", Qt::Key_Return, Effect::SearchThenGrid},
+        {2, "DBGrid1", Qt::Key_F3, Effect::Search},
+        {2, "DBGrid1", Qt::Key_Return, Effect::Accept},
+        {2, "DBGrid1", Qt::Key_Escape, Effect::Cancel},
+        {5, "Word_Search", Qt::Key_F3, Effect::Search},
+        {5, "Word_Search", Qt::Key_Return, Effect::SearchThenGrid},
+        {5, "Word_Search", Qt::Key_Escape, Effect::Cancel},
+        {5, "ComboBox2", Qt::Key_Return, Effect::Accept},
+        {5, "RadioMinuscula", Qt::Key_Return, Effect::Accept},
+        {5, "RadioMinuscula", Qt::Key_F3, Effect::Search},
+        {5, "DBGrid1", Qt::Key_F3, Effect::Search},
+        {5, "DBGrid1", Qt::Key_Return, Effect::Accept},
+        {5, "DBGrid1", Qt::Key_Escape, Effect::Cancel},
+    };
+    auto* f1 = ui::CreateForm<TF_PesquisaGlobal>(&ui::App());
+    auto* f2 = ui::CreateForm<TF_PesquisaGlobal2>(&ui::App());
+    auto* f5 = ui::CreateForm<TF_PesquisaGlobal5>(&ui::App());
+    f1->Query->SQL().SetText("SELECT codigo, nome FROM pessoa WHERE Upper(nome) LIKE :WordSearch");
+    f1->WordSearch = true;
+    int opens = 0;
+    for (framework::SearchDialog* d : std::initializer_list<framework::SearchDialog*>{f1, f2, f5}) {
+        auto previous = d->Query->AfterOpen;
+        d->Query->AfterOpen = [&opens, previous](db::Query& q) {
+            ++opens;
+            if (previous) previous(q);
+        };
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dialog) + " " + c.focus + " " + QKeySequence(c.key).toString().toStdString());
+        framework::SearchDialog* d = c.dialog == 1 ? static_cast<framework::SearchDialog*>(f1)
+                                     : c.dialog == 2 ? static_cast<framework::SearchDialog*>(f2)
+                                                     : f5;
+        bool searched = false, gridFocused = false;
+        int result = ui::mrNone;
+        desk->OnModal([&](ui::Form& form) {
+            Activate(&form);
+            d->Word_Search->SetText("a"); // several hits in every dialog
+            auto* target = d->Find<ui::Control>(c.focus);
+            ASSERT_NE(target, nullptr);
+            target->SetFocus();
+            const int before = opens;
+            QTest::keyClick(target->widget(), c.key);
+            searched = opens > before;
+            result = d->ModalResult();
+            gridFocused = d->DBGrid1->Focused();
+            if (result == ui::mrNone) d->B_Cancela->Click();
+        });
+        if (c.dialog == 1) f1->Open();
+        else if (c.dialog == 2) f2->Open(kPessoas, 1, 2, 1, pgWordSearch);
+        else f5->Open(kPessoas, 1, 2, 3, pgWordSearch, "CODIGO");
+        const bool searches = c.effect == Effect::Search || c.effect == Effect::SearchThenGrid;
+        EXPECT_EQ(searched, searches);
+        EXPECT_EQ(result, c.effect == Effect::Accept   ? ui::mrOk
+                          : c.effect == Effect::Cancel ? ui::mrCancel
+                                                       : ui::mrNone);
+        if (c.effect == Effect::SearchThenGrid) {
+            EXPECT_TRUE(gridFocused);
+        }
+        if (c.effect == Effect::Search && std::string(c.focus) != "DBGrid1") {
+            EXPECT_FALSE(gridFocused) << "F3 leaves the focus where it was";
+        }
+    }
     EXPECT_TRUE(errors.empty());
     EXPECT_TRUE(desk->problems().empty());
 }
