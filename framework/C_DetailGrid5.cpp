@@ -335,7 +335,7 @@ void TF_DetailGrid5::Altera() { MainTable->Edit(); }
 
 void TF_DetailGrid5::Grava()
 {
-    if (!MainTable) throw rtl::Exception("TF_DetailGrid5.Grava: no record to save");
+    if (!MainTable) throw rtl::Exception("Não há registro para gravar.");
     exigeDireitoGravar();
     db::Database& base = BaseDe(*MainTable);
     const bool novo = MainTable->State() == db::DataSetState::Insert;

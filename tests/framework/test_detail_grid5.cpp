@@ -207,6 +207,7 @@ TEST_F(DetailGrid, NewRecordSavedCommitsAndClearsTheCache)
         digita(det->edtValor, "30");
         clica(det->B_Grava);
     });
+    det->SetActiveControl(det->edtValor); // left elsewhere by an earlier session
     det->NovoRegistro(*q);
     EXPECT_TRUE(ativo);
     EXPECT_TRUE(emTransacao);
@@ -428,6 +429,7 @@ TEST_F(DetailGrid, FailingDeleteRollsBackRestoresTheRowAndRaisesThenSucceeds)
     int commits = 0;
     det->OnCommit = [&](int tipo) {
         EXPECT_EQ(tipo, 1);
+        EXPECT_TRUE(database->InTransaction());
         ++commits;
     };
     q->First();

@@ -61,8 +61,14 @@ public:
             B_PrintClick(s);
         };
     }
+    void MainTableAfterOpen(db::Query& q) override
+    {
+        cursorAoAbrir = ui::Screen::GetCursor();
+        TF_EntryGrid5::MainTableAfterOpen(q);
+    }
     ui::DBGrid* DBGrid1;
     int novos = 0, alteracoes = 0, exclusoes = 0, impressoes = 0;
+    ui::Cursor cursorAoAbrir = ui::Cursor::Default;
 };
 
 class EntryGrid : public UiTest {
@@ -364,6 +370,7 @@ TEST_F(EntryGrid, TitleClickRewritesOnlyWhatFollowsTheLastMarkerAndReopens)
                                                              "ORDER BY \"VALOR\""}));
     EXPECT_EQ(coluna(*f->MainTable, "VALOR"), (std::vector<std::string>{"10", "20", "30"}));
     EXPECT_TRUE(f->B_Altera->Enabled()); // reopening re-evaluated the buttons
+    EXPECT_EQ(f->cursorAoAbrir, ui::Cursor::HourGlass);
     EXPECT_EQ(ui::Screen::GetCursor(), ui::Cursor::Default);
     EXPECT_TRUE(errors.empty());
 }
@@ -445,6 +452,7 @@ TEST_F(EntryGrid, TableViewTitleClickTurnsTheDirectionOfTheFocusedColumn)
     clicaTitulo(*grade->Site(), grade->Core().sectionOf(&grade->Columns(0)));
     EXPECT_EQ(f->MainTable->SQL()[f->MainTable->SQL().Count() - 2], "/* Clausula ORDER BY */");
     EXPECT_EQ(f->MainTable->SQL()[f->MainTable->SQL().Count() - 1].rfind("ORDER BY \"NOME\" ", 0), 0u);
+    EXPECT_EQ(f->cursorAoAbrir, ui::Cursor::HourGlass);
     EXPECT_EQ(ui::Screen::GetCursor(), ui::Cursor::Default);
     EXPECT_TRUE(errors.empty());
 }
