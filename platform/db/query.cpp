@@ -814,7 +814,8 @@ Field& Query::FieldByName(const std::string& name) const
 void Query::notify(DataSetEvent::Kind kind, int row, int count, int field)
 {
     if (observers_.empty()) return;
-    if (disabled_ > 0 && kind != DataSetEvent::Destroying) {
+    // A pending edit is handed over even while the controls are not being redrawn.
+    if (disabled_ > 0 && kind != DataSetEvent::Destroying && kind != DataSetEvent::UpdateRecord) {
         missed_ = true;
         return;
     }
@@ -996,8 +997,16 @@ bool Query::Locate(const std::string& keyFields, const std::vector<rtl::Variant>
 
 // ---- editing
 
+void Query::UpdateRecord()
+{
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) throw EDatabaseError("Dataset not in edit or insert mode");
+    notify(DataSetEvent::UpdateRecord, cur_);
+}
+
 void Query::CheckBrowseMode()
 {
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;
+    UpdateRecord(); // typed text makes the record modified: post it rather than cancel it
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;
     if (modified_) Post();
     else Cancel();
@@ -1076,6 +1085,8 @@ void Query::Post()
 {
     checkActive("Post");
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) throw EDatabaseError("Dataset not in edit or insert mode");
+    UpdateRecord(); // BeforePost sees what was typed
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;
     if (BeforePost) BeforePost(*this);
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return; // the handler cancelled
     RowRef& r = rows_[size_t(cur_)];

@@ -191,7 +191,8 @@ struct DataSetEvent {
         RowDeleted,   // the row at index row went away
         RowChanged,   // the values of row changed (post, cancel)
         Reset,        // anything may have changed: re-read everything
-        Destroying    // the query is going away: forget it
+        Destroying,   // the query is going away: forget it
+        UpdateRecord  // before a post: controls hand text typed but not yet written to their fields
     };
     Kind kind;
     int row = -1;
@@ -271,6 +272,9 @@ public:
     void Cancel();
     void Delete();
     void CheckBrowseMode();
+    // Asks the bound controls to write pending text into the fields; Post and
+    // CheckBrowseMode do this first. Needs edit or insert state.
+    void UpdateRecord();
     bool Modified() const { return modified_; }
 
     // Cached updates.

@@ -154,8 +154,7 @@ void DataSource::UpdateRecord()
 {
     const auto links = links_;
     for (DataLink* l : links)
-        if (auto* f = dynamic_cast<FieldDataLink*>(l))
-            if (f->OnUpdateData) f->OnUpdateData();
+        if (std::find(links_.begin(), links_.end(), l) != links_.end()) l->UpdateData();
 }
 
 void DataSource::dataSetChanged(db::Query&, const db::DataSetEvent& e)
@@ -163,6 +162,10 @@ void DataSource::dataSetChanged(db::Query&, const db::DataSetEvent& e)
     if (e.kind == db::DataSetEvent::Destroying) {
         dataSet_ = nullptr;
         forward({db::DataSetEvent::Closed});
+        return;
+    }
+    if (e.kind == db::DataSetEvent::UpdateRecord) {
+        UpdateRecord();
         return;
     }
     forward(e);
@@ -200,6 +203,11 @@ bool FieldDataLink::Edit()
 {
     if (!CanModify()) return false;
     return GetDataSource()->Edit();
+}
+
+void FieldDataLink::UpdateData()
+{
+    if (OnUpdateData) OnUpdateData();
 }
 
 void FieldDataLink::DataEvent(const db::DataSetEvent& e)

@@ -30,6 +30,8 @@ public:
 
     // What the dataset reported (forwarded by the data source).
     virtual void DataEvent(const db::DataSetEvent& e) = 0;
+    // Write an edit held by the control into the record (before a post); errors reach the caller.
+    virtual void UpdateData() {}
 
 private:
     friend class DataSource;
@@ -51,7 +53,8 @@ public:
     bool AutoEdit = true;
     // Puts the dataset into edit for a control when allowed; true when it is in edit or insert state.
     bool Edit();
-    // Makes every bound control hand a pending edit to its field.
+    // Makes every bound control hand a pending edit to its field. The dataset asks for this
+    // before it posts.
     void UpdateRecord();
     // The dataset can take changes (cached updates or an update object).
     bool CanModify() const;
@@ -83,6 +86,7 @@ public:
     std::function<void()> OnActiveChange;
 
     void DataEvent(const db::DataSetEvent& e) override;
+    void UpdateData() override;
 };
 
 // Common part of the data-aware controls.

@@ -7,6 +7,7 @@
 
 #include "rtl/convert.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -463,8 +464,13 @@ bool DataGridCore::beginEdit(const QModelIndex& index)
 bool DataGridCore::writeCell(int row, GridColumn* c, const QString& text)
 {
     db::Query* q = DataSet();
-    if (!q || !q->Active()) return false;
-    return Dispatch(&owner, [&] {
+    if (!q || !q->Active() || writing_) return false;
+    writing_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{writing_};
+    auto write = [&] {
         if (row != q->CurrentRow()) q->setRecNo(row + 1);
         db::Field* f = c->Field();
         if (!f) return;
@@ -472,7 +478,33 @@ bool DataGridCore::writeCell(int row, GridColumn* c, const QString& text)
             if (!GetDataSource() || !GetDataSource()->Edit()) return;
         }
         if (QString::fromStdString(f->AsString()) != text) f->setAsString(text.toStdString());
-    });
+    };
+    if (directError_) {
+        // Asked by the dataset before a post: a refused text stops the post. Kept here, not
+        // thrown through Qt's delegate.
+        try {
+            write();
+        } catch (...) {
+            *directError_ = std::current_exception();
+            return false;
+        }
+        return true;
+    }
+    return Dispatch(&owner, write);
+}
+
+void DataGridCore::UpdateData()
+{
+    if (writing_ || directError_) return;
+    const QModelIndex index = view.currentIndex();
+    QWidget* editor = index.isValid() ? view.indexWidget(index) : nullptr;
+    QAbstractItemDelegate* delegate = editor ? view.itemDelegateForIndex(index) : nullptr;
+    if (!delegate) return;
+    std::exception_ptr error;
+    directError_ = &error;
+    delegate->setModelData(editor, &model, index);
+    directError_ = nullptr;
+    if (error) std::rethrow_exception(error);
 }
 
 void DataGridCore::DataEvent(const db::DataSetEvent& e)

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 
+#include <exception>
 #include <memory>
 
 namespace ui {
@@ -144,10 +145,14 @@ public:
     std::function<void()> onLayout; // footer and bands follow the columns
 
     void DataEvent(const db::DataSetEvent& e) override;
+    // Text typed into an open cell editor goes to the field before a post.
+    void UpdateData() override;
 
 private:
     int selected_ = 0;
     bool syncing_ = false;
+    bool writing_ = false;
+    std::exception_ptr* directError_ = nullptr; // set while UpdateData writes: errors go to the poster
     mutable bool drawError_ = false;
 };
 

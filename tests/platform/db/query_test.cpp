@@ -4,6 +4,7 @@
 
 #include "rtl/errors.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -400,6 +401,92 @@ TEST_F(QueryTest, ObserversHearWhatTheGridNeeds)
     q.reset();
     ASSERT_EQ(r.events.size(), 1u);
     EXPECT_EQ(r.events[0].kind, db::DataSetEvent::Destroying);
+}
+
+// Stands for a bound control holding typed text until the dataset asks for it.
+struct PendingText : db::DataSetObserver {
+    std::string field, text;
+    bool pending = false;
+    int asked = 0;
+    void dataSetChanged(db::Query& q, const db::DataSetEvent& e) override
+    {
+        if (e.kind != db::DataSetEvent::UpdateRecord) return;
+        ++asked;
+        if (!pending) return;
+        q.FieldByName(field).setAsString(text); // may throw: the post stops
+        pending = false;
+    }
+};
+
+TEST_F(QueryTest, PendingTextIsHandedOverBeforeThePost)
+{
+    auto q = list();
+    PendingText ctl;
+    ctl.field = "descricao";
+    q->addObserver(&ctl);
+    q->Open();
+    std::string seen;
+    q->BeforePost = [&](db::Query& d) { seen = d.FieldByName("descricao").AsString(); };
+
+    struct Case {
+        const char* name;
+        std::function<void(db::Query&)> leave;
+    };
+    const Case cases[] = {
+        {"Post", [](db::Query& d) { d.Post(); }},
+        {"CheckBrowseMode", [](db::Query& d) { d.CheckBrowseMode(); }}, // typed text: a post, not a cancel
+        {"Next", [](db::Query& d) { d.Next(); }},
+        {"ApplyUpdates", [](db::Query& d) { d.ApplyUpdates(); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        q->First();
+        q->Edit();
+        EXPECT_FALSE(q->Modified()) << c.name;
+        ctl.text = "TYPED " + std::to_string(++n);
+        ctl.pending = true;
+        seen.clear();
+        c.leave(*q);
+        EXPECT_EQ(q->State(), db::DataSetState::Browse) << c.name;
+        EXPECT_EQ(seen, ctl.text) << c.name;
+        EXPECT_EQ(q->RowValue(0, q->FieldByName("descricao").Index()).toString(), ctl.text) << c.name;
+    }
+
+    // Also while the controls are not redrawn.
+    q->First();
+    q->DisableControls();
+    q->Edit();
+    ctl.text = "DISABLED";
+    ctl.pending = true;
+    q->Post();
+    q->EnableControls();
+    EXPECT_EQ(seen, "DISABLED");
+
+    // A text the field refuses stops the post before BeforePost, still in edit.
+    auto r = query("select id_propriedade_rural, data from vorda_pec.propriedade_rural order by 1");
+    r->setCachedUpdates(true);
+    PendingText bad;
+    bad.field = "data";
+    r->addObserver(&bad);
+    r->Open();
+    bool before = false;
+    r->BeforePost = [&](db::Query&) { before = true; };
+    r->Edit();
+    bad.text = "31/02/2024";
+    bad.pending = true;
+    EXPECT_THROW(r->Post(), rtl::EConvertError);
+    EXPECT_FALSE(before);
+    EXPECT_EQ(r->State(), db::DataSetState::Edit);
+    EXPECT_EQ(r->RecNo(), 1);
+    r->removeObserver(&bad);
+    r->Cancel();
+
+    // Only for a record being edited.
+    const int asked = ctl.asked;
+    EXPECT_THROW(q->UpdateRecord(), db::EDatabaseError);
+    q->CheckBrowseMode();
+    EXPECT_EQ(ctl.asked, asked);
+    q->removeObserver(&ctl);
 }
 
 } // namespace

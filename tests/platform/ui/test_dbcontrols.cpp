@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QPointer>
 
+#include <functional>
+
 using namespace uitest;
 
 namespace {
@@ -409,4 +411,70 @@ TEST_F(DbControls, HeldTextIsWrittenWhenTheDataSourceUpdatesTheRecord)
     f->DS->UpdateRecord();
     EXPECT_EQ(q->FieldByName("NOME").AsString(), "NOVO");
     EXPECT_EQ(f->ActiveControl(), f->Nome);
+}
+
+TEST_F(DbControls, APostFromCodeTakesTheTextStillBeingTyped)
+{
+    auto* f = ui::CreateForm<RecordForm>(&ui::App(), q);
+    std::string seenNome, seenObs;
+    q->BeforePost = [&](db::Query& d) {
+        seenNome = d.FieldByName("NOME").AsString();
+        seenObs = d.FieldByName("OBS").AsString();
+    };
+    ShowActive(f);
+    struct Case {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"Post", [&] { q->Post(); }},
+        {"CheckBrowseMode", [&] { q->CheckBrowseMode(); }},
+        {"Next", [&] { q->Next(); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        q->First();
+        f->Nome->SetFocus();
+        f->Nome->selectAll();
+        const std::string typed = "DIGITADO " + std::to_string(++n);
+        QTest::keyClicks(f->Nome, QString::fromStdString(typed));
+        ASSERT_EQ(q->State(), db::DataSetState::Edit) << c.name;
+        ASSERT_NE(q->FieldByName("NOME").AsString(), typed) << c.name; // still only in the edit
+        seenNome.clear();
+        c.leave();
+        EXPECT_EQ(q->State(), db::DataSetState::Browse) << c.name;
+        EXPECT_EQ(seenNome, typed) << c.name;
+        EXPECT_EQ(q->RowValue(0, q->FieldByName("NOME").Index()).toString(), typed) << c.name;
+        EXPECT_EQ(f->ActiveControl(), f->Nome) << c.name; // the focus stays where it was
+        EXPECT_FALSE(f->Nome->Modified()) << c.name;
+    }
+    // Text typed into the memo while it keeps the focus goes along too.
+    q->First();
+    f->Obs->SetFocus();
+    QTest::keyClicks(f->Obs, "!");
+    q->Post();
+    EXPECT_NE(seenObs.find('!'), std::string::npos);
+    EXPECT_NE(q->FieldByName("OBS").AsString().find('!'), std::string::npos);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(DbControls, ATypedTextTheFieldRefusesStopsThePost)
+{
+    auto* f = ui::CreateForm<RecordForm>(&ui::App(), q);
+    bool before = false;
+    q->BeforePost = [&](db::Query&) { before = true; };
+    ShowActive(f);
+    f->Area->SetFocus();
+    f->Area->selectAll();
+    QTest::keyClicks(f->Area, "12a");
+    EXPECT_THROW(q->Post(), rtl::EConvertError);
+    EXPECT_FALSE(before);
+    EXPECT_EQ(q->State(), db::DataSetState::Edit);
+    EXPECT_DOUBLE_EQ(q->FieldByName("AREA").AsFloat(), 120.5);
+    EXPECT_EQ(f->Area->Text(), "12a"); // the typed text is kept for correcting
+    f->Area->selectAll();
+    QTest::keyClicks(f->Area, "8");
+    q->Post();
+    EXPECT_TRUE(before);
+    EXPECT_DOUBLE_EQ(q->FieldByName("AREA").AsFloat(), 8.0);
 }

@@ -225,6 +225,37 @@ TEST_F(Grid, EditingCellsAndTheReadOnlySwitch)
     EXPECT_TRUE(m.flags(m.index(0, 0)) & Qt::ItemIsEditable);
 }
 
+TEST_F(Grid, APostFromCodeTakesTheTextOfAnOpenCellEditor)
+{
+    auto* f = ui::CreateForm<GridForm>(&ui::App(), q);
+    auto& g = *f->DBGrid1;
+    g.AddColumn("NOME", "Nome", 150);
+    g.AddColumn("KM", "KM", 60);
+    std::string seen;
+    q->BeforePost = [&](db::Query& d) { seen = d.FieldByName("KM").AsString(); };
+    ShowActive(f);
+    g.SetFocus();
+    g.SetSelectedIndex(1);
+    QTest::keyClick(&g, '5'); // opens the cell's editor, which keeps the text
+    QTest::keyClick(QApplication::focusWidget(), '1');
+    ASSERT_NE(QApplication::focusWidget(), &g);
+    ASSERT_EQ(q->State(), db::DataSetState::Edit);
+    q->Post();
+    EXPECT_EQ(seen, "51");
+    EXPECT_DOUBLE_EQ(q->FieldByName("KM").AsFloat(), 51.0);
+
+    // A text the field refuses stops the post and is not lost.
+    seen.clear();
+    g.SetFocus();
+    QTest::keyClick(&g, 'x');
+    ASSERT_EQ(q->State(), db::DataSetState::Edit);
+    EXPECT_THROW(q->Post(), rtl::EConvertError);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(q->State(), db::DataSetState::Edit);
+    EXPECT_TRUE(errors.empty()); // reached the code that posted, not the application's handler
+    q->Cancel();
+}
+
 TEST_F(Grid, InsertedAndDeletedRowsShowAtOnce)
 {
     auto* f = ui::CreateForm<GridForm>(&ui::App(), q);
