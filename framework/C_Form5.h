@@ -6,6 +6,8 @@
 // Base of the framework's simple forms: the close button, Esc to close, Enter to move on.
 class TF_Single_Form5 : public TF_Global_Form5 {
 public:
+    UI_CLASS("TF_Single_Form5", "TF_Global_Form5", "TForm", "TCustomForm", "TScrollingWinControl", "TWinControl",
+             "TControl", "TComponent")
     explicit TF_Single_Form5(ui::Component* owner);
 
     ui::SpeedButton* B_Sair;

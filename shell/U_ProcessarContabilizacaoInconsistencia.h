@@ -10,7 +10,7 @@
 class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
 public:
     UI_CLASS("TF_ProcessarContabilizacaoInconsistencia", "TF_Single_Form5", "TF_Global_Form5", "TForm",
-             "TCustomForm", "TWinControl", "TControl", "TComponent")
+             "TCustomForm", "TScrollingWinControl", "TWinControl", "TControl", "TComponent")
     explicit TF_ProcessarContabilizacaoInconsistencia(ui::Component* owner);
 
     std::unique_ptr<db::Query> Q_Inconsistencia;

@@ -54,6 +54,9 @@ class SingleForm : public UiTest {};
 TEST_F(SingleForm, LayoutOfTheBaseForms)
 {
     auto* f = ui::CreateForm<TF_Single_Form5>(&ui::App());
+    EXPECT_STREQ(f->ClassName(), "TF_Single_Form5");
+    EXPECT_TRUE(f->InheritsFrom("TF_Global_Form5"));
+    EXPECT_TRUE(f->InheritsFrom("TForm"));
     EXPECT_EQ(f->Caption(), "<Inserir um Título>");
     EXPECT_TRUE(f->KeyPreview);
     EXPECT_EQ(f->Panel_ToolBar->Height(), 37);
