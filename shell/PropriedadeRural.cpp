@@ -21,26 +21,48 @@
 
 namespace shell {
 
+// Frees whatever the application object still owns, the report search dialog and every register
+// opened non-modally among them, and clears the globals that pointed into it.
+void ReleaseApplication()
+{
+    F_PesquisaGlobal = nullptr;
+    F_PesquisaGlobal2 = nullptr;
+    F_PesquisaGlobal5 = nullptr;
+    F_PesquisaGlobal5Report = nullptr;
+    F_Erro = nullptr;
+    DataModule_Library = nullptr;
+    F_PropriedadeRural = nullptr;
+    ui::Application::DestroyInstance();
+}
+
 void MainBlock()
 {
     if (!QApplication::instance()) throw rtl::Exception("the host has created no application");
     ui::Application& app = ui::App();
-    F_PesquisaGlobal = ui::CreateForm<TF_PesquisaGlobal>(&app);
-    F_PesquisaGlobal2 = ui::CreateForm<TF_PesquisaGlobal2>(&app);
-    F_PesquisaGlobal5 = ui::CreateForm<TF_PesquisaGlobal5>(&app);
-    F_PesquisaGlobal5Report = ui::CreateForm<TF_PesquisaGlobal5Report>(&app);
-    F_Erro = ui::CreateForm<TF_Erro>(&app);
-    DataModule_Library = new TDataModule_Library(&app);
+    // A start-up that fails part way (an unreadable localizer file) leaves no form behind: the
+    // module's code goes away with the library, and forms left in the application would outlive it.
+    try {
+        F_PesquisaGlobal = ui::CreateForm<TF_PesquisaGlobal>(&app);
+        F_PesquisaGlobal2 = ui::CreateForm<TF_PesquisaGlobal2>(&app);
+        F_PesquisaGlobal5 = ui::CreateForm<TF_PesquisaGlobal5>(&app);
+        F_PesquisaGlobal5Report = ui::CreateForm<TF_PesquisaGlobal5Report>(&app);
+        F_Erro = ui::CreateForm<TF_Erro>(&app);
+        DataModule_Library = new TDataModule_Library(&app);
+    } catch (...) {
+        ReleaseApplication();
+        throw;
+    }
     rtl::formatSettings().ShortDateFormat = "dd/mm/yyyy";
 }
 
-// The application object frees whatever it still owns: the report search dialog and every
-// register opened non-modally.
-void MainBlockFinalization()
+void MainBlockFinalization() { ReleaseApplication(); }
+
+// The exports need the objects of the main block: a failed load or a call after LibExit gets
+// an error instead of touching freed objects.
+void CheckSynchronisable()
 {
-    F_PesquisaGlobal5Report = nullptr;
-    F_PropriedadeRural = nullptr;
-    ui::Application::DestroyInstance();
+    CheckLoaded();
+    if (!DataModule_Library) throw rtl::Exception("O módulo já foi finalizado (LibExit); carregue-o de novo.");
 }
 
 } // namespace shell
@@ -52,7 +74,7 @@ constexpr long long kMaxClockDifference = 3LL * 60 * 60 * 1000;
 
 VORDA_EXPORT void DBSync(void*, void* databaseHandle, void*)
 {
-    shell::CheckLoaded();
+    shell::CheckSynchronisable();
     ui::Application& app = ui::App();
     app.CreateHandle();
     app.OnException = [](ui::Component* sender, const std::exception& e) {
@@ -78,7 +100,7 @@ VORDA_EXPORT void DBSync(void*, void* databaseHandle, void*)
 
 VORDA_EXPORT void Ex_F_PropriedadeRural(void*, unsigned char modal)
 {
-    shell::CheckLoaded();
+    shell::CheckSynchronisable();
     F_PropriedadeRural = ui::CreateForm<TF_PropriedadeRural>(&ui::App());
     if (!modal) {
         F_PropriedadeRural->Show();

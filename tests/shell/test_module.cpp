@@ -13,8 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
+#include <cfenv>
+#include <cmath>
 #include <cstdlib>
+#include <xmmintrin.h>
 #include <memory>
 
 namespace {
@@ -96,10 +103,15 @@ TEST_F(ModuleTest, NonModalFormsStayOwnedUntilUnload)
     module->DBSync(conn.get());
     module->ExFPropriedadeRural(false);
     module->ExFPropriedadeRural(false);
-    int forms = 0;
+    std::vector<ui::Form*> forms;
     for (int i = 0; i < ui::App().ComponentCount(); ++i)
-        if (ui::App().Components(i)->Name() == "F_PropriedadeRural") ++forms;
-    EXPECT_EQ(forms, 2);
+        if (ui::App().Components(i)->Name() == "F_PropriedadeRural")
+            forms.push_back(dynamic_cast<ui::Form*>(ui::App().Components(i)));
+    ASSERT_EQ(forms.size(), 2u);
+    for (ui::Form* f : forms) EXPECT_TRUE(f && f->Visible() && !f->Modal());
+    forms[0]->Close();
+    EXPECT_FALSE(forms[0]->Visible());
+    EXPECT_TRUE(owned("F_PropriedadeRural")) << "closing only hides it";
     module->LibExit();
     module.reset();
     EXPECT_FALSE(ui::Application::Exists()) << "unloading frees the application object and its forms";
@@ -183,6 +195,26 @@ TEST_F(ModuleTest, LibExitLeavesTheReportSearchToTheUnload)
     EXPECT_FALSE(ui::Application::Exists());
 }
 
+TEST_F(ModuleTest, ExportsAfterLibExitRaiseInsteadOfTouchingFreedObjects)
+{
+    module->DBSync(conn.get());
+    module->LibExit();
+    EXPECT_THROW(module->DBSync(conn.get()), std::exception);
+    EXPECT_THROW(module->ExFPropriedadeRural(true), std::exception);
+    EXPECT_FALSE(owned("F_PropriedadeRural"));
+}
+
+TEST_F(ModuleTest, LoadingMasksTheFloatingPointExceptions)
+{
+    module.reset();
+    feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
+    module = std::make_unique<host::Module>(modulePath());
+    EXPECT_EQ(fegetexcept(), 0);
+    EXPECT_EQ(_mm_getcsr() & 0x1F80u, 0x1F80u) << "all six masked on the SSE unit too";
+    volatile double zero = 0;
+    EXPECT_TRUE(std::isinf(1 / zero));
+}
+
 TEST_F(ModuleTest, AnErrorAfterLibExitStillReachesThePerson)
 {
     module->DBSync(conn.get());
@@ -203,6 +235,8 @@ TEST_F(ModuleTest, DBSyncFailureReachesTheHostWithEarlierStepsDone)
 
 TEST_F(ModuleTest, ErrorsReachTheErrorFormWithTheDatabaseText)
 {
+    conn->exec("insert into vorda.hostdb_mensagem_erro (ordem, fragmento, mensagem) values (1, 'ORA-00001', ?)",
+               {rtl::Variant("Registro já cadastrado.")});
     module->DBSync(conn.get());
     std::string shown;
     desk.OnModal([&](ui::Form& f) {
@@ -211,7 +245,44 @@ TEST_F(ModuleTest, ErrorsReachTheErrorFormWithTheDatabaseText)
         f.SetModalResult(ui::mrOk);
     }, "F_Erro");
     ui::App().HandleException(nullptr, std::make_exception_ptr(rtl::Exception("ORA-00001: unique constraint violated")));
-    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(shown, "Registro já cadastrado.");
+}
+
+// Run in a copy of this program placed beside an unreadable "traducaodevexpress.ini": the data
+// module's start-up fails after the shared search forms and the error form were created.
+constexpr const char* kFailedStartUpChild = "VORDA_FAILED_STARTUP_CHILD";
+
+TEST(ModuleLoad, FailedStartUpLeavesNothingBehind)
+{
+    if (std::getenv(kFailedStartUpChild)) {
+        auto conn = hostdb::freshTestDatabase();
+        host::Module module(modulePath());
+        EXPECT_FALSE(ui::Application::Exists()) << "the forms created before the failure are gone";
+        try {
+            module.DBSync(conn.get());
+            ADD_FAILURE() << "DBSync must raise the load error";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("traducaodevexpress.ini"), std::string::npos) << e.what();
+        }
+        EXPECT_THROW(module.ExFPropriedadeRural(true), std::exception);
+        module.unload();
+        EXPECT_FALSE(ui::Application::Exists());
+        return;
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString copy = dir.filePath("test_module");
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("traducaodevexpress.ini"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kFailedStartUpChild, "1");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(copy, {"--gtest_filter=ModuleLoad.FailedStartUpLeavesNothingBehind"});
+    ASSERT_TRUE(child.waitForFinished(-1));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
 }
 
 } // namespace
