@@ -30,6 +30,13 @@ void execOn(const std::string& databaseName, const std::string& sql, const std::
     q.ExecSQL();
 }
 
+// Makes a company the database session's current one.
+void setEmpresaOn(const std::string& databaseName, double empresa)
+{
+    execOn(databaseName, "BEGIN VORDA.PKG_VORDA.SET_EMPRESA(:empresa); END;",
+           [empresa](db::Query& q) { q.ParamByName("empresa").setAsFloat(empresa); });
+}
+
 } // namespace
 
 void TcxLocalizer::LoadFromFile(const std::string& path)
@@ -110,12 +117,7 @@ void TDataModule_Library::Database1AfterConnect(db::Database& Sender)
     execOn(name, "BEGIN VORDA.SET_NLS_PARAMETERS; END;");
     double empresa;
     if (!rtl::TryStrToFloat(Sender.Params().Values("DEFAULT COMPANY"), empresa)) empresa = 1;
-    execOn(name, "BEGIN VORDA.PKG_VORDA.SET_EMPRESA(:empresa); END;",
-           [empresa](db::Query& q) { q.ParamByName("empresa").setAsFloat(empresa); });
+    setEmpresaOn(name, empresa);
 }
 
-void TDataModule_Library::SetEmpresa(double codigo_empresa)
-{
-    execOn("Data_Base", "BEGIN VORDA.PKG_VORDA.SET_EMPRESA(:empresa); END;",
-           [codigo_empresa](db::Query& q) { q.ParamByName("empresa").setAsFloat(codigo_empresa); });
-}
+void TDataModule_Library::SetEmpresa(double codigo_empresa) { setEmpresaOn("Data_Base", codigo_empresa); }

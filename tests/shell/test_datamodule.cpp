@@ -80,13 +80,31 @@ TEST_F(DataModuleTest, SetEmpresaSelectsTheSessionCompany)
     dm->Database1.setHandle(nullptr);
 }
 
+TEST_F(DataModuleTest, OwnConnectionSetsTheLanguageParametersThenTheCompany)
+{
+    std::vector<std::string> calls;
+    int hook = db::Connection::addOpenHook([&calls](db::Connection& c) {
+        c.defineProcedure("VORDA.SET_NLS_PARAMETERS", [&calls](db::Connection&, db::Args&) { calls.push_back("NLS"); });
+        c.defineProcedure("VORDA.PKG_VORDA.SET_EMPRESA", [&calls](db::Connection&, db::Args& a) {
+            calls.push_back("EMPRESA " + a.at(0).toString());
+        });
+    });
+    dm->Database1.Params().SetText("PATH=:memory:\nDEFAULT COMPANY=7");
+    dm->Database1.Open();
+    EXPECT_EQ(calls, (std::vector<std::string>{"NLS", "EMPRESA 7"}));
+    dm->Database1.Close();
+    db::Connection::removeOpenHook(hook);
+}
+
 TEST_F(DataModuleTest, RolePasswordNeverShowsInAnError)
 {
     ::setenv("VORDA_ROLE_PASSWORD", "s3gr3d0", 1);
-    int hook = db::Connection::addOpenHook([](db::Connection& c) {
+    int empresa = 0;
+    int hook = db::Connection::addOpenHook([&empresa](db::Connection& c) {
         c.defineProcedure("VORDA.SET_NLS_PARAMETERS", [](db::Connection&, db::Args&) {
             throw rtl::Exception("ORA-01924: role not granted");
         });
+        c.defineProcedure("VORDA.PKG_VORDA.SET_EMPRESA", [&empresa](db::Connection&, db::Args&) { ++empresa; });
     });
     dm->Database1.Params().SetText("PATH=:memory:");
     try {
@@ -95,6 +113,7 @@ TEST_F(DataModuleTest, RolePasswordNeverShowsInAnError)
     } catch (const std::exception& e) {
         EXPECT_EQ(std::string(e.what()).find("s3gr3d0"), std::string::npos) << e.what();
     }
+    EXPECT_EQ(empresa, 0) << "a failing step ends the connect step";
     db::Connection::removeOpenHook(hook);
     ::unsetenv("VORDA_ROLE_PASSWORD");
 }

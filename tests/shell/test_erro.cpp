@@ -2,9 +2,9 @@
 #include "shell/U_Erro.h"
 #include "shell/U_ProcessarContabilizacaoInconsistencia.h"
 
-#include "db/database.h"
+#include "db_fixture.h"
 #include "hostdb.h"
-#include "qt_test_env.h"
+#include "rtl/datetime.h"
 #include "rtl/errors.h"
 #include "ui/dbgrid.h"
 
@@ -14,14 +14,12 @@
 
 namespace {
 
-class ErroTest : public uitest::UiTest {
+class ErroTest : public uitest::UiDbTest {
 protected:
     void SetUp() override
     {
-        UiTest::SetUp();
-        conn = hostdb::freshTestDatabase();
-        database = std::make_unique<db::Database>("Data_Base");
-        database->setHandle(conn.get());
+        UiDbTest::SetUp();
+        hostdb::install(*conn);
         conn->exec("insert into vorda.hostdb_mensagem_erro (ordem, fragmento, mensagem) values (1, ?, ?)",
                    {rtl::Variant("ORA-00001"), rtl::Variant("Registro já cadastrado.")});
         F_Erro = ui::CreateForm<TF_Erro>(&ui::App());
@@ -29,9 +27,7 @@ protected:
     void TearDown() override
     {
         ui::FreeAndNil(F_Erro);
-        database.reset();
-        conn.reset();
-        UiTest::TearDown();
+        UiDbTest::TearDown();
     }
 
     // Runs the handler as the application object does and tells what the message form showed.
@@ -59,9 +55,8 @@ protected:
     }
 
     long inconsistencyRows() { return long(conn->selectValue("select count(*) from vorda_fis.inconsistencia_contabilizacao").toInt64()); }
-
-    std::unique_ptr<db::Connection> conn;
-    std::unique_ptr<db::Database> database;
+    // Recorded and still pending ones alike.
+    long allInconsistencyRows() { return long(conn->selectValue("select count(*) from vorda_fis.inconsistencia_contab_linhas").toInt64()); }
 };
 
 TEST_F(ErroTest, ShowsTheDatabaseTextAndKeepsTheTechnicalOne)
@@ -73,6 +68,24 @@ TEST_F(ErroTest, ShowsTheDatabaseTextAndKeepsTheTechnicalOne)
     F_Erro->Copiarinformaestcnicas1->Click();
     EXPECT_EQ(desk->clipboard, "****** Mensagem Exibida ******\r\nRegistro já cadastrado.\r\n\r\n"
                                "****** Mensagem Técnica ******\r\nORA-00001: unique constraint (X) violated");
+}
+
+TEST_F(ErroTest, MessageFormClosesWithOkByButtonOrEnter)
+{
+    EXPECT_EQ(F_Erro->Caption(), "Mensagem");
+    EXPECT_EQ(F_Erro->SpeedButton1->Caption(), "&OK");
+    EXPECT_EQ(F_Erro->Fechar1->Caption(), "Fechar");
+    EXPECT_EQ(F_Erro->Copiarinformaestcnicas1->Caption(), "Copiar informações técnicas");
+    EXPECT_TRUE(F_Erro->Memo1->ReadOnly());
+    for (bool byEnter : {false, true}) {
+        desk->OnModal([&](ui::Form&) {
+            if (byEnter) QTest::keyClick(F_Erro->Memo1, Qt::Key_Return);
+            else QTest::mouseClick(F_Erro->SpeedButton1, Qt::LeftButton);
+        }, "F_Erro");
+        F_Erro->Translate(nullptr, rtl::Exception("ORA-00001"));
+        EXPECT_EQ(F_Erro->ModalResult(), ui::mrOk) << byEnter;
+        EXPECT_TRUE(desk->problems().empty()) << byEnter;
+    }
 }
 
 TEST_F(ErroTest, WithoutTheDatabaseTheErrorItselfIsShown)
@@ -117,6 +130,45 @@ TEST_F(ErroTest, LowerCaseMarkerTakesTheNormalPath)
 {
     addInconsistency("B1");
     EXPECT_EQ(translate("erro ctb_online"), "erro ctb_online");
+    EXPECT_EQ(F_Erro->sMensagemTecnica, "erro ctb_online");
+    EXPECT_EQ(allInconsistencyRows(), 1) << "nothing recorded, nothing cleared";
+}
+
+TEST_F(ErroTest, InconsistencyFormHeaderNamesTheCompanyAndTheDayOfTheError)
+{
+    conn->exec("insert into vorda_fis.empresa (codigo_empresa, razao_social) values (1, 'Frigorifico Boi Gordo Ltda')");
+    conn->setServerClock([] { return rtl::EncodeDateTime(2026, 5, 4, 23, 10, 0, 0); });
+    addInconsistency("C1");
+    std::string empresa, periodo, caption;
+    desk->OnModal([&](ui::Form& f) {
+        auto& form = static_cast<TF_ProcessarContabilizacaoInconsistencia&>(f);
+        empresa = form.sEmpresaContabil;
+        periodo = form.sPeriodoContabil;
+        caption = form.Caption();
+        f.Close();
+    }, "F_ProcessarContabilizacaoInconsistencia");
+    F_Erro->Translate(nullptr, rtl::Exception("CTB_ONLINE"));
+    EXPECT_EQ(empresa, "FRIGORIFICO BOI GORDO LTDA");
+    EXPECT_EQ(periodo, "04/05/2026 a 04/05/2026");
+    EXPECT_EQ(caption, "Inconsistências Contábeis");
+}
+
+TEST_F(ErroTest, FailedListingStillClearsTheInconsistenciesAndRaises)
+{
+    // A listing that cannot be read (no ESPECIE to order by) while clearing still works.
+    conn->execScript(
+        "DROP VIEW vorda_fis.inconsistencia_contabilizacao;"
+        "CREATE VIEW vorda_fis.inconsistencia_contabilizacao AS"
+        "  SELECT codigo_empresa, data, chave FROM inconsistencia_contab_linhas WHERE pendente = 0;"
+        "CREATE TRIGGER vorda_fis.inconsistencia_contabilizacao_exclui INSTEAD OF DELETE"
+        "  ON inconsistencia_contabilizacao BEGIN DELETE FROM inconsistencia_contab_linhas; END;");
+    addInconsistency("D1");
+    EXPECT_THROW(F_Erro->Translate(nullptr, rtl::Exception("ORA-20000: CTB_ONLINE")), std::exception);
+    EXPECT_EQ(allInconsistencyRows(), 0);
+    EXPECT_EQ(F_ProcessarContabilizacaoInconsistencia, nullptr);
+    ProcessEvents();
+    EXPECT_EQ(ui::App().FindComponent("F_ProcessarContabilizacaoInconsistencia"), nullptr) << "the form was released";
+    for (const auto& s : desk->shown()) EXPECT_NE(s.kind, ui::ScriptedDesktop::Kind::Modal) << s.text;
 }
 
 } // namespace
