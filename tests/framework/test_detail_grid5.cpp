@@ -641,6 +641,25 @@ TEST_F(DetailGrid, CloseQuestionYesSavesNoCancelsCancelStays)
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(DetailGrid, CloseAsksAlsoForUpdatesPostedButNotSavedAndNoCancelsThem)
+{
+    q->First();
+    desk->OnModal([&](ui::Form&) {
+        // A derived form's own step posted the change to the cache: nothing is being edited.
+        q->FieldByName("NOME").setAsString("ANA MARIA");
+        q->Post();
+        ASSERT_EQ(q->State(), db::DataSetState::Browse);
+        clica(det->B_Sair);
+    });
+    desk->AnswerMessage(ui::mrNo);
+    det->AlteraRegistro(*q);
+    EXPECT_EQ(desk->messageTexts(), std::vector<std::string>{"Dados alterados. Deseja gravar o registro?"});
+    EXPECT_FALSE(q->UpdatesPending());
+    EXPECT_EQ(q->FieldByName("NOME").AsString(), "ANA");
+    EXPECT_EQ(nomeNoBanco(1), "ANA");
+    EXPECT_TRUE(desk->problems().empty());
+}
+
 TEST_F(DetailGrid, CloseQuestionYesWithAFailingSaveKeepsTheFormOpen)
 {
     q->First();
