@@ -206,7 +206,7 @@ void SpeedButton::SetCaption(const std::string& c)
 void SpeedButton::SetGlyph(const QIcon& icon)
 {
     setIcon(icon);
-    setIconSize(QSize(16, 16));
+    setIconSize(toolButtonStyle() == Qt::ToolButtonTextUnderIcon ? QSize(10, 10) : QSize(16, 16));
     if (toolButtonStyle() == Qt::ToolButtonTextOnly) setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 }
 
@@ -216,7 +216,7 @@ void SpeedButton::SetGlyphTop(bool v)
 {
     setToolButtonStyle(v ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
     // A tool-bar button is 26 pixels high: a small glyph over one line of text, no padding.
-    setIconSize(v ? QSize(12, 12) : QSize(16, 16));
+    setIconSize(v ? QSize(10, 10) : QSize(16, 16));
     setStyleSheet(v ? QStringLiteral("QToolButton { padding: 0px; margin: 0px; }") : QString());
 }
 
