@@ -134,7 +134,11 @@ struct Outcome {
     rtl::Variant result;
 };
 
-Outcome Run5(TF_PesquisaGlobal5* f, ui::ScriptedDesktop& desk, const Search& s)
+// Chooses the case mode, operator and text of s, runs search, and reads what came out; the
+// dialog is then left by finish.
+Outcome Run(framework::SqlSearchDialog* f, ui::ScriptedDesktop& desk, const Search& s,
+            const std::function<void()>& search, const std::function<void()>& finish,
+            const std::function<rtl::Variant()>& open)
 {
     Outcome out;
     desk.OnModal([&](ui::Form&) {
@@ -142,44 +146,35 @@ Outcome Run5(TF_PesquisaGlobal5* f, ui::ScriptedDesktop& desk, const Search& s)
             ->SetChecked(true);
         f->ComboBox2->SetText(s.op);
         f->Word_Search->SetText(s.text);
-        f->Localizar1->Click(); // F3's item: searches whatever the text
-        out.sql = f->Query->SQL().Text();
-        out.recNo = f->Query->RecNo();
-        // Reading the rows must not move the current row.
-        const int recNo = f->Query->RecNo();
-        out.rows = [&] {
-            std::vector<int64_t> r;
-            if (!f->Query->Active()) return r;
-            const int n = f->Query->RecordCount();
-            for (int i = 0; i < n; ++i) r.push_back(f->Query->RowValue(i, 0).toInt64());
-            return r;
-        }();
-        EXPECT_EQ(f->Query->RecNo(), recNo);
-        if (f->ModalResult() == ui::mrNone) f->B_Cancela->Click();
-    });
-    out.result = f->Open(kPessoas, 1, s.column, 1, pgWordSearch, "CODIGO");
-    return out;
-}
-
-Outcome Run2(TF_PesquisaGlobal2* f, ui::ScriptedDesktop& desk, const Search& s)
-{
-    Outcome out;
-    desk.OnModal([&](ui::Form&) {
-        (s.mode == SearchCase::Upper ? f->RadioMaiuscula : s.mode == SearchCase::Lower ? f->RadioMinuscula : f->RadioIdentico)
-            ->SetChecked(true);
-        f->ComboBox2->SetText(s.op);
-        f->Word_Search->SetText(s.text);
-        f->B_Pesquisa->Click();
+        search();
         out.sql = f->Query->SQL().Text();
         out.recNo = f->Query->RecNo();
         if (f->Query->Active()) {
             const int n = f->Query->RecordCount();
             for (int i = 0; i < n; ++i) out.rows.push_back(f->Query->RowValue(i, 0).toInt64());
         }
-        f->B_OK->Click();
+        EXPECT_EQ(f->Query->RecNo(), out.recNo) << "reading the rows must not move the current row";
+        finish();
     });
-    out.result = f->Open(kPessoas, 1, s.column, 1, pgWordSearch);
+    out.result = open();
     return out;
+}
+
+Outcome Run5(TF_PesquisaGlobal5* f, ui::ScriptedDesktop& desk, const Search& s)
+{
+    return Run(
+        f, desk, s, [f] { f->Localizar1->Click(); }, // F3's item: searches whatever the text
+        [f] {
+            if (f->ModalResult() == ui::mrNone) f->B_Cancela->Click();
+        },
+        [&] { return f->Open(kPessoas, 1, s.column, 1, pgWordSearch, "CODIGO"); });
+}
+
+Outcome Run2(TF_PesquisaGlobal2* f, ui::ScriptedDesktop& desk, const Search& s)
+{
+    return Run(
+        f, desk, s, [f] { f->B_Pesquisa->Click(); }, [f] { f->B_OK->Click(); },
+        [&] { return f->Open(kPessoas, 1, s.column, 1, pgWordSearch); });
 }
 
 } // namespace
