@@ -395,6 +395,20 @@ TEST_F(Registro, CodigoZeroOuVazioNaoMudaNada)
     EXPECT_FALSE(form->B_Novo->Enabled());
 }
 
+// Localiza clicked while the code field has the focus: the field's exit check runs first.
+TEST_F(Registro, LocalizaComOFocoNoCodigo)
+{
+    Abre();
+    form->FocusControl(form->Edit1, true);
+    form->Edit1->SetText("102");
+    form->B_Localiza->Click();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(Mensagens().empty());
+    EXPECT_TRUE(form->B_Novo->Enabled());
+    EXPECT_EQ(Ids(), (std::vector<double>{4, 5}));
+    EXPECT_EQ(form->DBText1->Caption(), "AGROPECUÁRIA SANTA FÉ LTDA");
+}
+
 TEST_F(Registro, CodigoQueNaoENumeroChegaAoTratadorDeErros)
 {
     Abre();
