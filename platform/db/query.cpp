@@ -1054,8 +1054,8 @@ void Query::insertAt(int pos)
         cur_ = oldCur;
         eof_ = oldEof;
         bof_ = oldBof;
-        notify(DataSetEvent::RowDeleted, pos);
         setState(DataSetState::Browse);
+        notify(DataSetEvent::RowDeleted, pos);
         throw;
     }
     inNewRecord_ = false;
@@ -1129,8 +1129,10 @@ void Query::Cancel()
         eof_ = bof_ = rows_.empty();
         modified_ = false;
         resetBlobFlags();
-        notify(DataSetEvent::RowDeleted, pos);
+        // Out of insert state before the removal is announced: an observer that moves the
+        // cursor in answer must not cancel again, on a real row.
         setState(DataSetState::Browse);
+        notify(DataSetEvent::RowDeleted, pos);
         notify(DataSetEvent::Scrolled, cur_);
     } else {
         editBlock_ = None;
@@ -1174,8 +1176,8 @@ void Query::Delete()
     cur_ = rows_.empty() ? -1 : std::min(pos, int(rows_.size()) - 1);
     eof_ = bof_ = rows_.empty();
     resetBlobFlags();
+    setState(DataSetState::Browse); // a record being edited is gone with its edit buffer
     notify(DataSetEvent::RowDeleted, pos);
-    setState(DataSetState::Browse);
     notify(DataSetEvent::Scrolled, cur_);
     if (AfterDelete) AfterDelete(*this);
     afterScroll();

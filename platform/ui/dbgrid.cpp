@@ -400,6 +400,7 @@ void DataGridCore::syncCurrent()
 {
     db::Query* q = DataSet();
     const int row = q && q->Active() ? q->CurrentRow() : -1;
+    const bool wasSyncing = syncing_;
     syncing_ = true;
     if (row >= 0 && row < model.rows() && !visible.empty()) {
         int section = 0;
@@ -409,7 +410,7 @@ void DataGridCore::syncCurrent()
         view.selectionModel()->clearCurrentIndex();
         view.selectionModel()->clearSelection();
     }
-    syncing_ = false;
+    syncing_ = wasSyncing;
 }
 
 bool DataGridCore::moveTo(int row, int columnIndex, bool userAction)
@@ -511,6 +512,15 @@ void DataGridCore::DataEvent(const db::DataSetEvent& e)
 {
     using K = db::DataSetEvent;
     db::Query* q = DataSet();
+    // The view moves its current cell when rows come and go; the dataset's cursor is not
+    // moved in answer: the grid follows the dataset here, not the other way round.
+    const bool wasSyncing = syncing_;
+    syncing_ = true;
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{syncing_, wasSyncing};
     switch (e.kind) {
     case K::Opened:
     case K::Reset:

@@ -403,6 +403,54 @@ TEST_F(QueryTest, ObserversHearWhatTheGridNeeds)
     EXPECT_EQ(r.events[0].kind, db::DataSetEvent::Destroying);
 }
 
+// Stands for a view that moves the cursor when a row goes away.
+struct MovesOnRemoval : db::DataSetObserver {
+    std::vector<db::DataSetState> statesSeen;
+    void dataSetChanged(db::Query& q, const db::DataSetEvent& e) override
+    {
+        if (e.kind != db::DataSetEvent::RowDeleted) return;
+        statesSeen.push_back(q.State());
+        q.First();
+    }
+};
+
+TEST_F(QueryTest, ARowRemovalIsAnnouncedOutOfTheEditStates)
+{
+    auto q = list();
+    MovesOnRemoval view;
+    q->addObserver(&view);
+    q->Open();
+    auto ids = [&] {
+        std::vector<int64_t> v;
+        for (int r = 0; r < q->FetchedRowCount(); ++r) v.push_back(q->RowValue(r, 0).toInt64());
+        return v;
+    };
+    using Ids = std::vector<int64_t>;
+
+    q->Last();
+    q->Insert();
+    q->Cancel(); // the observer's move must not cancel a second time, on a real row
+    EXPECT_EQ(ids(), (Ids{1, 2, 3}));
+
+    q->Last();
+    q->Insert();
+    q->FieldByName("id_propriedade_rural").setAsInteger(4);
+    q->Post();
+    q->Delete();
+    q->Insert();
+    q->Cancel();
+    EXPECT_EQ(ids(), (Ids{1, 2, 3}));
+
+    q->setRecNo(2);
+    q->Edit();
+    q->FieldByName("descricao").setAsString("MUDADA");
+    q->Delete(); // the observer's move must not try to post the edit of a row that is gone
+    EXPECT_EQ(ids(), (Ids{1, 3}));
+    EXPECT_EQ(view.statesSeen, std::vector<db::DataSetState>(view.statesSeen.size(), db::DataSetState::Browse));
+    EXPECT_EQ(view.statesSeen.size(), 4u);
+    q->removeObserver(&view);
+}
+
 // Stands for a bound control holding typed text until the dataset asks for it.
 struct PendingText : db::DataSetObserver {
     std::string field, text;

@@ -281,6 +281,72 @@ TEST_F(Grid, InsertedAndDeletedRowsShowAtOnce)
     EXPECT_EQ(m.rowCount(), 3);
 }
 
+TEST_F(Grid, CancellingANewRowKeepsEveryOtherRow)
+{
+    auto* f = ui::CreateForm<GridForm>(&ui::App(), q);
+    auto& g = *f->DBGrid1;
+    g.AddColumn("ID");
+    g.AddColumn("NOME");
+    ShowActive(f);
+    auto& m = g.Model();
+    auto names = [&] {
+        std::vector<std::string> v;
+        for (int r = 0; r < q->FetchedRowCount(); ++r) v.push_back(q->RowValue(r, q->FieldByName("NOME").Index()).toString());
+        return v;
+    };
+    using Names = std::vector<std::string>;
+    const Names all{"BOA VISTA", "ALEGRE", "SANTA RITA"};
+
+    // Insert, post, delete it, insert again, cancel.
+    q->Last();
+    q->Insert();
+    q->FieldByName("ID").setAsInteger(4);
+    q->FieldByName("NOME").setAsString("NOVA");
+    q->Post();
+    q->Delete();
+    q->Insert();
+    q->Cancel();
+    EXPECT_EQ(q->State(), db::DataSetState::Browse);
+    EXPECT_EQ(names(), all);
+    EXPECT_EQ(m.rowCount(), 3);
+    EXPECT_EQ(g.currentIndex().row(), q->CurrentRow());
+    EXPECT_EQ(q->FieldByName("NOME").AsString(), "SANTA RITA");
+
+    // A new row cancelled at the top, in the middle and at the end.
+    struct Case {
+        const char* name;
+        int recNo; // 0: appended
+    };
+    for (const Case c : {Case{"first", 1}, Case{"middle", 2}, Case{"appended", 0}}) {
+        if (c.recNo) {
+            q->setRecNo(c.recNo);
+            q->Insert();
+        } else {
+            q->Append();
+        }
+        q->FieldByName("NOME").setAsString("DESCARTADA");
+        EXPECT_EQ(m.rowCount(), 4) << c.name;
+        q->Cancel();
+        EXPECT_EQ(names(), all) << c.name;
+        EXPECT_EQ(m.rowCount(), 3) << c.name;
+        EXPECT_EQ(g.currentIndex().row(), q->CurrentRow()) << c.name;
+        EXPECT_EQ(q->State(), db::DataSetState::Browse) << c.name;
+    }
+
+    // Deleting a row being edited: the row after it becomes the current one.
+    q->setRecNo(2);
+    q->Edit();
+    q->FieldByName("NOME").setAsString("MUDADA");
+    q->Delete();
+    EXPECT_EQ(names(), (Names{"BOA VISTA", "SANTA RITA"}));
+    EXPECT_EQ(q->RecNo(), 2);
+    EXPECT_EQ(g.currentIndex().row(), 1);
+    q->CancelUpdates();
+    EXPECT_EQ(names(), all);
+    EXPECT_EQ(m.rowCount(), 3);
+    EXPECT_TRUE(errors.empty());
+}
+
 // ---------------------------------------------------------------- table-view grid
 
 namespace {
