@@ -326,6 +326,37 @@ TEST_F(Pesquisa, DefaultOperatorAndFieldDifferBetweenTheTwins)
               (std::vector<std::string>{"Iniciado", "Finalizado", "Contendo", "=", "<", "<=", ">", ">=", "<>"}));
 }
 
+TEST_F(Pesquisa, PresetOrderingOfTheNewerTwin)
+{
+    auto* f = ui::CreateForm<TF_PesquisaGlobal5>(&ui::App());
+    const struct {
+        const char* orderField;
+        std::vector<std::string> tail;
+        std::vector<int64_t> rows;
+    } cases[] = {
+        {"", {"/* Clausula WHERE */", "/* Clausula ORDER BY */"}, {}},
+        {" NOME ", {"/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"NOME\""}, {2, 1, 3, 7, 5, 6, 8, 10, 4, 9}},
+        // Blanks name no column: no ordering rather than a failing statement.
+        {"   ", {"/* Clausula WHERE */", "/* Clausula ORDER BY */"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.orderField + "'");
+        std::string sql;
+        std::vector<int64_t> rows;
+        desk->OnModal([&](ui::Form&) {
+            sql = f->Query->SQL().Text();
+            rows = Codes(*f->Query);
+            f->B_Cancela->Click();
+        });
+        f->Open(kPessoas, 1, 2, 3, pgSingle, c.orderField);
+        EXPECT_EQ(sql, Wrapped(kPessoas, c.tail));
+        if (!c.rows.empty()) {
+            EXPECT_EQ(rows, c.rows);
+        }
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(Pesquisa, RowIdIsHiddenAndCountedByDefaultField)
 {
     auto* f = ui::CreateForm<TF_PesquisaGlobal5>(&ui::App());
