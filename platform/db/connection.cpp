@@ -415,6 +415,14 @@ void Connection::openAll(const std::string& path)
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 5000);
     sqlite3_busy_timeout(seq_, 5000);
+    // A double-quoted word is a name, as on Oracle. SQLite would otherwise read a quoted
+    // name that matches no column as a text literal, and a misspelt column would run.
+    for (sqlite3* h : {db_, seq_}) {
+        for (int option : {SQLITE_DBCONFIG_DQS_DML, SQLITE_DBCONFIG_DQS_DDL}) {
+            int on = -1;
+            check(h, sqlite3_db_config(h, option, 0, &on), "double-quoted string literals off");
+        }
+    }
 
     for (const std::string& schema : schemaNames()) {
         Stmt a;

@@ -225,6 +225,51 @@ TEST_F(SqlTest, UnmappableFormsFailNamingTheStatement)
     }
 }
 
+TEST_F(SqlTest, DoubleQuotesMakeNamesNeverTexts)
+{
+    // A quoted name that is no column fails, as on Oracle, instead of reading as a text.
+    struct Wrong {
+        const char* name;
+        const char* sql;
+        bool exec;
+    };
+    const Wrong wrong[] = {
+        {"select list", "select \"NOMEX\" from vorda_pec.propriedade_rural", false},
+        {"where clause", "select descricao from vorda_pec.propriedade_rural where descricao = \"NOMEX\"", false},
+        {"order by", "select descricao from vorda_pec.propriedade_rural order by \"NOMEX\"", false},
+        {"update", "update vorda_pec.propriedade_rural set cep = \"NOMEX\" where id_propriedade_rural = 1", true},
+        {"insert", "insert into vorda_pec.propriedade_rural (id_propriedade_rural, descricao) values (9, \"NOMEX\")", true},
+    };
+    for (const Wrong& c : wrong) {
+        SCOPED_TRACE(c.name);
+        auto q = query(c.sql);
+        try {
+            c.exec ? q->ExecSQL() : q->Open();
+            ADD_FAILURE() << "ran: " << c.sql;
+        } catch (const db::EDatabaseError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("NOMEX"), std::string::npos) << what;
+            EXPECT_NE(what.find(c.sql), std::string::npos) << what;
+            EXPECT_EQ(e.statement(), c.sql);
+        }
+    }
+    EXPECT_EQ(text(value("select count(*) from vorda_pec.propriedade_rural where id_propriedade_rural = 9")), "0");
+    EXPECT_EQ(text(value("select cep from vorda_pec.propriedade_rural where id_propriedade_rural = 1")), "78000-000");
+
+    // Quoted names that exist still work, in any case the quotes keep.
+    EXPECT_EQ(text(value("select \"DESCRICAO\" from vorda_pec.propriedade_rural where \"ID_PROPRIEDADE_RURAL\" = 1")),
+              "FAZENDA BOA VISTA");
+    auto q = query("select descricao \"Nome\" from vorda_pec.propriedade_rural order by \"Nome\"");
+    q->Open();
+    EXPECT_EQ(q->Fields(0).FieldName(), "Nome");
+    EXPECT_EQ(q->Fields(0).AsString(), "FAZENDA BOA VISTA");
+
+    // The same in table definitions.
+    EXPECT_THROW(conn->execScript("CREATE VIEW vorda.v_dqs AS SELECT descricao FROM vorda_pec.propriedade_rural WHERE cep = \"NOMEX\""),
+                 db::EDatabaseError);
+    EXPECT_THROW(conn->execScript("CREATE TABLE vorda.t_dqs (x VARCHAR2(1) CHECK (x <> \"A\"))"), db::EDatabaseError);
+}
+
 TEST_F(SqlTest, RolePasswordNeverShows)
 {
     const std::string secret = "Segr3do";
