@@ -758,6 +758,7 @@ void ToolBar::ChildLayoutChanged(Control*) { Realign(); }
 
 void ToolBar::Realign()
 {
+    if (updating_ > 0) return; // positions are being set one by one
     std::vector<Control*> list;
     for (Control* c : Controls())
         if (c->widget()->parentWidget() == this && c->Visible()) list.push_back(c);

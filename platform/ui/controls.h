@@ -339,8 +339,18 @@ public:
     ToolBar(Component* owner, QWidget* parent, std::string_view name = {});
     int ButtonWidth = 70;
     int ButtonHeight = 26;
+    // The bar keeps its controls side by side in the order of their Left, so setting one
+    // Left re-flows them all. Between BeginUpdate and EndUpdate (nestable) it does not:
+    // each control stays exactly where it was put, also after EndUpdate. Later changes
+    // re-flow again in the order those positions give.
+    void BeginUpdate() { ++updating_; }
+    void EndUpdate() { if (updating_ > 0) --updating_; }
+    bool Updating() const { return updating_ > 0; }
     void Realign() override;
     void ChildLayoutChanged(Control* child) override;
+
+private:
+    int updating_ = 0;
 };
 
 

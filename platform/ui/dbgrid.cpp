@@ -43,6 +43,8 @@ GridColumn& GridColumn::SetFooterFormat(const std::string& f) { footer_ = f; cha
 GridColumn& GridColumn::SetLink(bool v) { link_ = v; changed(); return *this; }
 GridColumn& GridColumn::SetBand(int band) { band_ = band; changed(); return *this; }
 
+Control* GridColumn::Grid() const { return &core_.owner; }
+
 db::Field* GridColumn::Field() const
 {
     db::Query* q = core_.DataSet();

@@ -45,6 +45,8 @@ public:
 
     // The field of the open dataset this column shows, or nullptr.
     db::Field* Field() const;
+    // The grid the column belongs to (a DBGrid or a CxGrid), for a title-click handler.
+    Control* Grid() const;
 
 private:
     friend class DataGridCore;

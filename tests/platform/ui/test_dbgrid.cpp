@@ -152,6 +152,30 @@ TEST_F(Grid, TitleClicksDoubleClicksAndColumnMoves)
     EXPECT_EQ(log, (std::vector<std::string>{"title NOME", "dbl", "exit 0", "enter 2"}));
 }
 
+TEST_F(Grid, ATitleClickFindsTheGridAndTheQueryOfItsColumn)
+{
+    auto* f = ui::CreateForm<GridForm>(&ui::App(), q);
+    auto& g = *f->DBGrid1;
+    g.AddColumn("ID", "Código");
+    g.AddColumn("NOME", "Nome", 150);
+    ui::DBGrid* found = nullptr;
+    db::Query* query = nullptr;
+    g.OnTitleClick = [&](ui::GridColumn* c) {
+        found = dynamic_cast<ui::DBGrid*>(c->Grid());
+        query = found ? found->GetDataSource()->DataSet() : nullptr;
+    };
+    g.SetReadOnly(true);
+    ShowActive(f);
+    auto* hh = g.horizontalHeader();
+    QTest::mouseClick(hh->viewport(), Qt::LeftButton, {}, QPoint(hh->sectionViewportPosition(1) + 10, 5));
+    EXPECT_EQ(found, &g);
+    EXPECT_EQ(query, q);
+
+    auto* cx = new ui::CxGrid(f, f, "cxGrid1");
+    cx->AddColumn("UF");
+    EXPECT_EQ(cx->Columns(0).Grid(), cx);
+}
+
 TEST_F(Grid, SelectingAHiddenColumnSelectsTheNextVisibleOne)
 {
     auto* f = ui::CreateForm<GridForm>(&ui::App(), q);

@@ -558,6 +558,61 @@ TEST_F(Forms, ToolBarLaysOutVisibleButtonsInOrder)
     EXPECT_EQ(c->Left(), 140);
 }
 
+TEST_F(Forms, ToolBarTakesPositionsSetOneByOneBetweenBeginAndEndUpdate)
+{
+    auto* f = ui::CreateForm<TestForm>(&ui::App());
+    auto* bar = new ui::ToolBar(f, f, "ToolBar1");
+    bar->SetAlign(ui::Align::Top);
+    auto* a = new ui::SpeedButton(f, bar, "B_Novo", "&Novo");
+    auto* b = new ui::SpeedButton(f, bar, "B_Altera", "&Altera");
+    auto* c = new ui::SpeedButton(f, bar, "B_Exclui", "&Exclui");
+    auto* d = new ui::SpeedButton(f, bar, "B_Sair", "&Sair");
+    f->Show();
+    auto lefts = [&] { return std::vector<int>{a->Left(), b->Left(), c->Left(), d->Left()}; };
+    using Lefts = std::vector<int>;
+
+    // One by one without the batch, each assignment re-flows the bar: the new order is lost.
+    c->SetLeft(0);
+    a->SetLeft(70);
+    b->SetLeft(140);
+    EXPECT_NE(lefts(), (Lefts{70, 140, 0, 210}));
+
+    struct Case {
+        const char* name;
+        Lefts wanted; // set in the order a, b, c, d
+    };
+    const Case cases[] = {
+        {"reversed", {210, 140, 70, 0}},
+        {"third first", {70, 140, 0, 210}},
+        {"a gap and an overlap stay as given", {0, 300, 70, 300}},
+    };
+    for (const Case& k : cases) {
+        bar->BeginUpdate();
+        bar->BeginUpdate(); // nested
+        a->SetLeft(k.wanted[0]);
+        b->SetLeft(k.wanted[1]);
+        bar->EndUpdate();
+        EXPECT_TRUE(bar->Updating()) << k.name;
+        c->SetLeft(k.wanted[2]);
+        d->SetLeft(k.wanted[3]);
+        bar->EndUpdate();
+        EXPECT_FALSE(bar->Updating()) << k.name;
+        EXPECT_EQ(lefts(), k.wanted) << k.name;
+    }
+
+    // A later change re-flows in the order the positions gave.
+    bar->BeginUpdate();
+    c->SetLeft(0);
+    a->SetLeft(70);
+    b->SetLeft(140);
+    d->SetLeft(210);
+    bar->EndUpdate();
+    a->SetVisible(false);
+    EXPECT_EQ(c->Left(), 0);
+    EXPECT_EQ(b->Left(), 70);
+    EXPECT_EQ(d->Left(), 140);
+}
+
 // ---------------------------------------------------------------- translations
 
 TEST_F(Lang, StringsFollowTheActiveLanguage)
