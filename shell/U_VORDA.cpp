@@ -236,19 +236,21 @@ void OrganizaBotoes(ui::Control& Barra)
 {
     const std::vector<ui::Control*> controles = Barra.Controls();
     const int n = int(controles.size());
+    // A tool bar keeps positions set between BeginUpdate and EndUpdate as given.
+    auto* barra = dynamic_cast<ui::ToolBar*>(&Barra);
+    if (barra) barra->BeginUpdate();
     int x = 0;
     for (int t = 0; t < n; ++t) {
         for (ui::Control* c : controles) {
             if (c->Tag != t) continue;
             if (c->Visible()) {
-                // Moved directly: a tool bar re-flows its buttons on every Left assignment,
-                // which would undo the order being built here.
-                c->widget()->move(x, c->Top());
+                c->SetLeft(x);
                 x += c->Width();
             }
             break;
         }
     }
+    if (barra) barra->EndUpdate();
 }
 
 void LeParametrosSessao(std::string& Texto)
