@@ -78,19 +78,7 @@ void EnterPassaAdiante(ui::Form& form, ui::KeyChar& Key, bool memoKeepsEnter)
 
 namespace {
 
-bool TemColuna(const ui::Component* c, const ui::GridColumn& Column)
-{
-    if (auto* g = dynamic_cast<const ui::DBGrid*>(c)) {
-        for (int i = 0; i < g->ColumnCount(); ++i)
-            if (&g->Columns(i) == &Column) return true;
-    } else if (auto* x = dynamic_cast<const ui::CxGrid*>(c)) {
-        for (int i = 0; i < x->ColumnCount(); ++i)
-            if (&x->Columns(i) == &Column) return true;
-    }
-    return false;
-}
-
-db::Query* ConsultaDaGrade(const ui::Component* c)
+db::Query* ConsultaDaGrade(const ui::Control* c)
 {
     ui::DataSource* ds = nullptr;
     if (auto* g = dynamic_cast<const ui::DBGrid*>(c)) ds = g->GetDataSource();
@@ -98,22 +86,11 @@ db::Query* ConsultaDaGrade(const ui::Component* c)
     return ds ? ds->DataSet() : nullptr;
 }
 
-const ui::Component* GradeDaColuna(const ui::Component& owner, const ui::GridColumn& Column)
-{
-    for (int i = 0; i < owner.ComponentCount(); ++i) {
-        const ui::Component* c = owner.Components(i);
-        if (TemColuna(c, Column)) return c;
-        if (const ui::Component* g = GradeDaColuna(*c, Column)) return g;
-    }
-    return nullptr;
-}
-
 } // namespace
 
-db::Query& ConsultaDaColuna(const ui::Component& owner, const ui::GridColumn& Column)
+db::Query& ConsultaDaColuna(const ui::GridColumn& Column)
 {
-    if (const ui::Component* grade = GradeDaColuna(owner, Column))
-        if (db::Query* q = ConsultaDaGrade(grade)) return *q;
+    if (db::Query* q = ConsultaDaGrade(Column.Grid())) return *q;
     throw rtl::Exception("A coluna \"" + Column.FieldName() + "\" não pertence a uma grade ligada a uma consulta.");
 }
 
@@ -443,7 +420,7 @@ void TF_DetailGrid5::CliqueTitulo(ui::GridColumn* Column)
 {
     ui::HourGlass ampulheta;
     const std::string campo = Column->FieldName();
-    db::Query& q = framework::ConsultaDaColuna(*this, *Column);
+    db::Query& q = framework::ConsultaDaColuna(*Column);
     framework::ReplaceOrderBy(q.SQL(), framework::OrderByLine(campo), framework::WhereMarkerRule::WhenNoOrderMarker);
     q.Open();
 }

@@ -46,9 +46,9 @@ ui::Bevel* DivisorBarra(ui::Component* owner, ui::ToolBar* bar, const char* name
 // memoKeepsEnter a memo keeps the key for its line break.
 void EnterPassaAdiante(ui::Form& form, ui::KeyChar& Key, bool memoKeepsEnter);
 
-// The query behind a grid column: the dataset of the data grid, owned by owner (or by one of
-// its owned components), that holds the column. Raises rtl::Exception when none does.
-db::Query& ConsultaDaColuna(const ui::Component& owner, const ui::GridColumn& Column);
+// The query behind a grid column: the dataset of the data grid that holds the column.
+// Raises rtl::Exception when that grid is not linked to a query.
+db::Query& ConsultaDaColuna(const ui::GridColumn& Column);
 
 } // namespace framework
 

@@ -128,7 +128,7 @@ void TF_EntryGrid5::CliqueTitulo(ui::GridColumn* Column)
 {
     ui::HourGlass ampulheta;
     const std::string campo = Column->FieldName();
-    db::Query& q = framework::ConsultaDaColuna(*this, *Column);
+    db::Query& q = framework::ConsultaDaColuna(*Column);
     framework::ReplaceOrderBy(q.SQL(), framework::OrderByLine(campo), framework::WhereMarkerRule::WhenTextHasNone);
     q.Open();
 }

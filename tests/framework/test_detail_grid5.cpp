@@ -795,6 +795,14 @@ TEST_F(DetailGrid, TitleClickOnAChildGrid)
     det->CliqueTitulo(&det->grdFilhos->Columns(0));
     ASSERT_EQ(filhos->SQL().Count(), 5u);
     EXPECT_EQ(filhos->SQL()[4], "ORDER BY \"ID\"");
+    // A grid linked to no query has nothing to order.
+    det->grdFilhos->SetDataSource(nullptr);
+    try {
+        det->CliqueTitulo(&det->grdFilhos->Columns(1));
+        ADD_FAILURE() << "no error";
+    } catch (const rtl::Exception& e) {
+        EXPECT_STREQ(e.what(), "A coluna \"NOME\" não pertence a uma grade ligada a uma consulta.");
+    }
     ds->Free();
 }
 
