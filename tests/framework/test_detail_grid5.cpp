@@ -5,12 +5,7 @@
 #include "framework/C_EntryGrid5.h"
 
 #include "hostdb.h"
-#include "qt_test_env.h"
-
-#include "db/connection.h"
-#include "db/database.h"
-#include "db/query.h"
-#include "db/updatesql.h"
+#include "db_fixture.h"
 
 #include "ui/dbcontrols.h"
 #include "ui/dbgrid.h"
@@ -89,14 +84,12 @@ public:
     int mostras = 0;
 };
 
-class DetailGrid : public UiTest {
+class DetailGrid : public UiDbTest {
 protected:
     void SetUp() override
     {
-        UiTest::SetUp();
-        conn = hostdb::freshTestDatabase();
-        database = std::make_unique<db::Database>("Data_Base");
-        database->setHandle(conn.get());
+        UiDbTest::SetUp();
+        hostdb::install(*conn);
         conn->execScript(
             "CREATE TABLE vorda_pec.teste_base (id NUMBER PRIMARY KEY, nome VARCHAR2(40), valor NUMBER);"
             "CREATE TABLE vorda_pec.teste_falha (ativo NUMBER);"
@@ -114,13 +107,6 @@ protected:
         det = ui::CreateForm<TF_TesteDetalhe>(lista, lista->DS_MainTable);
         q = lista->MainTable;
     }
-    void TearDown() override
-    {
-        UiTest::TearDown(); // the forms and their queries go first
-        database.reset();
-        conn.reset();
-    }
-
     void falhar(bool sim) { conn->exec("UPDATE vorda_pec.teste_falha SET ativo = ?1", {rtl::Variant(sim ? 1 : 0)}); }
     void direitos(int ins, int upd, int del)
     {
@@ -147,8 +133,6 @@ protected:
     }
     static void clica(ui::SpeedButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
-    std::unique_ptr<db::Connection> conn;
-    std::unique_ptr<db::Database> database;
     TF_TesteLista* lista = nullptr;
     TF_TesteDetalhe* det = nullptr;
     db::Query* q = nullptr;

@@ -4,12 +4,7 @@
 #include "framework/C_EntryGrid5.h"
 
 #include "hostdb.h"
-#include "qt_test_env.h"
-
-#include "db/connection.h"
-#include "db/database.h"
-#include "db/query.h"
-#include "db/updatesql.h"
+#include "db_fixture.h"
 
 #include "ui/cursor.h"
 #include "ui/dbgrid.h"
@@ -71,23 +66,14 @@ public:
     ui::Cursor cursorAoAbrir = ui::Cursor::Default;
 };
 
-class EntryGrid : public UiTest {
+class EntryGrid : public UiDbTest {
 protected:
     void SetUp() override
     {
-        UiTest::SetUp();
-        conn = hostdb::freshTestDatabase();
-        database = std::make_unique<db::Database>("Data_Base");
-        database->setHandle(conn.get());
+        UiDbTest::SetUp();
+        hostdb::install(*conn);
         conn->execScript("CREATE TABLE vorda_pec.teste_base (id NUMBER PRIMARY KEY, nome VARCHAR2(40), valor NUMBER);");
     }
-    void TearDown() override
-    {
-        UiTest::TearDown(); // the forms and their queries go first
-        database.reset();
-        conn.reset();
-    }
-
     void linhas()
     {
         conn->execScript("INSERT INTO vorda_pec.teste_base VALUES (1, 'CARLOS', 30);"
@@ -124,9 +110,6 @@ protected:
         const QPoint p(h->sectionViewportPosition(section) + 5, h->height() / 2);
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, p);
     }
-
-    std::unique_ptr<db::Connection> conn;
-    std::unique_ptr<db::Database> database;
 };
 
 // ---------------------------------------------------------------- layout

@@ -1,6 +1,6 @@
 // The shared search dialogs over a real host database: generated SQL, search semantics,
 // typed values that must stay literals, reuse by several callers, keys and ordering.
-#include "qt_test_env.h"
+#include "db_fixture.h"
 
 #include "framework/C_PesquisaGlobal.h"
 #include "framework/C_PesquisaGlobal2.h"
@@ -8,7 +8,6 @@
 
 #include "hostdb.h"
 
-#include "db/database.h"
 #include "ui/cursor.h"
 
 #include "rtl/errors.h"
@@ -36,14 +35,12 @@ std::string Wrapped(const std::string& callerSql, const std::vector<std::string>
     return t;
 }
 
-class Pesquisa : public UiTest {
+class Pesquisa : public UiDbTest {
 protected:
     void SetUp() override
     {
-        UiTest::SetUp();
-        conn = hostdb::freshTestDatabase();
-        database = std::make_unique<db::Database>("Data_Base");
-        database->setHandle(conn.get());
+        UiDbTest::SetUp();
+        hostdb::install(*conn);
         conn->exec("CREATE TABLE pessoa (codigo NUMBER PRIMARY KEY, nome VARCHAR2(60))");
         const std::vector<std::pair<int, std::string>> rows = {
             {1, "Ana Silva"},    {2, "ANA SOUZA"}, {3, "João Silva"},         {4, "joão souza"},
@@ -52,13 +49,6 @@ protected:
         for (const auto& [codigo, nome] : rows)
             conn->exec("INSERT INTO pessoa (codigo, nome) VALUES (?1, ?2)", {codigo, nome});
     }
-    void TearDown() override
-    {
-        UiTest::TearDown();
-        database.reset();
-        conn.reset();
-    }
-
     int64_t count() { return conn->selectValue("SELECT COUNT(*) FROM pessoa").toInt64(); }
 
     // Codes of every row of an open query, in its order.
@@ -71,9 +61,6 @@ protected:
         for (int i = 0; i < n; ++i) r.push_back(q.RowValue(i, f).toInt64());
         return r;
     }
-
-    std::unique_ptr<db::Connection> conn;
-    std::unique_ptr<db::Database> database;
 };
 
 struct Search {

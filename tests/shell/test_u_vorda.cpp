@@ -3,8 +3,8 @@
 #include "shell/U_VORDA.h"
 
 #include "db/db.h"
+#include "db_fixture.h"
 #include "hostdb.h"
-#include "qt_test_env.h"
 
 #include "rtl/datetime.h"
 #include "rtl/errors.h"
@@ -34,25 +34,16 @@ namespace {
 using rtl::Variant;
 
 // A host database with the component "Data_Base" attached to it.
-class VordaDb : public ::testing::Test {
+class VordaDb : public uitest::UiDbTest {
 protected:
     void SetUp() override
     {
-        conn = hostdb::freshTestDatabase();
-        database = std::make_unique<db::Database>("Data_Base");
-        database->setHandle(conn.get());
-    }
-    void TearDown() override
-    {
-        database.reset();
-        conn.reset();
+        UiDbTest::SetUp();
+        hostdb::install(*conn);
     }
 
     void exec(const std::string& sql, const db::Args& args = {}) { conn->exec(sql, args); }
     int64_t count(const std::string& sql) { return conn->selectValue(sql).toInt64(); }
-
-    std::unique_ptr<db::Connection> conn;
-    std::unique_ptr<db::Database> database;
 };
 
 std::string Mensagem(const std::function<void()>& fn)
