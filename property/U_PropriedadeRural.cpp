@@ -13,6 +13,8 @@
 #include "rtl/strings.h"
 
 #include <initializer_list>
+#include <span>
+#include <string_view>
 
 TF_PropriedadeRural* F_PropriedadeRural = nullptr;
 
@@ -41,12 +43,10 @@ constexpr Apelido kColunasComApelido[] = {
     {"ENDERECO", "Endereço"}, {"NUMERO", "Número"}, {"BAIRRO", "Bairro"}, {"TELEFONE", "Telefone"},
     {"ROTEIRO", "Roteiro"}, {"OBSERVACAO", "Observação"}};
 
-// The twenty facility and exploitation flags, in the order of the record.
-constexpr const char* kIndicadores[] = {
-    "CURRAL_APARTACAO", "EMBARCADOURO", "CONCHOS", "INSUMOS", "SILOS", "MAQUINAS_EQUIPAMENTO", "DEJETOS",
-    "SUINOCULTURA", "BRETE_CONTENTACAO", "INSTALACAO_CONFINAMENTO", "BALANCA", "FARMACIA_VETERINARIA",
-    "FABRICA_RACAO", "ESCRITORIO", "COLETORES_LIXO", "AVICULTURA", "PECUARIA_CRIA", "PECUARIA_RECRIA",
-    "PECUARIA_ENGORDA", "PECUARIA_LEITE"};
+// The twenty facility and exploitation flags, from CURRAL_APARTACAO to PECUARIA_LEITE.
+constexpr std::span<const char* const> kIndicadores(kColunasGravadas + 11, 20);
+static_assert(std::string_view(kIndicadores.front()) == "CURRAL_APARTACAO" &&
+              std::string_view(kIndicadores.back()) == "PECUARIA_LEITE");
 
 template <class L> void Linhas(L& sql, std::initializer_list<const char*> linhas)
 {

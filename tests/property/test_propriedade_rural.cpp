@@ -138,6 +138,8 @@ protected:
 
 TEST_F(Registro, ListaTodosOsPecuaristasAntesDeEscolherUm)
 {
+    // The farmer field is captioned by the farmer entity type's description.
+    Sql("UPDATE vorda_ven.tipo_entidade SET descricao = 'Criador' WHERE codigo_tipo_entidade = 5");
     Abre();
     EXPECT_EQ(form->Caption(), "Propriedades Rurais");
     EXPECT_EQ(form->Edit1->Text(), "");
@@ -147,8 +149,8 @@ TEST_F(Registro, ListaTodosOsPecuaristasAntesDeEscolherUm)
     EXPECT_FALSE(form->Novo1->Enabled());
     EXPECT_FALSE(form->B_Localiza->Enabled());
     EXPECT_TRUE(form->B_Altera->Enabled());
-    EXPECT_EQ(form->Label1->Caption(), "Pecuarista");
-    EXPECT_EQ(detalhe.chamadas, (std::vector<std::string>{"Legenda Pecuarista"}));
+    EXPECT_EQ(form->Label1->Caption(), "Criador");
+    EXPECT_EQ(detalhe.chamadas, (std::vector<std::string>{"Legenda Criador"}));
     EXPECT_TRUE(form->Q_ConfigVorda->Active());
     EXPECT_EQ(form->MASK_CNPJ, "99.999.999/9999-99;1;_");
     EXPECT_EQ(Lista().FieldByName("CNPJ_PROPRIEDADE").EditMask(), "99.999.999/9999-99;1;_");
@@ -533,54 +535,80 @@ TEST_F(Registro, ValoresDeUmNovoRegistro)
         EXPECT_TRUE(q.FieldByName(f).IsNull()) << f;
 }
 
-// The update object writes every stored column on insert, change and delete.
+// The update object writes every stored column on insert and change, under its own table
+// column, and removes the row on delete; the key and the farmer are written on insert only.
 TEST_F(Registro, GravacaoPeloObjetoDeAtualizacao)
 {
+    struct Gravada {
+        const char* campo;  // column of the list's row
+        const char* coluna; // column of the table
+        bool numero;
+    };
+    std::vector<Gravada> gravadas = {
+        {"Inscrição Produtor", "inscricao_produtor", false}, {"Nome", "descricao", false}, {"CEP", "cep", false},
+        {"Endereço", "endereco", false}, {"Número", "numero", false}, {"Bairro", "bairro", false},
+        {"Telefone", "telefone", false}, {"Roteiro", "roteiro", false}, {"Observação", "observacao", false},
+        {"ALIQUOTA_FUNRURAL", "aliquota_funrural", true}, {"HABILITADO_UE", "habilitado_ue", true},
+        {"NIRF", "nirf", false}, {"INCRA", "incra", false}, {"AREA_PROPRIEDADE", "area_propriedade", true},
+        {"TIPO_ESTABELECIMENTO", "tipo_estabelecimento", false}, {"LATITUDE", "latitude", false},
+        {"LONGITUDE", "longitude", false}, {"MUNICIPIO_PROXIMO", "municipio_proximo", false},
+        {"ACESSO_PROPRIEDADE", "acesso_propriedade", false}, {"CLASSIFICACAO_PRODUTOR", "classificacao_produtor", false},
+        {"CRIACAO_ALIMENTACAO", "criacao_alimentacao", false}, {"PASTAGEM", "pastagem", false},
+        {"TIPOS_AGUADA", "tipos_aguada", false}, {"TIPOS_ROCADA", "tipos_rocada", false},
+        {"DESTINO_ANIMAL_MORTO", "destino_animal_morto", false}, {"DESTINO_MORTO_OUTROS", "destino_morto_outros", false},
+        {"NUMERO_CAR", "numero_car", false}, {"NUMERO_TITULO", "numero_titulo", false},
+        {"CNPJ_PROPRIEDADE", "cnpj_propriedade", false}, {"CAEPF", "caepf", false},
+        {"NUMERO_ADEPARA", "numero_adepara", false}, {"NUMERO_INSCRICAO_FUNDEPEC", "numero_inscricao_fundepec", false},
+        {"CCIR", "ccir", false}, {"NUMERO_MATRICULA", "numero_matricula", false}};
+    for (const char* f : {"CURRAL_APARTACAO", "EMBARCADOURO", "CONCHOS", "INSUMOS", "SILOS", "MAQUINAS_EQUIPAMENTO",
+                          "DEJETOS", "SUINOCULTURA", "BRETE_CONTENTACAO", "INSTALACAO_CONFINAMENTO", "BALANCA",
+                          "FARMACIA_VETERINARIA", "FABRICA_RACAO", "ESCRITORIO", "COLETORES_LIXO", "AVICULTURA",
+                          "PECUARIA_CRIA", "PECUARIA_RECRIA", "PECUARIA_ENGORDA", "PECUARIA_LEITE"})
+        gravadas.push_back({f, f, true});
+
+    // Every column a value of its own, so that two columns swapped show.
+    auto valor = [](const Gravada& g, size_t i, int rodada) {
+        return g.numero ? rtl::Variant(double(rodada * 100 + int(i) + 1))
+                        : rtl::Variant((rodada == 1 ? "I" : "A") + std::to_string(i));
+    };
+    auto confere = [&](double id, int rodada) {
+        for (size_t i = 0; i < gravadas.size(); ++i) {
+            const Gravada& g = gravadas[i];
+            const rtl::Variant v = conn->selectValue(
+                std::string("SELECT ") + g.coluna + " FROM vorda_pec.propriedade_rural WHERE id_propriedade_rural = ?1",
+                {rtl::Variant(id)});
+            if (g.numero) EXPECT_DOUBLE_EQ(v.toDouble(), valor(g, i, rodada).toDouble()) << g.campo;
+            else EXPECT_EQ(v.toString(), valor(g, i, rodada).toString()) << g.campo;
+        }
+    };
+
+    // Only the writing is under test here.
+    Sql("UPDATE vorda.config_vorda SET codigo_pais_empresa = 595, validar_cnpj_cpf = 0");
     Abre();
     EscolhePecuarista("105");
     db::Query& q = Lista();
     q.Insert();
     const double id = q.FieldByName("ID_PROPRIEDADE_RURAL").AsFloat();
-    q.FieldByName("Inscrição Produtor").setAsString("15.999.999-0");
-    q.FieldByName("Nome").setAsString("FAZENDA NOVA");
-    q.FieldByName("CEP").setAsString("68540-000");
-    q.FieldByName("Endereço").setAsString("ESTRADA NOVA");
-    q.FieldByName("Número").setAsString("10");
-    q.FieldByName("Bairro").setAsString("ZONA RURAL");
-    q.FieldByName("Telefone").setAsString("(94) 1234-5678");
-    q.FieldByName("Roteiro").setAsString("ROTEIRO");
-    q.FieldByName("Observação").setAsString("OBS");
-    q.FieldByName("ALIQUOTA_FUNRURAL").setAsFloat(1.5);
-    q.FieldByName("NUMERO_MATRICULA").setAsString("M-1");
-    q.FieldByName("PECUARIA_LEITE").setAsFloat(1);
+    for (size_t i = 0; i < gravadas.size(); ++i) q.FieldByName(gravadas[i].campo).setValue(valor(gravadas[i], i, 1));
     // Display-only columns are not written.
     q.FieldByName("Cidade").setAsString("NÃO GRAVA");
-    Sql("UPDATE vorda.config_vorda SET codigo_pais_empresa = 595");
-    form->Q_ConfigVorda->Close();
     q.Post();
     q.ApplyUpdates();
     q.CommitUpdates();
     const db::Args k{rtl::Variant(id)};
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM vorda_pec.propriedade_rural WHERE id_propriedade_rural = ?1 AND "
-                    "id_entidade = 1005 AND inscricao_produtor = '15.999.999-0' AND descricao = 'FAZENDA NOVA' AND "
-                    "cep = '68540-000' AND endereco = 'ESTRADA NOVA' AND numero = '10' AND bairro = 'ZONA RURAL' AND "
-                    "telefone = '(94) 1234-5678' AND roteiro = 'ROTEIRO' AND observacao = 'OBS' AND "
-                    "aliquota_funrural = 1.5 AND numero_matricula = 'M-1' AND pecuaria_leite = 1 AND "
-                    "tipo_estabelecimento = 'C' AND criacao_alimentacao = 'I' AND tipos_rocada = 'M' AND "
-                    "destino_animal_morto = 'C' AND habilitado_ue = 0 AND curral_apartacao = 0",
+                    "id_entidade = 1005",
                     k),
               1);
+    confere(id, 1);
 
     q.Edit();
-    q.FieldByName("Nome").setAsString("FAZENDA NOVA II");
-    q.FieldByName("CCIR").setAsString("C-9");
+    for (size_t i = 0; i < gravadas.size(); ++i) q.FieldByName(gravadas[i].campo).setValue(valor(gravadas[i], i, 2));
     q.Post();
     q.ApplyUpdates();
     q.CommitUpdates();
-    EXPECT_EQ(Conta("SELECT COUNT(*) FROM vorda_pec.propriedade_rural WHERE id_propriedade_rural = ?1 AND "
-                    "descricao = 'FAZENDA NOVA II' AND ccir = 'C-9'",
-                    k),
-              1);
+    confere(id, 2);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM vorda_pec.propriedade_rural WHERE id_entidade = 1005"), 1);
 
     q.Delete();
     q.ApplyUpdates();
@@ -1072,7 +1100,9 @@ TEST_F(Validacao, BairroEAliquota)
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.campo) + " " + c.valor.toString());
         EXPECT_EQ(Altera(1, Define(c.campo, c.valor)), c.mensagens);
-        if (!c.mensagens.empty()) EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Error);
+        if (!c.mensagens.empty()) {
+            EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Error);
+        }
         Lista().Cancel();
     }
     // The first check that fails is the only one shown.
@@ -1082,6 +1112,50 @@ TEST_F(Validacao, BairroEAliquota)
                          q.FieldByName("ALIQUOTA_FUNRURAL").Clear();
                      }),
               Msgs{kBairro});
+}
+
+// The checks run in a fixed order and only the first that fails is shown: each step below
+// mends the failure of the step before and meets the next.
+TEST_F(Validacao, OrdemDasVerificacoes)
+{
+    Sql("UPDATE vorda_pec.propriedade_rural SET inscricao_produtor = '151234567890123', "
+        "cnpj_propriedade = '11.222.333/0001-80', bairro = NULL, aliquota_funrural = NULL "
+        "WHERE id_propriedade_rural = 1");
+    Sql("UPDATE vorda.config_vorda SET codigo_pais_empresa = 55, validar_cnpj_cpf = 1");
+    Abre();
+    detalhe.visivel = true;
+    detalhe.endereco = std::string(61, 'A');
+    struct Passo {
+        const char* nome;
+        std::function<void(db::Query&)> muda;
+        Msgs mensagens;
+    };
+    const Passo passos[] = {
+        {"endereco", Define("Inscrição Produtor", "151234567890124"), {kEndereco}},
+        {"inscricao mudada", [&](db::Query&) { detalhe.endereco = "RUA"; }, {kIEInvalida}},
+        {"inscricao gravada longa", Define("Inscrição Produtor", "151234567890123"), {kIE14}},
+        {"cnpj", Define("Inscrição Produtor", "15.123.456-6"), {kCnpj}},
+        {"bairro", Define("CNPJ_PROPRIEDADE", rtl::Variant()), {kBairro}},
+        {"aliquota nula", Define("Bairro", "ZONA RURAL"), {kAliquotaInformar}},
+        {"aliquota zero", Define("ALIQUOTA_FUNRURAL", 0.0), {kAliquotaMaior}},
+        {"tudo certo", Define("ALIQUOTA_FUNRURAL", 1.0), {}},
+    };
+    VaiPara(1);
+    Lista().Edit();
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(p.nome);
+        p.muda(Lista());
+        EXPECT_EQ(Posta(), p.mensagens);
+    }
+    EXPECT_EQ(Lista().State(), db::DataSetState::Browse);
+
+    // On insert the repeated registration comes last.
+    EscolhePecuarista("101");
+    EXPECT_EQ(Insere([](db::Query& q) {
+                  q.FieldByName("Inscrição Produtor").setAsString("15.123.456-6");
+                  q.FieldByName("ALIQUOTA_FUNRURAL").setAsFloat(0);
+              }),
+              Msgs{kAliquotaMaior});
 }
 
 TEST_F(Validacao, InscricaoRepetidaDoMesmoPecuarista)
