@@ -1042,18 +1042,37 @@ TEST_F(Validacao, InscricaoEstadualNoBrasil)
     }
 }
 
+// A new row's registration is always checked, an empty one too; a stored row's only when changed.
 TEST_F(Validacao, InscricaoNaInclusaoSempreVerificada)
 {
+    struct Caso {
+        const char* nome;
+        rtl::Variant inscricao;
+        rtl::Variant uf;
+        Msgs mensagens;
+    };
+    const Caso casos[] = {
+        {"invalida", "15.999.999-4", "PA", {kIEInvalida}},
+        {"vazia", rtl::Variant(), "PA", {kIEInvalida}},
+        // The state comes from the postal code's look-up: without it no rule applies.
+        {"sem UF", "15.999.999-4", rtl::Variant(), {}},
+    };
     Abre();
     EscolhePecuarista("101");
-    EXPECT_EQ(Insere(Define("Inscrição Produtor", "15.999.999-4")), Msgs{kIEInvalida});
-    Lista().Cancel();
-    // The state comes from the postal code's look-up: without it no rule applies.
-    EXPECT_EQ(Insere([](db::Query& q) {
-                  q.FieldByName("Inscrição Produtor").setAsString("15.999.999-4");
-                  q.FieldByName("UF").Clear();
-              }),
-              Msgs{});
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(Insere([&](db::Query& q) {
+                      q.FieldByName("Inscrição Produtor").setValue(c.inscricao);
+                      q.FieldByName("UF").setValue(c.uf);
+                  }),
+                  c.mensagens);
+        if (Lista().State() == db::DataSetState::Insert) Lista().Cancel();
+    }
+    // A stored row without a registration, saved unchanged, is not checked.
+    Sql("UPDATE vorda_pec.propriedade_rural SET inscricao_produtor = NULL WHERE id_propriedade_rural = 2");
+    Lista().Close();
+    Lista().Open();
+    EXPECT_EQ(Altera(2, [](db::Query&) {}), Msgs{});
 }
 
 TEST_F(Validacao, CNPJDaPropriedade)
