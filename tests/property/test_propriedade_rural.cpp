@@ -107,6 +107,12 @@ protected:
     }
 
     db::Query& Lista() { return *form->MainTable; }
+    // The list read again from the database.
+    void Releia()
+    {
+        Lista().Close();
+        Lista().Open();
+    }
 
     // Moves the list to the property with this id.
     void VaiPara(int id) { ASSERT_TRUE(Lista().Locate("ID_PROPRIEDADE_RURAL", {rtl::Variant(id)})) << id; }
@@ -266,8 +272,7 @@ TEST_F(Registro, SituacaoBloqueioPeloHistoricoMaisRecente)
             Sql("INSERT INTO vorda_pec.historico_bloqueio_propriedade (sequencial_historico_bloqueio, data, motivo, "
                 "tipo, id_propriedade_rural, usuario) VALUES (?1, ?2, 'X', ?3, 3, 'VORDA')",
                 {l.sequencial, l.data, l.tipo});
-        Lista().Close();
-        Lista().Open();
+        Releia();
         VaiPara(3);
         const db::Field& s = Lista().FieldByName("Situacao_Bloqueio");
         if (c.esperado) EXPECT_EQ(s.AsString(), c.esperado);
@@ -436,8 +441,7 @@ TEST_F(Registro, MudarOCodigoDesligaONovo)
     form->Novo1->Click();
     form->B_Novo->Click();
     EXPECT_TRUE(detalhe.chamadas.size() == 1); // only the caption at show
-    Lista().Close();
-    Lista().Open();
+    Releia();
     EXPECT_FALSE(form->B_Novo->Enabled());
     // Leaving the field chooses the new farmer.
     form->FocusControl(form->DBGrid1, true);
@@ -640,6 +644,14 @@ protected:
                          q.Fields(4).AsString()});
         return r;
     }
+    // The list read again shows the property with this blocking state, and the button agrees.
+    void ConfereRelida(int id, const std::string& situacao)
+    {
+        Releia();
+        VaiPara(id);
+        EXPECT_EQ(Lista().FieldByName("Situacao_Bloqueio").AsString(), situacao);
+        EXPECT_EQ(form->B_Bloquear->Caption(), situacao == "B" ? "&Desbloquear" : "&Bloquear");
+    }
     int64_t TotalHistorico() { return Conta("SELECT COUNT(*) FROM vorda_pec.historico_bloqueio_propriedade"); }
 
     // Clicks the block button with this answer to the reason box.
@@ -731,11 +743,7 @@ TEST_F(Bloqueio, BloqueiaEDesbloqueia)
     EXPECT_EQ(form->Q_HistoricoBloqueioPropriedade->FieldByName("TIPO").AsString(), "D");
 
     // The list read again agrees.
-    Lista().Close();
-    Lista().Open();
-    VaiPara(1);
-    EXPECT_EQ(Lista().FieldByName("Situacao_Bloqueio").AsString(), "D");
-    EXPECT_EQ(form->B_Bloquear->Caption(), "&Bloquear");
+    ConfereRelida(1, "D");
 }
 
 // Two changes within one second share the date: the greater sequence decides, for the caption
@@ -753,11 +761,7 @@ TEST_F(Bloqueio, MesmoSegundoDecidePelaSequencia)
     EXPECT_EQ(h[0].data, h[2].data);
     EXPECT_EQ(form->B_Bloquear->Caption(), "&Desbloquear");
     EXPECT_EQ(Lista().FieldByName("Situacao_Bloqueio").AsString(), "B");
-    Lista().Close();
-    Lista().Open();
-    VaiPara(1);
-    EXPECT_EQ(Lista().FieldByName("Situacao_Bloqueio").AsString(), "B");
-    EXPECT_EQ(form->B_Bloquear->Caption(), "&Desbloquear");
+    ConfereRelida(1, "B");
 }
 
 TEST_F(Bloqueio, MotivoVazioOuCancelado)
@@ -1070,8 +1074,7 @@ TEST_F(Validacao, InscricaoNaInclusaoSempreVerificada)
     }
     // A stored row without a registration, saved unchanged, is not checked.
     Sql("UPDATE vorda_pec.propriedade_rural SET inscricao_produtor = NULL WHERE id_propriedade_rural = 2");
-    Lista().Close();
-    Lista().Open();
+    Releia();
     EXPECT_EQ(Altera(2, [](db::Query&) {}), Msgs{});
 }
 
