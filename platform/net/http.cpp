@@ -1,0 +1,388 @@
+#include "net/http.h"
+
+#include "net/mime.h"
+
+#include <curl/curl.h>
+
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <strings.h>
+
+namespace net {
+
+// ---- Headers
+
+namespace {
+bool SameName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::string TrimSpace(const std::string& s)
+{
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const auto last = s.find_last_not_of(" \t\r\n");
+    return s.substr(first, last - first + 1);
+}
+} // namespace
+
+void Headers::Add(const std::string& name, const std::string& value) { lines_.emplace_back(name, value); }
+
+void Headers::Set(const std::string& name, const std::string& value)
+{
+    std::erase_if(lines_, [&](const auto& line) { return SameName(line.first, name); });
+    Add(name, value);
+}
+
+bool Headers::Has(const std::string& name) const
+{
+    for (const auto& line : lines_)
+        if (SameName(line.first, name))
+            return true;
+    return false;
+}
+
+std::string Headers::Get(const std::string& name) const
+{
+    for (const auto& line : lines_)
+        if (SameName(line.first, name))
+            return line.second;
+    return {};
+}
+
+// ---- MultipartForm
+
+namespace {
+std::string BaseName(const std::string& path)
+{
+    const auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+} // namespace
+
+void MultipartForm::AddField(const std::string& name, const std::string& value)
+{
+    Part p;
+    p.name = name;
+    p.value = value;
+    parts_.push_back(std::move(p));
+}
+
+void MultipartForm::AddFile(const std::string& name, const std::string& filePath, const std::string& contentType)
+{
+    Part p;
+    p.name = name;
+    p.filePath = filePath;
+    p.fileName = BaseName(filePath);
+    p.contentType = contentType.empty() ? MimeTypeOf(filePath) : contentType;
+    p.isFile = true;
+    parts_.push_back(std::move(p));
+}
+
+void MultipartForm::AddFileData(const std::string& name, const std::string& fileName, const std::string& bytes,
+                                const std::string& contentType)
+{
+    Part p;
+    p.name = name;
+    p.value = bytes;
+    p.fileName = fileName;
+    p.contentType = contentType.empty() ? MimeTypeOf(fileName) : contentType;
+    p.isFile = true;
+    parts_.push_back(std::move(p));
+}
+
+// ---- Send
+
+namespace {
+
+void GlobalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            throw ENetError("HTTP library could not be initialized");
+    });
+}
+
+struct EasyDeleter {
+    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+struct MimeDeleter {
+    void operator()(curl_mime* m) const { curl_mime_free(m); }
+};
+
+// Address for messages: no user info, query or fragment, since those may carry secrets.
+std::string SafeUrl(const std::string& url)
+{
+    std::string s = url.substr(0, url.find_first_of("?#"));
+    const auto scheme = s.find("://");
+    const auto hostStart = scheme == std::string::npos ? 0 : scheme + 3;
+    const auto pathStart = s.find('/', hostStart);
+    const auto at = s.rfind('@', pathStart == std::string::npos ? std::string::npos : pathStart);
+    if (at != std::string::npos && at >= hostStart)
+        s.erase(hostStart, at + 1 - hostStart);
+    return s;
+}
+
+NetErrorKind KindOf(CURLcode code)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return NetErrorKind::Resolve;
+    case CURLE_COULDNT_CONNECT:
+        return NetErrorKind::Connect;
+    case CURLE_OPERATION_TIMEDOUT:
+        return NetErrorKind::Timeout;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+    case CURLE_USE_SSL_FAILED:
+        return NetErrorKind::Tls;
+    case CURLE_READ_ERROR:
+        return NetErrorKind::LocalFile;
+    default:
+        return NetErrorKind::Other;
+    }
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user)
+{
+    static_cast<Response*>(user)->body.append(data, size * count);
+    return size * count;
+}
+
+// Each answer (interim 1xx, redirects, final) starts with its status line; keep the last one's.
+size_t OnHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* response = static_cast<Response*>(user);
+    const std::string line(data, size * count);
+    if (line.rfind("HTTP/", 0) == 0) {
+        response->headers = Headers();
+        response->statusText.clear();
+        // "HTTP/1.1 200 OK": the reason phrase is everything after the code, as sent.
+        const auto sp1 = line.find(' ');
+        if (sp1 != std::string::npos) {
+            const auto sp2 = line.find(' ', sp1 + 1);
+            if (sp2 != std::string::npos) {
+                std::string reason = line.substr(sp2 + 1);
+                while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n'))
+                    reason.pop_back();
+                response->statusText = reason;
+            }
+        }
+        return size * count;
+    }
+    const auto colon = line.find(':');
+    if (colon != std::string::npos)
+        response->headers.Add(TrimSpace(line.substr(0, colon)), TrimSpace(line.substr(colon + 1)));
+    return size * count;
+}
+
+template <typename T>
+void SetOpt(CURL* h, CURLoption option, T value)
+{
+    const CURLcode rc = curl_easy_setopt(h, option, value);
+    if (rc != CURLE_OK)
+        throw ENetError(std::string("HTTP client option rejected: ") + curl_easy_strerror(rc));
+}
+
+void CheckFilesReadable(const MultipartForm& form)
+{
+    for (const auto& part : form.Parts()) {
+        if (!part.isFile || part.filePath.empty())
+            continue;
+        std::ifstream in(part.filePath, std::ios::binary);
+        if (!in)
+            throw ENetError("Cannot read file for upload: " + part.filePath, NetErrorKind::LocalFile);
+    }
+}
+
+} // namespace
+
+Response Send(const Request& request)
+{
+    GlobalInit();
+    if (request.url.empty())
+        throw ENetError("HTTP request without an address");
+
+    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    if (!easy)
+        throw ENetError("HTTP client could not be created");
+    CURL* h = easy.get();
+
+    Response response;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    SetOpt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    SetOpt(h, CURLOPT_URL, request.url.c_str());
+    SetOpt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    SetOpt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    SetOpt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    SetOpt(h, CURLOPT_NOSIGNAL, 1L);
+    SetOpt(h, CURLOPT_TIMEOUT_MS, request.timeoutMs > 0 ? request.timeoutMs : kDefaultTimeoutMs);
+    SetOpt(h, CURLOPT_CONNECTTIMEOUT_MS,
+           request.connectTimeoutMs > 0 ? request.connectTimeoutMs : kDefaultConnectTimeoutMs);
+    SetOpt(h, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+    SetOpt(h, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
+    SetOpt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    SetOpt(h, CURLOPT_WRITEFUNCTION, OnBody);
+    SetOpt(h, CURLOPT_WRITEDATA, &response);
+    SetOpt(h, CURLOPT_HEADERFUNCTION, OnHeader);
+    SetOpt(h, CURLOPT_HEADERDATA, &response);
+
+    // Verification is never switched off.
+    SetOpt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    SetOpt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    const TlsSettings& tls = request.tls;
+    if (!tls.caBundle.empty())
+        SetOpt(h, CURLOPT_CAINFO, tls.caBundle.c_str());
+    curl_blob certBlob{const_cast<char*>(tls.clientCertPem.data()), tls.clientCertPem.size(), CURL_BLOB_COPY};
+    curl_blob keyBlob{const_cast<char*>(tls.clientKeyPem.data()), tls.clientKeyPem.size(), CURL_BLOB_COPY};
+    if (!tls.clientCertPem.empty())
+        SetOpt(h, CURLOPT_SSLCERT_BLOB, &certBlob);
+    else if (!tls.clientCert.empty())
+        SetOpt(h, CURLOPT_SSLCERT, tls.clientCert.c_str());
+    if (!tls.clientCertPem.empty() || !tls.clientCert.empty())
+        SetOpt(h, CURLOPT_SSLCERTTYPE, "PEM");
+    if (!tls.clientKeyPem.empty())
+        SetOpt(h, CURLOPT_SSLKEY_BLOB, &keyBlob);
+    else if (!tls.clientKey.empty())
+        SetOpt(h, CURLOPT_SSLKEY, tls.clientKey.c_str());
+    if (!tls.clientKeyPem.empty() || !tls.clientKey.empty())
+        SetOpt(h, CURLOPT_SSLKEYTYPE, "PEM");
+    if (!tls.keyPassword.empty())
+        SetOpt(h, CURLOPT_KEYPASSWD, tls.keyPassword.c_str());
+
+    // Only the proxy configured here; an empty string keeps curl from reading the environment.
+    const ProxySettings& proxy = request.proxy;
+    SetOpt(h, CURLOPT_PROXY, proxy.host.c_str());
+    if (!proxy.host.empty()) {
+        if (proxy.port > 0)
+            SetOpt(h, CURLOPT_PROXYPORT, static_cast<long>(proxy.port));
+        if (!proxy.user.empty()) {
+            SetOpt(h, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+            SetOpt(h, CURLOPT_PROXYUSERNAME, proxy.user.c_str());
+            SetOpt(h, CURLOPT_PROXYPASSWORD, proxy.password.c_str());
+        }
+    }
+
+    // Header lines; "Expect:" stops curl waiting for a 100-continue on larger bodies.
+    curl_slist* raw = nullptr;
+    std::unique_ptr<curl_slist, SlistDeleter> headerList;
+    auto append = [&](const std::string& line) {
+        curl_slist* next = curl_slist_append(raw, line.c_str());
+        if (!next)
+            throw ENetError("Out of memory building HTTP headers");
+        raw = next;
+        headerList.release();
+        headerList.reset(raw);
+    };
+    for (const auto& [name, value] : request.headers.Lines()) {
+        // A line break in a name or value would smuggle extra header lines into the request.
+        if (name.empty() || name.find_first_of(":\r\n") != std::string::npos ||
+            value.find_first_of("\r\n") != std::string::npos)
+            throw ENetError("Invalid HTTP header: " + name);
+        append(value.empty() ? name + ";" : name + ": " + value);
+    }
+    if (!request.headers.Has("Expect"))
+        append("Expect:");
+    SetOpt(h, CURLOPT_HTTPHEADER, raw);
+
+    const std::string& method = request.method.empty() ? std::string("GET") : request.method;
+    if (method.find_first_of(" \t\r\n") != std::string::npos)
+        throw ENetError("Invalid HTTP method: " + method);
+    std::unique_ptr<curl_mime, MimeDeleter> mime;
+    if (request.form) {
+        CheckFilesReadable(*request.form);
+        mime.reset(curl_mime_init(h));
+        for (const auto& part : request.form->Parts()) {
+            curl_mimepart* mp = curl_mime_addpart(mime.get());
+            curl_mime_name(mp, part.name.c_str());
+            if (!part.isFile) {
+                curl_mime_data(mp, part.value.data(), part.value.size());
+                continue;
+            }
+            if (!part.filePath.empty()) {
+                if (curl_mime_filedata(mp, part.filePath.c_str()) != CURLE_OK)
+                    throw ENetError("Cannot read file for upload: " + part.filePath, NetErrorKind::LocalFile);
+            } else {
+                curl_mime_data(mp, part.value.data(), part.value.size());
+            }
+            curl_mime_filename(mp, part.fileName.c_str());
+            curl_mime_type(mp, part.contentType.c_str());
+        }
+        SetOpt(h, CURLOPT_MIMEPOST, mime.get());
+        if (method != "POST")
+            SetOpt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+    } else if (method == "GET" && request.body.empty()) {
+        SetOpt(h, CURLOPT_HTTPGET, 1L);
+    } else if (method == "HEAD") {
+        SetOpt(h, CURLOPT_NOBODY, 1L);
+    } else {
+        SetOpt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        SetOpt(h, CURLOPT_POSTFIELDS, request.body.data());
+        if (method != "POST")
+            SetOpt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+    }
+
+    const CURLcode rc = curl_easy_perform(h);
+    if (rc != CURLE_OK) {
+        const std::string detail = errorBuffer[0] ? std::string(errorBuffer) : curl_easy_strerror(rc);
+        throw ENetError(method + " " + SafeUrl(request.url) + " failed: " + detail, KindOf(rc));
+    }
+
+    long code = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+    response.statusCode = static_cast<int>(code);
+    char* effective = nullptr;
+    if (curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+        response.effectiveUrl = effective;
+    return response;
+}
+
+Response Get(const std::string& url, const Headers& headers)
+{
+    Request r;
+    r.url = url;
+    r.headers = headers;
+    return Send(r);
+}
+
+Response Post(const std::string& url, const std::string& body, const Headers& headers)
+{
+    Request r;
+    r.method = "POST";
+    r.url = url;
+    r.body = body;
+    r.headers = headers;
+    return Send(r);
+}
+
+Response Put(const std::string& url, const std::string& body, const Headers& headers)
+{
+    Request r;
+    r.method = "PUT";
+    r.url = url;
+    r.body = body;
+    r.headers = headers;
+    return Send(r);
+}
+
+} // namespace net
