@@ -115,6 +115,8 @@ protected:
             res.set_header("Content-Encoding", "deflate");
         });
         s.Get("/old", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/new"); });
+        s.Post("/post-old", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/echo", 302); });
+        s.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
         s.Get("/new", [](const httplib::Request&, httplib::Response& res) { res.set_content("moved here", "text/plain"); });
         s.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock lock(mutex_);
@@ -254,6 +256,16 @@ TEST_F(NetHttp, RedirectIsFollowedOrReturned)
     EXPECT_EQ(raw.statusCode, 302);
     EXPECT_EQ(raw.statusText, "Found");
     EXPECT_EQ(raw.headers.Get("location"), "/new");
+
+    // A 302 answer to a POST is followed with a GET.
+    const net::Response viaGet = net::Post(server_.Url("/post-old"), "x=1");
+    EXPECT_EQ(viaGet.statusCode, 200);
+    EXPECT_EQ(viaGet.body, "got ");
+
+    net::Request loop;
+    loop.url = server_.Url("/loop");
+    loop.maxRedirects = 3;
+    EXPECT_THROW(net::Send(loop), net::ENetError);
 }
 
 TEST_F(NetHttp, TimeOutRaises)
