@@ -365,24 +365,26 @@ Response Get(const std::string& url, const Headers& headers)
     return Send(r);
 }
 
-Response Post(const std::string& url, const std::string& body, const Headers& headers)
+namespace {
+Response SendWithBody(const char* method, const std::string& url, const std::string& body, const Headers& headers)
 {
     Request r;
-    r.method = "POST";
+    r.method = method;
     r.url = url;
     r.body = body;
     r.headers = headers;
     return Send(r);
 }
+} // namespace
+
+Response Post(const std::string& url, const std::string& body, const Headers& headers)
+{
+    return SendWithBody("POST", url, body, headers);
+}
 
 Response Put(const std::string& url, const std::string& body, const Headers& headers)
 {
-    Request r;
-    r.method = "PUT";
-    r.url = url;
-    r.body = body;
-    r.headers = headers;
-    return Send(r);
+    return SendWithBody("PUT", url, body, headers);
 }
 
 } // namespace net

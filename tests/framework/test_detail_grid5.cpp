@@ -3,6 +3,7 @@
 // failures forced by triggers, the read-only session, the close question and the rights.
 #include "framework/C_DetailGrid5.h"
 #include "framework/C_EntryGrid5.h"
+#include "teste_base.h"
 
 #include "hostdb.h"
 #include "db_fixture.h"
@@ -33,14 +34,7 @@ public:
     {
         SetName("F_TesteLista");
         SetCaption("Cadastro de Teste");
-        MainTable->SQL().SetText("select id, nome, valor\n"
-                                 "from vorda_pec.teste_base\n"
-                                 "/* Clausula WHERE */\n"
-                                 "/* Clausula ORDER BY */\n"
-                                 "order by id");
-        UPD_MainTable->ModifySQL().SetText("UPDATE vorda_pec.teste_base SET nome = :NOME, valor = :VALOR WHERE id = :OLD_ID");
-        UPD_MainTable->InsertSQL().SetText("INSERT INTO vorda_pec.teste_base (id, nome, valor) VALUES (:ID, :NOME, :VALOR)");
-        UPD_MainTable->DeleteSQL().SetText("DELETE FROM vorda_pec.teste_base WHERE id = :OLD_ID");
+        UsaTabelaDeTeste(*this);
         MainTable->OnNewRecord = [this](db::Query& q) { q.FieldByName("ID").setAsInteger(proximoId++); };
     }
     int proximoId = 100;

@@ -2,6 +2,7 @@
 // (offscreen): button and menu states from the record rights and the rows, title-click
 // ordering, shortcuts.
 #include "framework/C_EntryGrid5.h"
+#include "teste_base.h"
 
 #include "hostdb.h"
 #include "db_fixture.h"
@@ -33,14 +34,7 @@ public:
         SetName("F_TesteLista");
         SetCaption("Cadastro de Teste");
         SetClientSize(600, 320);
-        MainTable->SQL().SetText("select id, nome, valor\n"
-                                 "from vorda_pec.teste_base\n"
-                                 "/* Clausula WHERE */\n"
-                                 "/* Clausula ORDER BY */\n"
-                                 "order by id");
-        UPD_MainTable->ModifySQL().SetText("UPDATE vorda_pec.teste_base SET nome = :NOME, valor = :VALOR WHERE id = :OLD_ID");
-        UPD_MainTable->InsertSQL().SetText("INSERT INTO vorda_pec.teste_base (id, nome, valor) VALUES (:ID, :NOME, :VALOR)");
-        UPD_MainTable->DeleteSQL().SetText("DELETE FROM vorda_pec.teste_base WHERE id = :OLD_ID");
+        UsaTabelaDeTeste(*this);
         DBGrid1 = new ui::DBGrid(this, this, "DBGrid1");
         DBGrid1->SetAlign(ui::Align::Client);
         DBGrid1->SetDataSource(DS_MainTable);
