@@ -1,7 +1,7 @@
 #include "framework/C_DetailGrid5.h"
 
 #include "framework/SqlMarkers.h"
-#include "shell/U_VORDA.h"
+#include "services/U_VORDA.h"
 
 #include "db/database.h"
 #include "db/errors.h"

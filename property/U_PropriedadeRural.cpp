@@ -1,7 +1,7 @@
 #include "property/U_PropriedadeRural.h"
 
 #include "framework/C_PesquisaGlobal5.h"
-#include "shell/U_VORDA.h"
+#include "services/U_VORDA.h"
 
 #include "ui/application.h"
 #include "ui/desktop.h"

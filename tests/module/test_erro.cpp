@@ -1,6 +1,6 @@
 // The application's error handler: the message form and the accounting-inconsistency path.
-#include "shell/U_Erro.h"
-#include "shell/U_ProcessarContabilizacaoInconsistencia.h"
+#include "module/U_Erro.h"
+#include "module/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include "db_fixture.h"
 #include "hostdb.h"

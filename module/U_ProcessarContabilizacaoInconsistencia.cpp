@@ -1,7 +1,7 @@
-#include "shell/U_ProcessarContabilizacaoInconsistencia.h"
+#include "module/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include "rtl/datetime.h"
-#include "shell/U_VORDA.h"
+#include "services/U_VORDA.h"
 
 TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia = nullptr;
 

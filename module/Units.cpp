@@ -1,8 +1,8 @@
-#include "shell/Units.h"
+#include "module/Units.h"
 
 #include "billing/banks/banks.h"
 #include "rtl/errors.h"
-#include "shell/UDeDadosParaJSON.h"
+#include "services/UDeDadosParaJSON.h"
 
 #include <cfenv>
 #include <cstdio>

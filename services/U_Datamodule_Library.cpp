@@ -1,4 +1,4 @@
-#include "shell/U_Datamodule_Library.h"
+#include "services/U_Datamodule_Library.h"
 
 #include "db/query.h"
 #include "rtl/convert.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/ValidaInscricaoEstadual.h"
+#include "services/ValidaInscricaoEstadual.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Shared helper routines on a real host database (fresh in-memory per test) and real
 // widgets (offscreen).
-#include "shell/U_VORDA.h"
+#include "services/U_VORDA.h"
 
 #include "db/db.h"
 #include "db_fixture.h"

@@ -1,4 +1,4 @@
-#include "ValidaInscricaoEstadual.h"
+#include "services/ValidaInscricaoEstadual.h"
 
 #include <cstddef>
 #include <initializer_list>

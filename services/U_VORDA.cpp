@@ -1,4 +1,4 @@
-#include "shell/U_VORDA.h"
+#include "services/U_VORDA.h"
 
 #include "db/database.h"
 #include "db/query.h"

@@ -3,7 +3,7 @@
 // ("Data_Base"), a few text and user-interface helpers, and the reading of the host's
 // session parameters. Every routine that touches the database makes its own query on the
 // shared connection and frees it before returning, also on error.
-#include "shell/ValidaInscricaoEstadual.h"
+#include "services/ValidaInscricaoEstadual.h"
 
 #include "rtl/datetime.h"
 #include "rtl/variant.h"

@@ -4,7 +4,7 @@
 #include <type_traits>
 
 #include "rtl/errors.h"
-#include "shell/UDeDadosParaJSON.h"
+#include "services/UDeDadosParaJSON.h"
 
 namespace {
 

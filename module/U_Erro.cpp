@@ -1,7 +1,7 @@
-#include "shell/U_Erro.h"
+#include "module/U_Erro.h"
 
 #include "db/query.h"
-#include "shell/U_ProcessarContabilizacaoInconsistencia.h"
+#include "module/U_ProcessarContabilizacaoInconsistencia.h"
 #include "ui/application.h"
 #include "ui/desktop.h"
 

@@ -1,5 +1,5 @@
 // The shared data module: its database component, the company selection and the grid localizer.
-#include "shell/U_Datamodule_Library.h"
+#include "services/U_Datamodule_Library.h"
 
 #include "hostdb.h"
 #include "qt_test_env.h"

@@ -1,4 +1,4 @@
-#include "UDeDadosParaJSON.h"
+#include "services/UDeDadosParaJSON.h"
 
 #include "rtl/errors.h"
 #include "rtl/strings.h"
