@@ -37,15 +37,19 @@ Totals scanRaw(sqlite3* raw)
     sqlite3_prepare_v2(raw, Sql, -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) {
         t.ids += sqlite3_column_int64(st, 0);
-        std::string nome(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), size_t(sqlite3_column_bytes(st, 1)));
+        std::string nome(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                         size_t(sqlite3_column_bytes(st, 1)));
         t.text += nome.size();
         t.values += sqlite3_column_double(st, 2);
         rtl::TDateTime d = 0;
         if (sqlite3_column_type(st, 3) != SQLITE_NULL)
-            db::detail::parseIsoDateTime(std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)), size_t(sqlite3_column_bytes(st, 3))), d);
+            db::detail::parseIsoDateTime(std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)),
+                                                          size_t(sqlite3_column_bytes(st, 3))),
+                                         d);
         t.days += d;
         if (sqlite3_column_type(st, 4) != SQLITE_NULL) {
-            std::string obs(reinterpret_cast<const char*>(sqlite3_column_text(st, 4)), size_t(sqlite3_column_bytes(st, 4)));
+            std::string obs(reinterpret_cast<const char*>(sqlite3_column_text(st, 4)),
+                            size_t(sqlite3_column_bytes(st, 4)));
             t.text += obs.size();
         }
     }

@@ -33,10 +33,7 @@ std::shared_ptr<const BankClass> GetClass(std::string_view className)
     return it == Registry().end() ? nullptr : it->second;
 }
 
-std::string NormalizarCodigoBanco(std::string_view codigo)
-{
-    return AjustarCampo(codigo, 3, false, '0');
-}
+std::string NormalizarCodigoBanco(std::string_view codigo) { return AjustarCampo(codigo, 3, false, '0'); }
 
 namespace detail {
 

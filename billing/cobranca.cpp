@@ -47,10 +47,7 @@ void TqvBanco::SetCodigo(std::string_view Value)
     Codigo_ = codigo == "000" ? std::string() : codigo;
 }
 
-std::string TqvBanco::Digito() const
-{
-    return Codigo_.empty() ? std::string() : DigitoModulo11(Codigo_, 9, false);
-}
+std::string TqvBanco::Digito() const { return Codigo_.empty() ? std::string() : DigitoModulo11(Codigo_, 9, false); }
 
 std::string TqvBanco::Nome() const
 {
@@ -59,10 +56,7 @@ std::string TqvBanco::Nome() const
                                              "O nome do banco %s não está disponível");
 }
 
-void TqvBanco::Assign(const TqvBanco& ABanco)
-{
-    SetCodigo(ABanco.Codigo_);
-}
+void TqvBanco::Assign(const TqvBanco& ABanco) { SetCodigo(ABanco.Codigo_); }
 
 void TqvContaBancaria::Assign(const TqvContaBancaria& AContaBancaria)
 {

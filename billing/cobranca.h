@@ -162,8 +162,8 @@ using TCEP = BoundedText<8>;
 
 // The model objects are copied only through Assign, which follows the copy rules of each
 // class (some fields are deliberately left out); plain C++ copies are disabled.
-#define BILLING_NO_COPY(T)   \
-    T(const T&) = delete;    \
+#define BILLING_NO_COPY(T)                                                                                             \
+    T(const T&) = delete;                                                                                              \
     T& operator=(const T&) = delete
 
 class TqvEndereco {

@@ -12,8 +12,8 @@ namespace billing {
 
 namespace {
 
-constexpr double kBaseFator = 35710;       // 1997-10-07
-constexpr double kBaseFatorNovo = 45710;   // 2025-02-22, where the factor restarts at 1000
+constexpr double kBaseFator = 35710;     // 1997-10-07
+constexpr double kBaseFatorNovo = 45710; // 2025-02-22, where the factor restarts at 1000
 
 // Length of the UTF-8 sequence that starts with byte b (1 for a stray continuation byte).
 size_t Utf8Length(unsigned char b)
@@ -115,7 +115,8 @@ int DigitValue(std::string_view text, size_t pos)
 
 std::string FatorVencimentoBoleto(rtl::TDateTime Data)
 {
-    const double dias = Data >= kBaseFatorNovo ? std::trunc(Data - kBaseFatorNovo) + 1000 : std::trunc(Data - kBaseFator);
+    const double dias =
+        Data >= kBaseFatorNovo ? std::trunc(Data - kBaseFatorNovo) + 1000 : std::trunc(Data - kBaseFator);
     // A day count that no 64-bit integer holds (not a number, infinite) truncates to the
     // smallest one, as the processor's conversion does with its faults masked.
     if (!(dias >= -9.2e18 && dias <= 9.2e18)) return std::to_string(std::numeric_limits<long long>::min());
@@ -175,7 +176,8 @@ std::string DigitoModulo10Pesos1973(std::string_view Valor)
 
 std::string AjustarCampo(std::string_view Texto, int Tamanho, bool AlinharEsquerda, char Preenchimento)
 {
-    const bool fillOk = (Preenchimento >= '0' && Preenchimento <= '9') || (Preenchimento >= 'A' && Preenchimento <= 'Z') ||
+    const bool fillOk = (Preenchimento >= '0' && Preenchimento <= '9') ||
+                        (Preenchimento >= 'A' && Preenchimento <= 'Z') ||
                         (Preenchimento >= 'a' && Preenchimento <= 'z');
     char fill = fillOk ? Preenchimento : ' ';
     if (fill >= 'a' && fill <= 'z') fill = static_cast<char>(fill - 32);
@@ -184,7 +186,10 @@ std::string AjustarCampo(std::string_view Texto, int Tamanho, bool AlinharEsquer
     std::string s;
     bool ascii = true;
     for (char c : Texto) {
-        if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
     }
     if (ascii) {
         size_t a = 0, b = Texto.size();
@@ -198,10 +203,8 @@ std::string AjustarCampo(std::string_view Texto, int Tamanho, bool AlinharEsquer
         std::u32string u;
         for (size_t i = 0; i < Texto.size();) {
             const char32_t cp = NextCodePoint(Texto, i);
-            if (cp > 0xFFFF)
-                u.append(2, 0xFFFD);
-            else
-                u += UpperChar(cp);
+            if (cp > 0xFFFF) u.append(2, 0xFFFD);
+            else u += UpperChar(cp);
         }
         size_t a = 0, b = u.size();
         while (a < b && u[a] <= 32) ++a;

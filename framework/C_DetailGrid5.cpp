@@ -127,12 +127,12 @@ void CancelaEdicao(db::Query& q)
 }
 
 // Runs fn and drops what it raises: the clean-up after a failure must not hide the failure.
-template <class F> void SemFalhar(F&& fn)
+template <class F>
+void SemFalhar(F&& fn)
 {
     try {
         fn();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 } // namespace
@@ -170,10 +170,10 @@ TF_DetailGrid5::TF_DetailGrid5(ui::Component* owner) : TF_Global_Form5(owner)
     Exclui1 = PopupMenu2->Add("Exclui1", "&Exclui", ui::MakeShortCut(ui::VK_DELETE, ui::ssCtrl));
 
     siLang_F_DetailGrid5 = new ui::LangContainer(this, "siLang_F_DetailGrid5");
-    siLang_F_DetailGrid5->AddString("IDS_0", {"Deseja excluir registro?", "Desea borrar el registro?",
-                                              "Do you delete record?"});
-    siLang_F_DetailGrid5->AddString("IDS_1", {"Dados alterados. Deseja gravar o registro?",
-                                              "Desea gravar el registro?", "Do you save record?"});
+    siLang_F_DetailGrid5->AddString("IDS_0",
+                                    {"Deseja excluir registro?", "Desea borrar el registro?", "Do you delete record?"});
+    siLang_F_DetailGrid5->AddString(
+        "IDS_1", {"Dados alterados. Deseja gravar o registro?", "Desea gravar el registro?", "Do you save record?"});
 
     OnCreate = [this](ui::Component* s) { FormCreate(s); };
     OnShow = [this](ui::Component* s) { FormShow(s); };
@@ -349,7 +349,7 @@ void TF_DetailGrid5::voltaInclusao(const std::vector<rtl::Variant>& valores)
 {
     db::Query& q = *MainTable;
     db::Query::Event* eventos[] = {&q.BeforeInsert, &q.AfterInsert, &q.OnNewRecord, &q.BeforeDelete,
-                                   &q.AfterDelete, &q.AfterScroll, &q.AfterCancel};
+                                   &q.AfterDelete,  &q.AfterScroll, &q.AfterCancel};
     std::vector<db::Query::Event> guardados;
     for (auto* e : eventos) guardados.push_back(std::exchange(*e, nullptr));
     // The bound controls see one reset instead of a removal and an insertion of the same row.
@@ -540,8 +540,8 @@ void TF_DetailGrid5::FormClose(ui::Component*, ui::CloseAction& Action)
     if (NO_Update && !(novo && !NO_Insert)) return;
     if (EmEdicao(MainTable)) ExecutaOnExit();
     if (!MainTable->CachedUpdates() || !(MainTable->UpdatesPending() || RegistroAlterado(MainTable))) return;
-    const int r = ui::MessageDlg(siLang_F_DetailGrid5->GetText("IDS_1"), ui::MsgDlgType::Confirmation,
-                                 ui::mbYesNoCancel);
+    const int r =
+        ui::MessageDlg(siLang_F_DetailGrid5->GetText("IDS_1"), ui::MsgDlgType::Confirmation, ui::mbYesNoCancel);
     if (r == ui::mrYes) {
         try {
             Grava();

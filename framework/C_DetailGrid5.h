@@ -14,8 +14,12 @@
 #include <string>
 #include <vector>
 
-namespace db { class Query; }
-namespace ui { class GridColumn; }
+namespace db {
+class Query;
+}
+namespace ui {
+class GridColumn;
+}
 
 namespace framework {
 

@@ -145,7 +145,8 @@ void TF_EntryGrid5::CliqueTituloCxGrid(ui::CxGrid* pGrid, ui::GridColumn*)
             .toString();
     auto* view = Find<ui::CxGrid>(pGrid->Name());
     ui::DataSource* ds = view ? view->GetDataSource() : nullptr;
-    if (!ds || !ds->DataSet()) throw rtl::Exception("A grade \"" + pGrid->Name() + "\" não está ligada a uma consulta.");
+    if (!ds || !ds->DataSet())
+        throw rtl::Exception("A grade \"" + pGrid->Name() + "\" não está ligada a uma consulta.");
     db::Query& q = *ds->DataSet();
     framework::ReplaceOrderBy(q.SQL(), framework::OrderByLine(campo, direcao),
                               framework::WhereMarkerRule::WhenTextHasNone);

@@ -12,8 +12,16 @@
 #include <memory>
 #include <string>
 
-namespace db { class Query; class UpdateSQL; }
-namespace ui { class CxGrid; class DataSource; class DBGrid; class GridColumn; }
+namespace db {
+class Query;
+class UpdateSQL;
+}
+namespace ui {
+class CxGrid;
+class DataSource;
+class DBGrid;
+class GridColumn;
+}
 
 class TF_EntryGrid5 : public TF_Global_Form5 {
 public:

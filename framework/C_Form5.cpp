@@ -20,8 +20,7 @@ TF_Single_Form5::TF_Single_Form5(ui::Component* owner) : TF_Global_Form5(owner)
     B_Sair->OnClick = [this](ui::Component* s) { B_SairClick(s); };
 
     PopupMenu3 = new ui::PopupMenu(this, "PopupMenu3");
-    Sair1 = PopupMenu3->Add("Sair1", "&Sair", ui::TextToShortCut("Esc"),
-                            [this](ui::Component* s) { Sair1Click(s); });
+    Sair1 = PopupMenu3->Add("Sair1", "&Sair", ui::TextToShortCut("Esc"), [this](ui::Component* s) { Sair1Click(s); });
     SetPopupMenu(PopupMenu3);
 
     OnCreate = [this](ui::Component* s) { FormCreate(s); };

@@ -16,16 +16,16 @@ namespace framework {
 
 // What sets one shared search dialog's frame apart from the others.
 struct SearchDialogLayout {
-    const char* name;                // component name of the one instance
-    const char* toolBarSearchName;   // a search speed button on the tool bar, before OK, or nullptr
+    const char* name;              // component name of the one instance
+    const char* toolBarSearchName; // a search speed button on the tool bar, before OK, or nullptr
     const char* toolBarSearchCaption;
     const char* toolBarSearchHint;
-    const char* searchItemName;      // F3 in PopupMenu1
+    const char* searchItemName; // F3 in PopupMenu1
     const char* searchItemCaption;
-    const char* enterItemName;       // Enter in PopupMenu2
+    const char* enterItemName; // Enter in PopupMenu2
     const char* enterItemCaption;
-    bool enterMenuOnSearchText;      // PopupMenu2 on Word_Search only, else on the whole search panel
-    bool menuOnGridOnly;             // PopupMenu1 on DBGrid1 only, else on the form
+    bool enterMenuOnSearchText; // PopupMenu2 on Word_Search only, else on the whole search panel
+    bool menuOnGridOnly;        // PopupMenu1 on DBGrid1 only, else on the form
 };
 
 // The frame of a dialog whose search button B_Pesquisa sits on the search panel.
@@ -92,7 +92,8 @@ private:
 // through its parameter WordSearch. One instance for the life of the module.
 class TF_PesquisaGlobal : public framework::SearchDialog {
 public:
-    UI_CLASS("TF_PesquisaGlobal", "TForm", "TCustomForm", "TScrollingWinControl", "TWinControl", "TControl", "TComponent")
+    UI_CLASS("TF_PesquisaGlobal", "TForm", "TCustomForm", "TScrollingWinControl", "TWinControl", "TControl",
+             "TComponent")
     explicit TF_PesquisaGlobal(ui::Component* owner);
 
     // The caller puts its SQL into Query and sets ResultField and WordSearch first. Returns

@@ -55,8 +55,7 @@ public:
 protected:
     // operators: the entries of ComboBox2, in order. Without a search button on the tool bar
     // the search panel gets its own B_Pesquisa.
-    SqlSearchDialog(ui::Component* owner, const SearchDialogLayout& layout,
-                    const std::vector<std::string>& operators);
+    SqlSearchDialog(ui::Component* owner, const SearchDialogLayout& layout, const std::vector<std::string>& operators);
 
     // Opens the caller's SQL, prepares the search panel for Style and shows the dialog.
     // A non-blank orderField orders the rows by that column.
@@ -81,7 +80,8 @@ private:
 // One instance for the life of the module.
 class TF_PesquisaGlobal2 : public framework::SqlSearchDialog {
 public:
-    UI_CLASS("TF_PesquisaGlobal2", "TForm", "TCustomForm", "TScrollingWinControl", "TWinControl", "TControl", "TComponent")
+    UI_CLASS("TF_PesquisaGlobal2", "TForm", "TCustomForm", "TScrollingWinControl", "TWinControl", "TControl",
+             "TComponent")
     explicit TF_PesquisaGlobal2(ui::Component* owner);
 
     // Shows the dialog over SQL. ResultField, DefaultField and DefaultOperator are 1-based.

@@ -5,7 +5,8 @@
 // search with a single hit returns it at once. One instance for the life of the module.
 class TF_PesquisaGlobal5 : public framework::SqlSearchDialog {
 public:
-    UI_CLASS("TF_PesquisaGlobal5", "TForm", "TCustomForm", "TScrollingWinControl", "TWinControl", "TControl", "TComponent")
+    UI_CLASS("TF_PesquisaGlobal5", "TForm", "TCustomForm", "TScrollingWinControl", "TWinControl", "TControl",
+             "TComponent")
     explicit TF_PesquisaGlobal5(ui::Component* owner);
 
     // Shows the dialog over SQL. ResultField, DefaultField and DefaultOperator are 1-based;

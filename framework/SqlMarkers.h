@@ -13,14 +13,16 @@ inline constexpr const char* kOrderByMarker = "/* Clausula ORDER BY */";
 
 // Index of the last line that contains the marker; 0 when none. A marker on line 0 is thus
 // treated as absent, as every form of the framework does.
-template <class Lines> int LastMarkerLine(const Lines& lines, std::string_view marker)
+template <class Lines>
+int LastMarkerLine(const Lines& lines, std::string_view marker)
 {
     for (int i = int(lines.Count()) - 1; i > 0; --i)
         if (std::string_view(lines[size_t(i)]).find(marker) != std::string_view::npos) return i;
     return 0;
 }
 
-template <class Lines> bool ContainsMarker(const Lines& lines, std::string_view marker)
+template <class Lines>
+bool ContainsMarker(const Lines& lines, std::string_view marker)
 {
     for (size_t i = 0; i < lines.Count(); ++i)
         if (std::string_view(lines[i]).find(marker) != std::string_view::npos) return true;
@@ -39,13 +41,15 @@ enum class WhereMarkerRule {
 
 // Replaces the generated ordering: deletes the lines from the last ORDER BY marker (after line 0)
 // to the end, adds the WHERE marker as the rule says, then the ORDER BY marker and orderByLine.
-template <class Lines> void ReplaceOrderBy(Lines& lines, const std::string& orderByLine, WhereMarkerRule rule)
+template <class Lines>
+void ReplaceOrderBy(Lines& lines, const std::string& orderByLine, WhereMarkerRule rule)
 {
     const bool hasWhere = ContainsMarker(lines, kWhereMarker);
     const int k = LastMarkerLine(lines, kOrderByMarker);
     if (k > 0)
         while (int(lines.Count()) > k) lines.Delete(lines.Count() - 1);
-    if ((rule == WhereMarkerRule::WhenTextHasNone && !hasWhere) || (rule == WhereMarkerRule::WhenNoOrderMarker && k == 0))
+    if ((rule == WhereMarkerRule::WhenTextHasNone && !hasWhere) ||
+        (rule == WhereMarkerRule::WhenNoOrderMarker && k == 0))
         lines.Add(kWhereMarker);
     lines.Add(kOrderByMarker);
     lines.Add(orderByLine);

@@ -3,15 +3,15 @@
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/C_PesquisaGlobal5Report.h"
+#include "module/U_Erro.h"
+#include "module/Units.h"
 #include "property/U_PropriedadeRural.h"
 #include "rtl/convert.h"
 #include "rtl/datetime.h"
 #include "rtl/errors.h"
 #include "rtl/formatsettings.h"
 #include "services/U_Datamodule_Library.h"
-#include "module/U_Erro.h"
 #include "services/U_VORDA.h"
-#include "module/Units.h"
 #include "ui/application.h"
 #include "ui/desktop.h"
 
@@ -115,9 +115,9 @@ VORDA_EXPORT void Ex_F_PropriedadeRural(void*, unsigned char modal)
     const long long server = rtl::DateTimeToMSecs(DataHoraServidor());
     const long long local = rtl::DateTimeToMSecs(rtl::Now());
     if (server - kMaxClockDifference > local || server + kMaxClockDifference < local)
-        ui::MessageDlg("Data/hora do servidor é muito diferente do computador local.", ui::MsgDlgType::Warning, ui::mbOK);
-    else
-        guard.form->ShowModal();
+        ui::MessageDlg("Data/hora do servidor é muito diferente do computador local.", ui::MsgDlgType::Warning,
+                       ui::mbOK);
+    else guard.form->ShowModal();
 }
 
 VORDA_EXPORT void LibExit()

@@ -83,7 +83,8 @@ TF_Erro::TF_Erro(ui::Component* owner) : ui::Form(owner)
     SpeedButton1->OnClick = [this](ui::Component* s) { SpeedButton1Click(s); };
 
     PopupMenu1 = new ui::PopupMenu(this, "PopupMenu1");
-    Fechar1 = PopupMenu1->Add("Fechar1", "Fechar", ui::MakeShortCut(ui::VK_RETURN, 0), [this](ui::Component* s) { SpeedButton1Click(s); });
+    Fechar1 = PopupMenu1->Add("Fechar1", "Fechar", ui::MakeShortCut(ui::VK_RETURN, 0),
+                              [this](ui::Component* s) { SpeedButton1Click(s); });
     Copiarinformaestcnicas1 = PopupMenu1->Add("Copiarinformaestcnicas1", "Copiar informações técnicas", ui::scNone,
                                               [this](ui::Component* s) { Copiarinformaestcnicas1Click(s); });
     Memo1->SetPopupMenu(PopupMenu1);
@@ -137,8 +138,8 @@ void TF_Erro::SpeedButton1Click(ui::Component*) { SetModalResult(ui::mrOk); }
 
 void TF_Erro::Copiarinformaestcnicas1Click(ui::Component*)
 {
-    const std::string lines[] = {"****** Mensagem Exibida ******", Memo1->Text(), "",
-                                 "****** Mensagem Técnica ******", sMensagemTecnica};
+    const std::string lines[] = {"****** Mensagem Exibida ******", Memo1->Text(), "", "****** Mensagem Técnica ******",
+                                 sMensagemTecnica};
     std::string text = lines[0];
     for (size_t i = 1; i < std::size(lines); ++i) text += "\r\n" + lines[i];
     ui::Clipboard::SetAsText(text);

@@ -11,9 +11,9 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     SetName("F_ProcessarContabilizacaoInconsistencia");
     SetCaption("Inconsistências Contábeis");
     SetClientSize(760, 420);
-    for (const char* line : {"select i.*,", "       substr(i.descricao_erro, 1, 250) descricao",
-                             "  from vorda_fis.inconsistencia_contabilizacao i", "order by i.data,",
-                             "         i.especie"})
+    for (const char* line :
+         {"select i.*,", "       substr(i.descricao_erro, 1, 250) descricao",
+          "  from vorda_fis.inconsistencia_contabilizacao i", "order by i.data,", "         i.especie"})
         Q_Inconsistencia->SQL().Add(line);
 
     DS_Inconsistencia = new ui::DataSource(this, "DS_Inconsistencia", Q_Inconsistencia.get());

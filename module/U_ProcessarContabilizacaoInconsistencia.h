@@ -9,8 +9,8 @@
 // Lists the inconsistencies that a failed online accounting left in the database.
 class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
 public:
-    UI_CLASS("TF_ProcessarContabilizacaoInconsistencia", "TF_Single_Form5", "TF_Global_Form5", "TForm",
-             "TCustomForm", "TScrollingWinControl", "TWinControl", "TControl", "TComponent")
+    UI_CLASS("TF_ProcessarContabilizacaoInconsistencia", "TF_Single_Form5", "TF_Global_Form5", "TForm", "TCustomForm",
+             "TScrollingWinControl", "TWinControl", "TControl", "TComponent")
     explicit TF_ProcessarContabilizacaoInconsistencia(ui::Component* owner);
 
     std::unique_ptr<db::Query> Q_Inconsistencia;

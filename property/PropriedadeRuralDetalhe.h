@@ -5,7 +5,9 @@
 // through it.
 #include <string>
 
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 class IPropriedadeRuralDetalhe {
 public:

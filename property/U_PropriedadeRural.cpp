@@ -21,34 +21,74 @@ TF_PropriedadeRural* F_PropriedadeRural = nullptr;
 namespace {
 
 // Columns stored under their own names, in the order of the list's query.
-constexpr const char* kColunasGravadas[] = {
-    "ALIQUOTA_FUNRURAL",
-    "HABILITADO_UE", "NIRF", "INCRA", "AREA_PROPRIEDADE", "TIPO_ESTABELECIMENTO", "LATITUDE", "LONGITUDE",
-    "MUNICIPIO_PROXIMO", "ACESSO_PROPRIEDADE", "CLASSIFICACAO_PRODUTOR",
-    "CURRAL_APARTACAO", "EMBARCADOURO", "CONCHOS", "INSUMOS", "SILOS", "MAQUINAS_EQUIPAMENTO", "DEJETOS",
-    "SUINOCULTURA", "BRETE_CONTENTACAO", "INSTALACAO_CONFINAMENTO", "BALANCA", "FARMACIA_VETERINARIA",
-    "FABRICA_RACAO", "ESCRITORIO", "COLETORES_LIXO", "AVICULTURA", "PECUARIA_CRIA", "PECUARIA_RECRIA",
-    "PECUARIA_ENGORDA", "PECUARIA_LEITE",
-    "CRIACAO_ALIMENTACAO", "PASTAGEM", "TIPOS_AGUADA", "TIPOS_ROCADA", "DESTINO_ANIMAL_MORTO", "DESTINO_MORTO_OUTROS",
-    "NUMERO_CAR", "NUMERO_TITULO", "CNPJ_PROPRIEDADE", "CAEPF", "NUMERO_ADEPARA", "NUMERO_INSCRICAO_FUNDEPEC", "CCIR",
-    "NUMERO_MATRICULA"};
+constexpr const char* kColunasGravadas[] = {"ALIQUOTA_FUNRURAL",
+                                            "HABILITADO_UE",
+                                            "NIRF",
+                                            "INCRA",
+                                            "AREA_PROPRIEDADE",
+                                            "TIPO_ESTABELECIMENTO",
+                                            "LATITUDE",
+                                            "LONGITUDE",
+                                            "MUNICIPIO_PROXIMO",
+                                            "ACESSO_PROPRIEDADE",
+                                            "CLASSIFICACAO_PRODUTOR",
+                                            "CURRAL_APARTACAO",
+                                            "EMBARCADOURO",
+                                            "CONCHOS",
+                                            "INSUMOS",
+                                            "SILOS",
+                                            "MAQUINAS_EQUIPAMENTO",
+                                            "DEJETOS",
+                                            "SUINOCULTURA",
+                                            "BRETE_CONTENTACAO",
+                                            "INSTALACAO_CONFINAMENTO",
+                                            "BALANCA",
+                                            "FARMACIA_VETERINARIA",
+                                            "FABRICA_RACAO",
+                                            "ESCRITORIO",
+                                            "COLETORES_LIXO",
+                                            "AVICULTURA",
+                                            "PECUARIA_CRIA",
+                                            "PECUARIA_RECRIA",
+                                            "PECUARIA_ENGORDA",
+                                            "PECUARIA_LEITE",
+                                            "CRIACAO_ALIMENTACAO",
+                                            "PASTAGEM",
+                                            "TIPOS_AGUADA",
+                                            "TIPOS_ROCADA",
+                                            "DESTINO_ANIMAL_MORTO",
+                                            "DESTINO_MORTO_OUTROS",
+                                            "NUMERO_CAR",
+                                            "NUMERO_TITULO",
+                                            "CNPJ_PROPRIEDADE",
+                                            "CAEPF",
+                                            "NUMERO_ADEPARA",
+                                            "NUMERO_INSCRICAO_FUNDEPEC",
+                                            "CCIR",
+                                            "NUMERO_MATRICULA"};
 
 // Columns the list shows under a caption of their own: table column, caption.
 struct Apelido {
     const char* coluna;
     const char* nome;
 };
-constexpr Apelido kColunasComApelido[] = {
-    {"INSCRICAO_PRODUTOR", "Inscrição Produtor"}, {"DESCRICAO", "Nome"}, {"CEP", "CEP"},
-    {"ENDERECO", "Endereço"}, {"NUMERO", "Número"}, {"BAIRRO", "Bairro"}, {"TELEFONE", "Telefone"},
-    {"ROTEIRO", "Roteiro"}, {"OBSERVACAO", "Observação"}};
+constexpr Apelido kColunasComApelido[] = {{"INSCRICAO_PRODUTOR", "Inscrição Produtor"},
+                                          {"DESCRICAO", "Nome"},
+                                          {"CEP", "CEP"},
+                                          {"ENDERECO", "Endereço"},
+                                          {"NUMERO", "Número"},
+                                          {"BAIRRO", "Bairro"},
+                                          {"TELEFONE", "Telefone"},
+                                          {"ROTEIRO", "Roteiro"},
+                                          {"OBSERVACAO", "Observação"}};
 
 // The twenty facility and exploitation flags, from CURRAL_APARTACAO to PECUARIA_LEITE.
 constexpr std::span<const char* const> kIndicadores(kColunasGravadas + 11, 20);
 static_assert(std::string_view(kIndicadores.front()) == "CURRAL_APARTACAO" &&
               std::string_view(kIndicadores.back()) == "PECUARIA_LEITE");
 
-template <class L> void Linhas(L& sql, std::initializer_list<const char*> linhas)
+template <class L>
+void Linhas(L& sql, std::initializer_list<const char*> linhas)
 {
     for (const char* l : linhas) sql.Add(l);
 }
@@ -60,43 +100,46 @@ void MontaConsultaPrincipal(db::SQLLines& sql)
     sql.Add("       E.NOME PECUARISTA,");
     sql.Add("       P.ID_PROPRIEDADE_RURAL,");
     sql.Add("       P.ID_ENTIDADE \"Entidade\",");
-    for (const Apelido& a : kColunasComApelido)
-        sql.Add(std::string("       P.") + a.coluna + " \"" + a.nome + "\",");
-    Linhas(sql, {
-        "       C.DESCRICAO \"Cidade\",",
-        "       C.UF \"UF\",",
-        "       vorda_pec.pkg_propriedade_rural_distanc.DISTANCIA_PROPRIEDADE_RURAL(P.ID_PROPRIEDADE_RURAL, vorda.pkg_vorda.Get_Empresa, 'A') +",
-        "       vorda_pec.pkg_propriedade_rural_distanc.DISTANCIA_PROPRIEDADE_RURAL(P.ID_PROPRIEDADE_RURAL, vorda.pkg_vorda.Get_Empresa, 'T') \"Distancia KM\",",
-        "       P.ALIQUOTA_FUNRURAL,",
-        "       E.TIPO_ENTIDADE,",
-        "       PC.POSSUI_CNPJ,",
-        // The newest history row decides: greatest date, and among equal dates the greatest sequence.
-        "       (select H.TIPO",
-        "          from VORDA_PEC.HISTORICO_BLOQUEIO_PROPRIEDADE H",
-        "         where H.ID_PROPRIEDADE_RURAL = P.ID_PROPRIEDADE_RURAL",
-        "           and H.SEQUENCIAL_HISTORICO_BLOQUEIO =",
-        "               (select max(H2.SEQUENCIAL_HISTORICO_BLOQUEIO)",
-        "                  from VORDA_PEC.HISTORICO_BLOQUEIO_PROPRIEDADE H2",
-        "                 where H2.ID_PROPRIEDADE_RURAL = P.ID_PROPRIEDADE_RURAL",
-        "                   and H2.DATA = (select max(H3.DATA)",
-        "                                    from VORDA_PEC.HISTORICO_BLOQUEIO_PROPRIEDADE H3",
-        "                                   where H3.ID_PROPRIEDADE_RURAL = P.ID_PROPRIEDADE_RURAL))) Situacao_Bloqueio,",
-    });
+    for (const Apelido& a : kColunasComApelido) sql.Add(std::string("       P.") + a.coluna + " \"" + a.nome + "\",");
+    Linhas(sql,
+           {
+               "       C.DESCRICAO \"Cidade\",",
+               "       C.UF \"UF\",",
+               "       vorda_pec.pkg_propriedade_rural_distanc.DISTANCIA_PROPRIEDADE_RURAL(P.ID_PROPRIEDADE_RURAL, "
+               "vorda.pkg_vorda.Get_Empresa, 'A') +",
+               "       vorda_pec.pkg_propriedade_rural_distanc.DISTANCIA_PROPRIEDADE_RURAL(P.ID_PROPRIEDADE_RURAL, "
+               "vorda.pkg_vorda.Get_Empresa, 'T') \"Distancia KM\",",
+               "       P.ALIQUOTA_FUNRURAL,",
+               "       E.TIPO_ENTIDADE,",
+               "       PC.POSSUI_CNPJ,",
+               // The newest history row decides: greatest date, and among equal dates the greatest sequence.
+               "       (select H.TIPO",
+               "          from VORDA_PEC.HISTORICO_BLOQUEIO_PROPRIEDADE H",
+               "         where H.ID_PROPRIEDADE_RURAL = P.ID_PROPRIEDADE_RURAL",
+               "           and H.SEQUENCIAL_HISTORICO_BLOQUEIO =",
+               "               (select max(H2.SEQUENCIAL_HISTORICO_BLOQUEIO)",
+               "                  from VORDA_PEC.HISTORICO_BLOQUEIO_PROPRIEDADE H2",
+               "                 where H2.ID_PROPRIEDADE_RURAL = P.ID_PROPRIEDADE_RURAL",
+               "                   and H2.DATA = (select max(H3.DATA)",
+               "                                    from VORDA_PEC.HISTORICO_BLOQUEIO_PROPRIEDADE H3",
+               "                                   where H3.ID_PROPRIEDADE_RURAL = P.ID_PROPRIEDADE_RURAL))) "
+               "Situacao_Bloqueio,",
+           });
     constexpr size_t n = std::size(kColunasGravadas);
     for (size_t i = 1; i < n; ++i) // ALIQUOTA_FUNRURAL is listed above
         sql.Add(std::string("       P.") + kColunasGravadas[i] + (i + 1 < n ? "," : ""));
     Linhas(sql, {
-        "  from VORDA_PEC.PROPRIEDADE_RURAL P",
-        "  left join VORDA_FIN.CEP CEP on CEP.CEP = P.CEP",
-        "  left join VORDA_FIN.CIDADE C on C.ID_CIDADE = CEP.CODIGO_CIDADE",
-        "  join VORDA_VEN.ENTIDADE E on E.ID_ENTIDADE = P.ID_ENTIDADE",
-        "  left join VORDA_PEC.PECUARISTA PC on PC.ID_ENTIDADE = P.ID_ENTIDADE",
-        " where (P.ID_ENTIDADE = :ENTIDADE or :ENTIDADE = 0)",
-        " order by E.NOME, P.DESCRICAO",
-        ")",
-        "/* Clausula WHERE */",
-        "/* Clausula ORDER BY */",
-    });
+                    "  from VORDA_PEC.PROPRIEDADE_RURAL P",
+                    "  left join VORDA_FIN.CEP CEP on CEP.CEP = P.CEP",
+                    "  left join VORDA_FIN.CIDADE C on C.ID_CIDADE = CEP.CODIGO_CIDADE",
+                    "  join VORDA_VEN.ENTIDADE E on E.ID_ENTIDADE = P.ID_ENTIDADE",
+                    "  left join VORDA_PEC.PECUARISTA PC on PC.ID_ENTIDADE = P.ID_ENTIDADE",
+                    " where (P.ID_ENTIDADE = :ENTIDADE or :ENTIDADE = 0)",
+                    " order by E.NOME, P.DESCRICAO",
+                    ")",
+                    "/* Clausula WHERE */",
+                    "/* Clausula ORDER BY */",
+                });
 }
 
 void MontaAtualizacao(db::UpdateSQL& upd)
@@ -168,8 +211,7 @@ void Erro(const std::string& texto) { ui::MessageDlg(texto, ui::MsgDlgType::Erro
 TF_PropriedadeRural::TF_PropriedadeRural(ui::Component* owner)
     : TCF_PropriedadeRural(owner), entidade_(std::make_unique<db::Query>("Data_Base")),
       tipoEntidade_(std::make_unique<db::Query>("Data_Base")), historico_(std::make_unique<db::Query>("Data_Base")),
-      permissao_(std::make_unique<db::Query>("Data_Base")),
-      verificaBloqueio_(std::make_unique<db::Query>("Data_Base")),
+      permissao_(std::make_unique<db::Query>("Data_Base")), verificaBloqueio_(std::make_unique<db::Query>("Data_Base")),
       configVorda_(std::make_unique<db::Query>("Data_Base")), updHistorico_(std::make_unique<db::UpdateSQL>())
 {
     SetName("F_PropriedadeRural");
@@ -184,17 +226,16 @@ TF_PropriedadeRural::TF_PropriedadeRural(ui::Component* owner)
     MainTable->BeforePost = [this](db::Query& q) { MainTableBeforePost(q); };
 
     Q_Entidade = entidade_.get();
-    Linhas(Q_Entidade->SQL(), {"select /*PRG# 3397*/ ID_ENTIDADE, CODIGO_ENTIDADE, NOME",
-                               "  from VORDA_VEN.ENTIDADE",
+    Linhas(Q_Entidade->SQL(), {"select /*PRG# 3397*/ ID_ENTIDADE, CODIGO_ENTIDADE, NOME", "  from VORDA_VEN.ENTIDADE",
                                " where CODIGO_ENTIDADE = :ENTIDADE"});
     DS_Entidade = new ui::DataSource(this, "DS_Entidade", Q_Entidade);
     DBText1->SetDataSource(DS_Entidade);
     DBText1->SetDataField("NOME");
 
     Q_Tipo_Entidade = tipoEntidade_.get();
-    Linhas(Q_Tipo_Entidade->SQL(), {"select /*PRG# 3397*/ ID_TIPO_ENTIDADE, DESCRICAO",
-                                    "  from VORDA_VEN.TIPO_ENTIDADE",
-                                    " where CODIGO_TIPO_ENTIDADE = :CODIGO_TIPO_ENTIDADE"});
+    Linhas(Q_Tipo_Entidade->SQL(),
+           {"select /*PRG# 3397*/ ID_TIPO_ENTIDADE, DESCRICAO", "  from VORDA_VEN.TIPO_ENTIDADE",
+            " where CODIGO_TIPO_ENTIDADE = :CODIGO_TIPO_ENTIDADE"});
 
     Q_HistoricoBloqueioPropriedade = historico_.get();
     UPD_BloqueioPropriedade = updHistorico_.get();
@@ -212,28 +253,30 @@ TF_PropriedadeRural::TF_PropriedadeRural(ui::Component* owner)
             "values (:SEQUENCIAL_HISTORICO_BLOQUEIO, :DATA, :MOTIVO, :TIPO, :ID_PROPRIEDADE_RURAL, trim(user))"});
     Q_HistoricoBloqueioPropriedade->setCachedUpdates(true);
     Q_HistoricoBloqueioPropriedade->setUpdateObject(UPD_BloqueioPropriedade);
-    Q_HistoricoBloqueioPropriedade->AfterInsert = [this](db::Query& q) { Q_HistoricoBloqueioPropriedadeAfterInsert(q); };
+    Q_HistoricoBloqueioPropriedade->AfterInsert = [this](db::Query& q) {
+        Q_HistoricoBloqueioPropriedadeAfterInsert(q);
+    };
     Q_HistoricoBloqueioPropriedade->AfterPost = [this](db::Query& q) { Q_HistoricoBloqueioPropriedadeAfterPost(q); };
-    DS_HistoricoBloqueioPropriedade = new ui::DataSource(this, "DS_HistoricoBloqueioPropriedade", Q_HistoricoBloqueioPropriedade);
+    DS_HistoricoBloqueioPropriedade =
+        new ui::DataSource(this, "DS_HistoricoBloqueioPropriedade", Q_HistoricoBloqueioPropriedade);
 
     Q_Permissao = permissao_.get();
-    Linhas(Q_Permissao->SQL(), {"select /*PRG# 3397*/ PERMITE_BLOQUEAR_PROPRIEDADE",
-                                "  from VORDA_RH.FUNCIONARIO",
+    Linhas(Q_Permissao->SQL(), {"select /*PRG# 3397*/ PERMITE_BLOQUEAR_PROPRIEDADE", "  from VORDA_RH.FUNCIONARIO",
                                 " where USERNAME = user"});
 
     // Among rows of the same date the greatest sequence comes first, as in the list.
     Q_VerificaBloqueio = verificaBloqueio_.get();
-    Linhas(Q_VerificaBloqueio->SQL(), {"select /*PRG# 3397*/ TIPO",
-                                       "  from VORDA_PEC.HISTORICO_BLOQUEIO_PROPRIEDADE",
-                                       " where ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL",
-                                       "   and DATA = (select max(DATA)",
-                                       "                 from VORDA_PEC.HISTORICO_BLOQUEIO_PROPRIEDADE",
-                                       "                where ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL)",
-                                       " order by SEQUENCIAL_HISTORICO_BLOQUEIO desc"});
+    Linhas(Q_VerificaBloqueio->SQL(),
+           {"select /*PRG# 3397*/ TIPO", "  from VORDA_PEC.HISTORICO_BLOQUEIO_PROPRIEDADE",
+            " where ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL", "   and DATA = (select max(DATA)",
+            "                 from VORDA_PEC.HISTORICO_BLOQUEIO_PROPRIEDADE",
+            "                where ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL)",
+            " order by SEQUENCIAL_HISTORICO_BLOQUEIO desc"});
 
     Q_ConfigVorda = configVorda_.get();
-    Linhas(Q_ConfigVorda->SQL(), {"select /*PRG#3398*/ CODIGO_PAIS_EMPRESA, UTILIZA_WEBSERVICE_CEP, NOMENCLATURA_INSC_PRODUTOR",
-                                  "  from VORDA.CONFIG_VORDA"});
+    Linhas(Q_ConfigVorda->SQL(),
+           {"select /*PRG#3398*/ CODIGO_PAIS_EMPRESA, UTILIZA_WEBSERVICE_CEP, NOMENCLATURA_INSC_PRODUTOR",
+            "  from VORDA.CONFIG_VORDA"});
 
     // One handler serves new, change, delete and the grid's double click.
     B_Novo->OnClick = [this](ui::Component* s) { B_NovoClick(s); };
@@ -364,10 +407,8 @@ void TF_PropriedadeRural::Edit1Exit(ui::Component*)
     bool pecuarista;
     {
         db::Query q("Data_Base");
-        Linhas(q.SQL(), {"select /*PRG# 3397*/ ID_ENTIDADE",
-                         "  from VORDA_VEN.RELACIONAMENTO_ENTIDADE",
-                         " where ID_ENTIDADE = :ID_ENTIDADE",
-                         "   and ID_TIPO_ENTIDADE = :ID_TIPO_ENTIDADE"});
+        Linhas(q.SQL(), {"select /*PRG# 3397*/ ID_ENTIDADE", "  from VORDA_VEN.RELACIONAMENTO_ENTIDADE",
+                         " where ID_ENTIDADE = :ID_ENTIDADE", "   and ID_TIPO_ENTIDADE = :ID_TIPO_ENTIDADE"});
         q.ParamByName("ID_ENTIDADE").setDataType(db::FieldType::Float);
         q.ParamByName("ID_ENTIDADE").setValue(idEntidade);
         q.ParamByName("ID_TIPO_ENTIDADE").setDataType(db::FieldType::Float);
@@ -568,10 +609,8 @@ bool TF_PropriedadeRural::ValidaTotalDigitosIE(const std::string& IE)
 bool TF_PropriedadeRural::VerificaIEPecuarista(const std::string& IE, double Pecuarista)
 {
     db::Query q("Data_Base");
-    Linhas(q.SQL(), {"select /*PRG# 3397*/ count(*) QUANTIDADE",
-                     "  from VORDA_PEC.PROPRIEDADE_RURAL",
-                     " where ID_ENTIDADE = :PECUARISTA",
-                     "   and trim(INSCRICAO_PRODUTOR) = trim(:IE)"});
+    Linhas(q.SQL(), {"select /*PRG# 3397*/ count(*) QUANTIDADE", "  from VORDA_PEC.PROPRIEDADE_RURAL",
+                     " where ID_ENTIDADE = :PECUARISTA", "   and trim(INSCRICAO_PRODUTOR) = trim(:IE)"});
     q.ParamByName("PECUARISTA").setAsFloat(Pecuarista);
     q.ParamByName("IE").setAsString(IE);
     q.Open();

@@ -9,33 +9,38 @@ TDeDadosParaJSONList* ListaCedenteJSON = nullptr;
 TDeDadosParaJSONList* ListaContaJSON = nullptr;
 TDeDadosParaJSONList* ListaConvenioJSON = nullptr;
 
-int TDeDadosParaJSONList::AddObject(const std::string& S, std::unique_ptr<TDeDadosParaJSON> Entry) {
+int TDeDadosParaJSONList::AddObject(const std::string& S, std::unique_ptr<TDeDadosParaJSON> Entry)
+{
     FItems.emplace_back(S, std::move(Entry));
     return Count() - 1;
 }
 
-void TDeDadosParaJSONList::CheckIndex(int Index) const {
-    if (Index < 0 || Index >= Count())
-        throw rtl::Exception("List index out of bounds (" + std::to_string(Index) + ")");
+void TDeDadosParaJSONList::CheckIndex(int Index) const
+{
+    if (Index < 0 || Index >= Count()) throw rtl::Exception("List index out of bounds (" + std::to_string(Index) + ")");
 }
 
-const std::string& TDeDadosParaJSONList::Strings(int Index) const {
+const std::string& TDeDadosParaJSONList::Strings(int Index) const
+{
     CheckIndex(Index);
     return FItems[static_cast<size_t>(Index)].first;
 }
 
-TDeDadosParaJSON* TDeDadosParaJSONList::Objects(int Index) const {
+TDeDadosParaJSON* TDeDadosParaJSONList::Objects(int Index) const
+{
     CheckIndex(Index);
     return FItems[static_cast<size_t>(Index)].second.get();
 }
 
-int TDeDadosParaJSONList::IndexOf(const std::string& S) const {
+int TDeDadosParaJSONList::IndexOf(const std::string& S) const
+{
     for (int i = 0; i < Count(); ++i)
         if (rtl::SameText(FItems[static_cast<size_t>(i)].first, S)) return i;
     return -1;
 }
 
-void TDeDadosParaJSONList::Clear() {
+void TDeDadosParaJSONList::Clear()
+{
     // Index order, as the entries were added.
     for (auto& item : FItems) item.second.reset();
     FItems.clear();
@@ -51,14 +56,16 @@ void PreencheListaCedente(TDeDadosParaJSONList&) {}
 void PreencheListaConta(TDeDadosParaJSONList&) {}
 void PreencheListaConvenio(TDeDadosParaJSONList&) {}
 
-void Cria(TDeDadosParaJSONList*& lista, void (*preenche)(TDeDadosParaJSONList&)) {
+void Cria(TDeDadosParaJSONList*& lista, void (*preenche)(TDeDadosParaJSONList&))
+{
     if (lista) return;
     auto nova = std::make_unique<TDeDadosParaJSONList>();
     preenche(*nova);
     lista = nova.release();
 }
 
-void Libera(TDeDadosParaJSONList*& lista) {
+void Libera(TDeDadosParaJSONList*& lista)
+{
     if (!lista) return;
     TDeDadosParaJSONList* l = lista;
     l->Clear();
@@ -68,7 +75,8 @@ void Libera(TDeDadosParaJSONList*& lista) {
 
 } // namespace
 
-void InitializeUDeDadosParaJSON() {
+void InitializeUDeDadosParaJSON()
+{
     Cria(ListaTituloJSON, PreencheListaTitulo);
     Cria(ListaImpressaoJSON, PreencheListaImpressao);
     Cria(ListaCedenteJSON, PreencheListaCedente);
@@ -76,7 +84,8 @@ void InitializeUDeDadosParaJSON() {
     Cria(ListaConvenioJSON, PreencheListaConvenio);
 }
 
-void FinalizeUDeDadosParaJSON() {
+void FinalizeUDeDadosParaJSON()
+{
     Libera(ListaTituloJSON);
     Libera(ListaImpressaoJSON);
     Libera(ListaCedenteJSON);

@@ -20,11 +20,10 @@ enum class TJSONTipoCampo : std::uint8_t {
 // Stores what it is given; an empty or blank name is kept as it is.
 class TDeDadosParaJSON {
 public:
-    TDeDadosParaJSON(std::string ANomeColunaDataSet, std::string ANomeColunaAPI,
-                     TJSONTipoCampo ATipoDoCampoJSon)
-        : FNomeColunaDataSet(std::move(ANomeColunaDataSet)),
-          FNomeColunaAPI(std::move(ANomeColunaAPI)),
-          FTipoDoCampoJSON(ATipoDoCampoJSon) {}
+    TDeDadosParaJSON(std::string ANomeColunaDataSet, std::string ANomeColunaAPI, TJSONTipoCampo ATipoDoCampoJSon)
+        : FNomeColunaDataSet(std::move(ANomeColunaDataSet)), FNomeColunaAPI(std::move(ANomeColunaAPI)),
+          FTipoDoCampoJSON(ATipoDoCampoJSon)
+    {}
 
     const std::string& NomeColunaDataSet() const { return FNomeColunaDataSet; }
     const std::string& NomeColunaAPI() const { return FNomeColunaAPI; }

@@ -15,11 +15,12 @@ TDataModule_Library* DataModule_Library = nullptr;
 namespace {
 
 const char* const kDesignParams[] = {
-    "NET PROTOCOL=TNS", "OPEN MODE=READ/WRITE", "SCHEMA CACHE SIZE=8", "LANGDRIVER=BLLT1PT0",
-    "SQLQRYMODE=SERVER", "SQLPASSTHRU MODE=SHARED AUTOCOMMIT", "SCHEMA CACHE TIME=-1", "MAX ROWS=-1",
-    "BATCH COUNT=200", "ENABLE SCHEMA CACHE=FALSE", "SCHEMA CACHE DIR=", "ENABLE BCD=FALSE",
-    "ENABLE INTEGERS=FALSE", "LIST SYNONYMS=NONE", "ROWSET SIZE=20", "BLOBS TO CACHE=6144", "BLOB SIZE=8192",
-    "DEFAULT COMPANY=1"};
+    "NET PROTOCOL=TNS",          "OPEN MODE=READ/WRITE", "SCHEMA CACHE SIZE=8",
+    "LANGDRIVER=BLLT1PT0",       "SQLQRYMODE=SERVER",    "SQLPASSTHRU MODE=SHARED AUTOCOMMIT",
+    "SCHEMA CACHE TIME=-1",      "MAX ROWS=-1",          "BATCH COUNT=200",
+    "ENABLE SCHEMA CACHE=FALSE", "SCHEMA CACHE DIR=",    "ENABLE BCD=FALSE",
+    "ENABLE INTEGERS=FALSE",     "LIST SYNONYMS=NONE",   "ROWSET SIZE=20",
+    "BLOBS TO CACHE=6144",       "BLOB SIZE=8192",       "DEFAULT COMPANY=1"};
 
 // Runs one statement on a query of its own, freed also on error.
 void execOn(const std::string& databaseName, const std::string& sql, const std::function<void(db::Query&)>& bind = {})
@@ -62,7 +63,10 @@ void TcxLocalizer::LoadFromFile(const std::string& path)
 
 void TcxLocalizer::SetLanguageIndex(int index)
 {
-    if (languages_.empty()) { index_ = -1; return; }
+    if (languages_.empty()) {
+        index_ = -1;
+        return;
+    }
     index_ = std::clamp(index, 0, int(languages_.size()) - 1);
 }
 

@@ -24,24 +24,17 @@ namespace {
 constexpr const char* kDataBase = "Data_Base";
 
 // A query of our own on the shared connection; freed (closed) on every way out.
-std::unique_ptr<db::Query> NovaQuery()
-{
-    return std::make_unique<db::Query>(kDataBase);
-}
+std::unique_ptr<db::Query> NovaQuery() { return std::make_unique<db::Query>(kDataBase); }
 
 bool InicioNome(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
-bool RestoNome(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$' || c == '#';
-}
+bool RestoNome(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$' || c == '#'; }
 
 // Names that the calling code splices into a statement: nothing but a plain name may pass,
 // so that no text that reached a caller can change what the statement does.
 void ExigeNomeSimples(const std::string& nome)
 {
-    if (!vorda_detail::NomeSimples(nome))
-        throw rtl::Exception("Nome inválido para o comando SQL: \"" + nome + "\"");
+    if (!vorda_detail::NomeSimples(nome)) throw rtl::Exception("Nome inválido para o comando SQL: \"" + nome + "\"");
 }
 
 } // namespace
@@ -182,8 +175,7 @@ void HabilitaControles(ui::Control& Controle, bool Habilita)
     for (ui::Control* filho : Controle.Controls()) {
         if (filho->InheritsFrom("TWinControl") && filho->ControlCount() > 0) HabilitaControles(*filho, Habilita);
 
-        if (filho->InheritsFrom("TEdit") || filho->InheritsFrom("TDBEdit"))
-            SomenteLeitura(*filho, !Habilita);
+        if (filho->InheritsFrom("TEdit") || filho->InheritsFrom("TDBEdit")) SomenteLeitura(*filho, !Habilita);
         else if (De(*filho, {"TCustomEdit", "TButton", "TSpeedButton", "TCustomRadioGroup", "TCheckBox", "TDBCheckBox",
                              "TcxRadioGroup", "TcxDateEdit", "TcxDBDateEdit", "TDBLookupComboBox", "TcxGrid"}))
             filho->SetEnabled(Habilita);

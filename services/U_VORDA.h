@@ -13,8 +13,12 @@
 
 class QImage;
 
-namespace db { class Query; }
-namespace ui { class Control; }
+namespace db {
+class Query;
+}
+namespace ui {
+class Control;
+}
 
 // Legal name of a company, upper case; "<Todas>" for a code <= 0 (no query then); empty
 // when no company has the code.
@@ -79,8 +83,8 @@ using rtl::IIf;
 
 namespace vorda_detail {
 // The text BuscaCampo sends, as SQL lines (checked names; raises rtl::Exception otherwise).
-void MontaBuscaCampo(db::Query& q, const std::string& Tabela, const std::string& Campo,
-                     const std::string& Chave, const std::string& Condicao, const rtl::Variant& Valor);
+void MontaBuscaCampo(db::Query& q, const std::string& Tabela, const std::string& Campo, const std::string& Chave,
+                     const std::string& Condicao, const rtl::Variant& Valor);
 // A plain name: one or two dot-separated parts, each a letter followed by letters, digits,
 // '_', '$' or '#'.
 bool NomeSimples(const std::string& nome);

@@ -20,19 +20,22 @@ public:
     int L() const { return static_cast<int>(t_.size()); }
 
     // Positions count from 1.
-    char Char(int pos) const {
+    char Char(int pos) const
+    {
         if (pos < 1 || pos > L()) throw Rejected{};
         return t_[static_cast<size_t>(pos - 1)];
     }
 
-    int Digit(int pos) const {
+    int Digit(int pos) const
+    {
         const char c = Char(pos);
         if (c < '0' || c > '9') throw Rejected{};
         return c - '0';
     }
 
     // Two leading characters compared as text.
-    bool StartsWith(std::string_view prefixo) const {
+    bool StartsWith(std::string_view prefixo) const
+    {
         for (size_t i = 0; i < prefixo.size(); ++i)
             if (Char(static_cast<int>(i) + 1) != prefixo[i]) return false;
         return true;
@@ -42,14 +45,16 @@ public:
     int FirstTwo() const { return Digit(1) * 10 + Digit(2); }
 
     // Weights applied to consecutive positions starting at `first`.
-    int Sum(int first, std::initializer_list<int> pesos) const {
+    int Sum(int first, std::initializer_list<int> pesos) const
+    {
         int s = 0, pos = first;
         for (int p : pesos) s += Digit(pos++) * p;
         return s;
     }
 
     // Zeros on the left up to n characters; unchanged when already as long.
-    Numero Padded(int n) const {
+    Numero Padded(int n) const
+    {
         if (L() >= n) return *this;
         return Numero(std::string(static_cast<size_t>(n - L()), '0') + t_);
     }
@@ -63,7 +68,8 @@ private:
 };
 
 // The usual mod-11 digit: remainders 0 and 1 give 0.
-int Mod11(int s) {
+int Mod11(int s)
+{
     const int r = s % 11;
     return r < 2 ? 0 : 11 - r;
 }
@@ -71,29 +77,31 @@ int Mod11(int s) {
 int Result(bool ok) { return ok ? 0 : 1; }
 
 // Eight positions weighted 9 down to 2, mod-11 digit in position 9.
-int RegraPadrao(const Numero& d) {
-    return Result(Mod11(d.Sum(1, {9, 8, 7, 6, 5, 4, 3, 2})) == d.Digit(9));
-}
+int RegraPadrao(const Numero& d) { return Result(Mod11(d.Sum(1, {9, 8, 7, 6, 5, 4, 3, 2})) == d.Digit(9)); }
 
 // Two mod-11 digits in positions 12 and 13.
-int RegraDuploDigito13(const Numero& d) {
+int RegraDuploDigito13(const Numero& d)
+{
     if (Mod11(d.Sum(1, {4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2})) != d.Digit(12)) return 1;
     return Result(Mod11(d.Sum(1, {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2})) == d.Digit(13));
 }
 
-int AC(const Numero& d) {
+int AC(const Numero& d)
+{
     if (!d.StartsWith("01")) return 1;
     return RegraDuploDigito13(d);
 }
 
-int AL(const Numero& d) {
+int AL(const Numero& d)
+{
     if (!d.StartsWith("24")) return 1;
     int dig = d.Sum(1, {9, 8, 7, 6, 5, 4, 3, 2}) * 10 % 11;
     if (dig == 10) dig = 0;
     return Result(dig == d.Digit(9));
 }
 
-int AP(const Numero& d) {
+int AP(const Numero& d)
+{
     if (!d.StartsWith("03")) return 1;
     long n = 0;
     for (int i = 1; i <= 8; ++i) n = n * 10 + d.Digit(i);
@@ -111,7 +119,8 @@ int AP(const Numero& d) {
     return Result(dig == d.Digit(9));
 }
 
-int AM(const Numero& d) {
+int AM(const Numero& d)
+{
     const int s = d.Sum(1, {9, 8, 7, 6, 5, 4, 3, 2});
     const int r = s < 11 ? 11 - s : s % 11;
     const int dig = r < 2 ? 0 : 11 - r;
@@ -121,7 +130,8 @@ int AM(const Numero& d) {
 // Bahia: class 10 or 11 by the first digit; the second check digit is computed first.
 // A remainder that would give 10 or 11 gives 0, as the other steps of the same rule do:
 // otherwise no number of that series could ever be accepted.
-int BA(const Numero& d) {
+int BA(const Numero& d)
+{
     if (d.L() != 8 && d.L() != 9) return 0;
     const int primeiro = d.Digit(1);
     const bool classe11 = primeiro == 6 || primeiro == 7 || primeiro == 9;
@@ -150,23 +160,27 @@ int BA(const Numero& d) {
     return Result(primeiroDig == d.Digit(8));
 }
 
-int GO(const Numero& d) {
+int GO(const Numero& d)
+{
     const int n = d.FirstTwo();
     if (n != 10 && n != 11 && (n < 20 || n > 29)) return 1;
     return RegraPadrao(d);
 }
 
-int MA(const Numero& d) {
+int MA(const Numero& d)
+{
     if (!d.StartsWith("12")) return 1;
     return RegraPadrao(d);
 }
 
-int MT(const Numero& d) {
+int MT(const Numero& d)
+{
     const Numero e = d.Padded(11);
     return Result(Mod11(e.Sum(1, {3, 2, 9, 8, 7, 6, 5, 4, 3, 2})) == e.Digit(11));
 }
 
-int MS(const Numero& d) {
+int MS(const Numero& d)
+{
     const int n = d.FirstTwo();
     if (n != 28 && n != 50) return 1;
     const int r = d.Sum(1, {9, 8, 7, 6, 5, 4, 3, 2}) % 11;
@@ -175,7 +189,8 @@ int MS(const Numero& d) {
     return Result(dig == d.Digit(9));
 }
 
-int MG(const Numero& d) {
+int MG(const Numero& d)
+{
     // A zero goes in after the municipality code for the first digit.
     const Numero t = d.Sub(1, 3) + Numero("0") + d.Sub(4, 8);
     std::string produtos;
@@ -187,18 +202,21 @@ int MG(const Numero& d) {
     return Result(Mod11(d.Sum(1, {3, 2, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2})) == d.Digit(13));
 }
 
-int PA(const Numero& d) {
+int PA(const Numero& d)
+{
     const int n = d.FirstTwo();
     if (n != 15 && (n < 75 || n > 79)) return 1;
     return RegraPadrao(d);
 }
 
-int PR(const Numero& d) {
+int PR(const Numero& d)
+{
     if (Mod11(d.Sum(1, {3, 2, 7, 6, 5, 4, 3, 2})) != d.Digit(9)) return 1;
     return Result(Mod11(d.Sum(1, {4, 3, 2, 7, 6, 5, 4, 3, 2})) == d.Digit(10));
 }
 
-int PE(const Numero& d) {
+int PE(const Numero& d)
+{
     if (d.L() == 9) {
         if (Mod11(d.Sum(1, {8, 7, 6, 5, 4, 3, 2})) != d.Digit(8)) return 1;
         return Result(Mod11(d.Sum(1, {9, 8, 7, 6, 5, 4, 3, 2})) == d.Digit(9));
@@ -211,17 +229,20 @@ int PE(const Numero& d) {
     return 0;
 }
 
-int PI(const Numero& d) {
+int PI(const Numero& d)
+{
     const Numero e = d.Padded(9);
     return Result(Mod11(e.Sum(1, {9, 8, 7, 6, 5, 4, 3, 2})) == e.Digit(9));
 }
 
-int RJ(const Numero& d) {
+int RJ(const Numero& d)
+{
     const Numero e = d.Padded(8);
     return Result(Mod11(e.Sum(1, {2, 7, 6, 5, 4, 3, 2})) == e.Digit(8));
 }
 
-int RN(const Numero& d) {
+int RN(const Numero& d)
+{
     if (!d.StartsWith("20")) return 1;
     const int l = d.L();
     int s = 0;
@@ -231,12 +252,14 @@ int RN(const Numero& d) {
     return Result(dig == d.Digit(l));
 }
 
-int RS(const Numero& d) {
+int RS(const Numero& d)
+{
     const Numero e = d.Padded(10);
     return Result(Mod11(e.Sum(1, {2, 9, 8, 7, 6, 5, 4, 3, 2})) == e.Digit(10));
 }
 
-int RO(const Numero& d) {
+int RO(const Numero& d)
+{
     // Nine-digit numbers are the older layout: municipality code, then six digits.
     const Numero e = d.L() == 9 ? Numero("00000000") + d.Sub(4, 6) : d;
     const int r = e.Sum(1, {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}) % 11;
@@ -244,12 +267,14 @@ int RO(const Numero& d) {
     return Result(dig == e.Digit(14));
 }
 
-int RR(const Numero& d) {
+int RR(const Numero& d)
+{
     if (!d.StartsWith("24")) return 1;
     return Result(d.Sum(1, {1, 2, 3, 4, 5, 6, 7, 8}) % 9 == d.Digit(9));
 }
 
-int SP(const Numero& d) {
+int SP(const Numero& d)
+{
     if (d.L() == 12) {
         if (d.Sum(1, {1, 3, 4, 5, 6, 7, 8, 10}) % 11 % 10 != d.Digit(9)) return 1;
         return Result(d.Sum(1, {3, 2, 10, 9, 8, 7, 6, 5, 4, 3, 2}) % 11 % 10 == d.Digit(12));
@@ -262,7 +287,8 @@ int SP(const Numero& d) {
     return 0;
 }
 
-int TO(const Numero& d) {
+int TO(const Numero& d)
+{
     // Positions 3 and 4 hold the kind of the registration and take no part.
     const int s = d.Sum(1, {9, 8}) + d.Sum(5, {7, 6, 5, 4, 3, 2});
     return Result(Mod11(s) == d.Digit(11));
@@ -274,17 +300,39 @@ struct Regra {
 };
 
 const Regra kRegras[] = {
-    {"AC", AC}, {"AL", AL}, {"AP", AP}, {"AM", AM}, {"BA", BA},
-    {"CE", RegraPadrao}, {"DF", RegraDuploDigito13}, {"ES", RegraPadrao}, {"GO", GO},
-    {"MA", MA}, {"MT", MT}, {"MS", MS}, {"MG", MG}, {"PA", PA},
-    {"PB", RegraPadrao}, {"PR", PR}, {"PE", PE}, {"PI", PI}, {"RJ", RJ},
-    {"RN", RN}, {"RS", RS}, {"RO", RO}, {"RR", RR}, {"SC", RegraPadrao},
-    {"SP", SP}, {"SE", RegraPadrao}, {"TO", TO},
+    {"AC", AC},
+    {"AL", AL},
+    {"AP", AP},
+    {"AM", AM},
+    {"BA", BA},
+    {"CE", RegraPadrao},
+    {"DF", RegraDuploDigito13},
+    {"ES", RegraPadrao},
+    {"GO", GO},
+    {"MA", MA},
+    {"MT", MT},
+    {"MS", MS},
+    {"MG", MG},
+    {"PA", PA},
+    {"PB", RegraPadrao},
+    {"PR", PR},
+    {"PE", PE},
+    {"PI", PI},
+    {"RJ", RJ},
+    {"RN", RN},
+    {"RS", RS},
+    {"RO", RO},
+    {"RR", RR},
+    {"SC", RegraPadrao},
+    {"SP", SP},
+    {"SE", RegraPadrao},
+    {"TO", TO},
 };
 
 } // namespace
 
-int ValidaInscricaoEstadual(const std::string& IE, const std::string& UF) {
+int ValidaInscricaoEstadual(const std::string& IE, const std::string& UF)
+{
     try {
         if (IE.empty()) return 1;
         if (rtl::Trim(IE) == "ISENTO") return 0;

@@ -8,10 +8,7 @@ namespace billing::banks {
 namespace {
 
 // Seven-digit agreements use the 17-digit nosso número.
-bool Convenio7(const TqvTitulo& ATitulo)
-{
-    return Caracteres(ATitulo.Cedente.CodigoConvenio) == 7;
-}
+bool Convenio7(const TqvTitulo& ATitulo) { return Caracteres(ATitulo.Cedente.CodigoConvenio) == 7; }
 
 std::string CalcularDigitoNossoNumero(const TqvTitulo& ATitulo)
 {

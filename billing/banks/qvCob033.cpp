@@ -8,10 +8,7 @@ namespace billing::banks {
 namespace {
 
 // A nosso número of more than seven characters (counted as stored) takes the 12-digit form.
-bool NossoNumeroLongo(const TqvTitulo& ATitulo)
-{
-    return Caracteres(ATitulo.NossoNumero) > 7;
-}
+bool NossoNumeroLongo(const TqvTitulo& ATitulo) { return Caracteres(ATitulo.NossoNumero) > 7; }
 
 std::string CalcularDigitoNossoNumero(const TqvTitulo& ATitulo)
 {

@@ -6,15 +6,9 @@ namespace billing::banks {
 
 namespace {
 
-std::string CalcularDigitoNossoNumero(const TqvTitulo& ATitulo)
-{
-    return DigitoCarteiraNossoNumeroP(ATitulo, 2, 10);
-}
+std::string CalcularDigitoNossoNumero(const TqvTitulo& ATitulo) { return DigitoCarteiraNossoNumeroP(ATitulo, 2, 10); }
 
-std::string GetCampoLivreCodigoBarra(const TqvTitulo& ATitulo)
-{
-    return CampoLivreCodigoCedente(ATitulo, '3');
-}
+std::string GetCampoLivreCodigoBarra(const TqvTitulo& ATitulo) { return CampoLivreCodigoCedente(ATitulo, '3'); }
 
 } // namespace
 

@@ -6,8 +6,8 @@ namespace billing::banks {
 
 BankClass TqvBanco133()
 {
-    return CriarClasseBanco({"133", "CRESOL", DigitoCarteiraNossoNumeroP11, CampoLivreAgenciaCarteiraConta,
-                             ArquivosBanco::NaoGera});
+    return CriarClasseBanco(
+        {"133", "CRESOL", DigitoCarteiraNossoNumeroP11, CampoLivreAgenciaCarteiraConta, ArquivosBanco::NaoGera});
 }
 
 } // namespace billing::banks

@@ -6,8 +6,8 @@ namespace billing::banks {
 
 BankClass TqvBanco274()
 {
-    return CriarClasseBanco({"274", "Banco BMP", DigitoCarteiraNossoNumeroP11, CampoLivreAgenciaCarteiraConta,
-                             ArquivosBanco::NaoGera});
+    return CriarClasseBanco(
+        {"274", "Banco BMP", DigitoCarteiraNossoNumeroP11, CampoLivreAgenciaCarteiraConta, ArquivosBanco::NaoGera});
 }
 
 } // namespace billing::banks

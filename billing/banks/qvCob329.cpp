@@ -6,8 +6,8 @@ namespace billing::banks {
 
 BankClass TqvBanco329()
 {
-    return CriarClasseBanco({"329", "QI SCD", DigitoCarteiraNossoNumeroP11, CampoLivreAgenciaCarteiraConta,
-                             ArquivosBanco::NaoGera});
+    return CriarClasseBanco(
+        {"329", "QI SCD", DigitoCarteiraNossoNumeroP11, CampoLivreAgenciaCarteiraConta, ArquivosBanco::NaoGera});
 }
 
 } // namespace billing::banks

@@ -6,10 +6,7 @@ namespace billing::banks {
 
 namespace {
 
-std::string CalcularDigitoNossoNumero(const TqvTitulo& ATitulo)
-{
-    return DigitoCarteiraNossoNumeroP(ATitulo, 3, 10);
-}
+std::string CalcularDigitoNossoNumero(const TqvTitulo& ATitulo) { return DigitoCarteiraNossoNumeroP(ATitulo, 3, 10); }
 
 // The last character tells the bank how the slip was printed.
 std::string GetCampoLivreCodigoBarra(const TqvTitulo& ATitulo)

@@ -6,8 +6,8 @@ namespace billing::banks {
 
 BankClass TqvBanco457()
 {
-    return CriarClasseBanco({"457", "UY3", DigitoCarteiraNossoNumeroP11, CampoLivreAgenciaCarteiraConta,
-                             ArquivosBanco::NaoGera});
+    return CriarClasseBanco(
+        {"457", "UY3", DigitoCarteiraNossoNumeroP11, CampoLivreAgenciaCarteiraConta, ArquivosBanco::NaoGera});
 }
 
 } // namespace billing::banks

@@ -8,10 +8,7 @@ namespace billing::banks {
 
 namespace {
 
-bool Continuacao(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
+bool Continuacao(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // Byte offset of character k (the size when the text is shorter).
 size_t Deslocamento(std::string_view texto, size_t k)
@@ -24,10 +21,7 @@ size_t Deslocamento(std::string_view texto, size_t k)
     return i;
 }
 
-const TqvContaBancaria& Conta(const TqvTitulo& t)
-{
-    return t.Cedente.ContaBancaria;
-}
+const TqvContaBancaria& Conta(const TqvTitulo& t) { return t.Cedente.ContaBancaria; }
 
 // The year is read at the moment of the call, so the same title gives another number in
 // another year.
@@ -39,15 +33,9 @@ std::string NossoNumeroComAno(const TqvTitulo& t)
 
 } // namespace
 
-std::string Campo(std::string_view texto, int n)
-{
-    return AjustarCampo(texto, n, false, '0');
-}
+std::string Campo(std::string_view texto, int n) { return AjustarCampo(texto, n, false, '0'); }
 
-std::string CampoEsquerda(std::string_view texto, int n)
-{
-    return AjustarCampo(texto, n, true, '0');
-}
+std::string CampoEsquerda(std::string_view texto, int n) { return AjustarCampo(texto, n, true, '0'); }
 
 size_t Caracteres(std::string_view texto)
 {
@@ -58,10 +46,7 @@ size_t Caracteres(std::string_view texto)
     return n;
 }
 
-std::string Primeiros(std::string_view texto, size_t k)
-{
-    return std::string(texto.substr(0, Deslocamento(texto, k)));
-}
+std::string Primeiros(std::string_view texto, size_t k) { return std::string(texto.substr(0, Deslocamento(texto, k))); }
 
 std::string SemUltimos(std::string_view texto, size_t k)
 {
@@ -69,10 +54,7 @@ std::string SemUltimos(std::string_view texto, size_t k)
     return n <= k ? std::string() : Primeiros(texto, n - k);
 }
 
-std::string AnoAtual2()
-{
-    return rtl::ZeroPad(rtl::DecodeDate(rtl::Date()).year % 100, 2);
-}
+std::string AnoAtual2() { return rtl::ZeroPad(rtl::DecodeDate(rtl::Date()).year % 100, 2); }
 
 std::string DigitoP(std::string_view s)
 {
@@ -103,10 +85,7 @@ std::string DigitoCarteiraNossoNumeroP(const TqvTitulo& t, int larguraCarteira, 
     return DigitoP(Campo(t.Carteira, larguraCarteira) + Campo(t.NossoNumero, larguraNossoNumero));
 }
 
-std::string DigitoCarteiraNossoNumeroP11(const TqvTitulo& t)
-{
-    return DigitoCarteiraNossoNumeroP(t, 2, 11);
-}
+std::string DigitoCarteiraNossoNumeroP11(const TqvTitulo& t) { return DigitoCarteiraNossoNumeroP(t, 2, 11); }
 
 std::string CampoLivreAgenciaCarteiraConta(const TqvTitulo& t)
 {

@@ -19,8 +19,8 @@ int main()
     });
     banco.Publish("GetCampoLivreCodigoBarra", [](const TqvTitulo& t) {
         const auto& conta = t.Cedente.ContaBancaria;
-        const std::string agenciaConta = AjustarCampo(conta.CodigoAgencia, 4, false, '0') +
-                                         AjustarCampo(conta.NumeroConta, 5, false, '0');
+        const std::string agenciaConta =
+            AjustarCampo(conta.CodigoAgencia, 4, false, '0') + AjustarCampo(conta.NumeroConta, 5, false, '0');
         return AjustarCampo(t.Carteira, 3, false, '0') + AjustarCampo(t.NossoNumero, 8, false, '0') +
                t.CalcularDigitoNossoNumero() + agenciaConta + DigitoModulo10(agenciaConta) + "000";
     });

@@ -25,8 +25,7 @@ const Sequence kSequences[] = {
      "sequencial_historico_bloqueio"},
     {"VORDA_PEC.SQ_PROPRIEDADE_RURAL_DISTANCIA", "vorda_pec.propriedade_rural_distancia",
      "id_propriedade_rural_distancia"},
-    {"VORDA_PEC.SQ_PROPRIEDADE_RURAL_DOCTOS", "vorda_pec.propriedade_rural_documentos",
-     "id_propriedade_rural_doctos"},
+    {"VORDA_PEC.SQ_PROPRIEDADE_RURAL_DOCTOS", "vorda_pec.propriedade_rural_documentos", "id_propriedade_rural_doctos"},
     {"VORDA_PEC.SQ_ORDEM_COMPRA_MONITORAMENTO", "vorda_pec.ordem_compra_monitoramento",
      "id_ordem_compra_monitoramento"},
     {"VORDA_FIN.SQ_CIDADE", "vorda_fin.cidade", "id_cidade"},
@@ -36,8 +35,7 @@ const Sequence kSequences[] = {
 const char* script(const char* name)
 {
     for (const auto& s : detail::sqlScripts())
-        if (std::strcmp(s.name, name) == 0)
-            return s.text;
+        if (std::strcmp(s.name, name) == 0) return s.text;
     throw db::EDatabaseError(std::string("hostdb: script ") + name + " not embedded");
 }
 
@@ -69,12 +67,10 @@ void install(db::Connection& conn)
     detail::defineRoutines(conn);
     atomically(conn, [&] {
         for (const auto& s : detail::sqlScripts())
-            if (std::strcmp(s.name, "demo") != 0)
-                conn.execScript(s.text);
+            if (std::strcmp(s.name, "demo") != 0) conn.execScript(s.text);
     });
     for (const auto& s : kSequences)
-        if (!conn.sequenceExists(s.name))
-            conn.createSequence(s.name);
+        if (!conn.sequenceExists(s.name)) conn.createSequence(s.name);
 }
 
 void loadDemo(db::Connection& conn)
@@ -82,10 +78,9 @@ void loadDemo(db::Connection& conn)
     atomically(conn, [&] { conn.execScript(script("demo")); });
     // Sequences go on after the demo's keys; a value once taken is never given again.
     for (const auto& s : kSequences) {
-        int64_t last = conn.selectValue(std::string("SELECT COALESCE(MAX(") + s.key + "), 0) FROM " + s.table)
-                           .toInt64();
-        while (conn.nextVal(s.name) < last) {
-        }
+        int64_t last =
+            conn.selectValue(std::string("SELECT COALESCE(MAX(") + s.key + "), 0) FROM " + s.table).toInt64();
+        while (conn.nextVal(s.name) < last) {}
     }
 }
 
@@ -95,8 +90,7 @@ std::unique_ptr<db::Connection> openDemo(const std::string& folder)
     std::filesystem::create_directories(folder);
     auto conn = db::Connection::open(folder);
     install(*conn);
-    if (!existed)
-        loadDemo(*conn);
+    if (!existed) loadDemo(*conn);
     return conn;
 }
 
@@ -118,8 +112,7 @@ void writeSession(db::Connection& conn, const std::vector<std::pair<std::string,
         int64_t last = conn.selectValue("SELECT COALESCE(MAX(n_value), 0) FROM vorda.vorda_session").toInt64();
         for (const auto& [name, value] : params)
             conn.exec("INSERT INTO vorda.vorda_session (name, n_value, c_value) VALUES (?1, ?2, ?3)",
-                      {rtl::Variant(std::string(kSessionMarker) + name), rtl::Variant(++last),
-                       rtl::Variant(value)});
+                      {rtl::Variant(std::string(kSessionMarker) + name), rtl::Variant(++last), rtl::Variant(value)});
     });
 }
 
@@ -128,8 +121,9 @@ void addPendingInconsistency(db::Connection& conn, const Inconsistencia& row)
     conn.exec("INSERT INTO vorda_fis.inconsistencia_contab_linhas"
               " (id_conexao, pendente, codigo_empresa, data, chave, especie, documento, descricao_erro)"
               " VALUES (hostdb_conexao(), 1, ?1, ?2, ?3, ?4, ?5, ?6)",
-              {rtl::Variant(row.codigoEmpresa), row.data == 0 ? rtl::Variant() : rtl::Variant::DateTime(row.data), rtl::Variant(row.chave),
-               rtl::Variant(row.especie), rtl::Variant(row.documento), rtl::Variant(row.descricaoErro)});
+              {rtl::Variant(row.codigoEmpresa), row.data == 0 ? rtl::Variant() : rtl::Variant::DateTime(row.data),
+               rtl::Variant(row.chave), rtl::Variant(row.especie), rtl::Variant(row.documento),
+               rtl::Variant(row.descricaoErro)});
 }
 
 } // namespace hostdb

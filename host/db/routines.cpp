@@ -26,10 +26,7 @@ void conexaoFunction(sqlite3_context* ctx, int, sqlite3_value**)
     sqlite3_result_int64(ctx, (*state)->id);
 }
 
-void releaseState(void* p)
-{
-    delete static_cast<StatePtr*>(p);
-}
+void releaseState(void* p) { delete static_cast<StatePtr*>(p); }
 
 // Random, so that connections of different processes on the same files never share one.
 int64_t newIdentity()
@@ -47,8 +44,7 @@ int64_t newIdentity()
 const rtl::Variant& arg(const Args& args, size_t i, const char* routine)
 {
     if (i >= args.size())
-        throw db::EDatabaseError(std::string(routine) + ": argumento " + std::to_string(i + 1) +
-                                 " não informado");
+        throw db::EDatabaseError(std::string(routine) + ": argumento " + std::to_string(i + 1) + " não informado");
     return args[i];
 }
 
@@ -56,27 +52,21 @@ const rtl::Variant& arg(const Args& args, size_t i, const char* routine)
 // without decimals.
 std::string textOf(const rtl::Variant& v)
 {
-    if (v.type() == rtl::Variant::Type::Int)
-        return std::to_string(v.intValue());
+    if (v.type() == rtl::Variant::Type::Int) return std::to_string(v.intValue());
     if (v.type() == rtl::Variant::Type::Double) {
         double d = v.doubleValue();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15)
-            return std::to_string(int64_t(d));
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15) return std::to_string(int64_t(d));
     }
     return v.toString();
 }
 
-rtl::Variant optionalText(const std::optional<std::string>& s)
-{
-    return s ? rtl::Variant(*s) : rtl::Variant();
-}
+rtl::Variant optionalText(const std::optional<std::string>& s) { return s ? rtl::Variant(*s) : rtl::Variant(); }
 
 // A code kept as a whole number when it is one.
 rtl::Variant numberValue(const rtl::Variant& v)
 {
     double d = v.toDouble();
-    if (d == std::floor(d) && std::fabs(d) < 9e15)
-        return rtl::Variant(int64_t(d));
+    if (d == std::floor(d) && std::fabs(d) < 9e15) return rtl::Variant(int64_t(d));
     return rtl::Variant(d);
 }
 
@@ -95,8 +85,7 @@ void defineTextFunction(db::Connection& conn, const std::string& name,
 int64_t connectionId(db::Connection& conn)
 {
     auto* state = std::any_cast<StatePtr>(&conn.userData());
-    if (!state)
-        throw db::EDatabaseError("hostdb: connection not installed");
+    if (!state) throw db::EDatabaseError("hostdb: connection not installed");
     return (*state)->id;
 }
 
@@ -104,8 +93,7 @@ void defineRoutines(db::Connection& conn)
 {
     // Installing again keeps the session's identity, so its rows stay visible.
     StatePtr state;
-    if (auto* kept = std::any_cast<StatePtr>(&conn.userData()))
-        state = *kept;
+    if (auto* kept = std::any_cast<StatePtr>(&conn.userData())) state = *kept;
     else {
         state = std::make_shared<SessionState>();
         state->id = newIdentity();
@@ -114,25 +102,21 @@ void defineRoutines(db::Connection& conn)
 
     // Innocuous: the views and triggers of the attached schemas call it.
     sqlite3* raw = conn.raw();
-    if (sqlite3_create_function_v2(raw, "hostdb_conexao", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS,
-                                   new StatePtr(state), conexaoFunction, nullptr, nullptr,
-                                   releaseState) != SQLITE_OK)
+    if (sqlite3_create_function_v2(raw, "hostdb_conexao", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, new StatePtr(state),
+                                   conexaoFunction, nullptr, nullptr, releaseState) != SQLITE_OK)
         throw db::EDatabaseError(std::string("hostdb_conexao: ") + sqlite3_errmsg(raw));
 
     // Company selection of the session.
     conn.defineProcedure("VORDA.PKG_VORDA.SET_EMPRESA", [state](db::Connection&, Args& args) {
         const rtl::Variant& codigo = arg(args, 0, "SET_EMPRESA");
-        if (codigo.isNull())
-            throw db::EDatabaseError("SET_EMPRESA: código da empresa não informado");
+        if (codigo.isNull()) throw db::EDatabaseError("SET_EMPRESA: código da empresa não informado");
         state->empresa = numberValue(codigo);
         state->empresaDefinida = true;
     });
     conn.defineFunction("VORDA.PKG_VORDA.GET_EMPRESA", 0, [state](db::Connection& c, const Args&) {
-        if (state->empresaDefinida)
-            return state->empresa;
+        if (state->empresaDefinida) return state->empresa;
         // Until the session picks one, the stand-in's default company.
-        rtl::Variant padrao =
-            c.selectValue("SELECT valor FROM vorda.hostdb_parametro WHERE nome = 'EMPRESA_PADRAO'");
+        rtl::Variant padrao = c.selectValue("SELECT valor FROM vorda.hostdb_parametro WHERE nome = 'EMPRESA_PADRAO'");
         return padrao.isNull() ? padrao : numberValue(padrao);
     });
 
@@ -143,8 +127,8 @@ void defineRoutines(db::Connection& conn)
     // Record rights of the session's user: its own row, else the '*' row, else allowed.
     auto direito = [](const char* coluna) {
         std::string text = std::string("SELECT ") + coluna +
-            " FROM vorda.hostdb_direito WHERE upper(usuario) = upper(?1) OR usuario = '*'"
-            " ORDER BY usuario = '*' LIMIT 1";
+                           " FROM vorda.hostdb_direito WHERE upper(usuario) = upper(?1) OR usuario = '*'"
+                           " ORDER BY usuario = '*' LIMIT 1";
         return [text](db::Connection& c, const Args&) {
             return c.selectValue(text, {rtl::Variant(c.session().userName)});
         };
@@ -157,13 +141,11 @@ void defineRoutines(db::Connection& conn)
     // contains, else the message itself.
     conn.defineFunction("VORDA.PKG_ERRO.MENSAGEM_ERRO", 1, [](db::Connection& c, const Args& args) {
         const rtl::Variant& mensagem = arg(args, 0, "MENSAGEM_ERRO");
-        if (mensagem.isNull())
-            return rtl::Variant();
-        rtl::Variant conhecida = c.selectValue(
-            "SELECT mensagem FROM vorda.hostdb_mensagem_erro"
-            " WHERE length(fragmento) > 0 AND instr(upper(?1), upper(fragmento)) > 0"
-            " ORDER BY ordem LIMIT 1",
-            {rtl::Variant(mensagem.toString())});
+        if (mensagem.isNull()) return rtl::Variant();
+        rtl::Variant conhecida = c.selectValue("SELECT mensagem FROM vorda.hostdb_mensagem_erro"
+                                               " WHERE length(fragmento) > 0 AND instr(upper(?1), upper(fragmento)) > 0"
+                                               " ORDER BY ordem LIMIT 1",
+                                               {rtl::Variant(mensagem.toString())});
         return conhecida.isNull() ? rtl::Variant(mensagem.toString()) : conhecida;
     });
 
@@ -171,14 +153,13 @@ void defineRoutines(db::Connection& conn)
     // and clearing removes them all.
     conn.defineProcedure("VORDA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA",
                          [state](db::Connection& c, Args&) {
-        c.exec("UPDATE vorda_fis.inconsistencia_contab_linhas SET pendente = 0"
-               " WHERE id_conexao = ?1 AND pendente = 1",
-               {rtl::Variant(state->id)});
-    });
-    conn.defineProcedure("VORDA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA",
-                         [state](db::Connection& c, Args&) {
-        c.exec("DELETE FROM vorda_fis.inconsistencia_contab_linhas WHERE id_conexao = ?1",
-               {rtl::Variant(state->id)});
+                             c.exec("UPDATE vorda_fis.inconsistencia_contab_linhas SET pendente = 0"
+                                    " WHERE id_conexao = ?1 AND pendente = 1",
+                                    {rtl::Variant(state->id)});
+                         });
+    conn.defineProcedure("VORDA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA", [state](db::Connection& c,
+                                                                                              Args&) {
+        c.exec("DELETE FROM vorda_fis.inconsistencia_contab_linhas WHERE id_conexao = ?1", {rtl::Variant(state->id)});
     });
 
     conn.defineFunction("VORDA_MAT.CNPJ", 1, [](db::Connection&, const Args& args) {
@@ -188,25 +169,25 @@ void defineRoutines(db::Connection& conn)
 
     // Kilometres of asphalt ('A') or dirt road ('T') between a property and a company;
     // 0 when no distance is recorded for that company.
-    conn.defineFunction("VORDA_PEC.PKG_PROPRIEDADE_RURAL_DISTANC.DISTANCIA_PROPRIEDADE_RURAL", 3,
-                        [](db::Connection& c, const Args& args) {
-        const char* nome = "DISTANCIA_PROPRIEDADE_RURAL";
-        const rtl::Variant& propriedade = arg(args, 0, nome);
-        const rtl::Variant& empresa = arg(args, 1, nome);
-        std::string tipo = rtl::UpperCase(rtl::Trim(textOf(arg(args, 2, nome))));
-        const char* coluna = tipo == "A" ? "distancia_asfalto" : tipo == "T" ? "distancia_terra" : nullptr;
-        if (!coluna)
-            throw db::EDatabaseError(std::string(nome) + ": tipo de distância inválido '" + tipo +
-                                     "' (A asfalto, T terra)");
-        if (propriedade.isNull() || empresa.isNull())
-            return rtl::Variant();
-        rtl::Variant km = c.selectValue(
-            std::string("SELECT COALESCE(SUM(") + coluna + "), 0)"
-            " FROM vorda_pec.propriedade_rural_distancia"
-            " WHERE id_propriedade_rural = ?1 AND codigo_empresa = ?2",
-            {rtl::Variant(propriedade.toDouble()), rtl::Variant(empresa.toDouble())});
-        return rtl::Variant(km.toDouble());
-    });
+    conn.defineFunction(
+        "VORDA_PEC.PKG_PROPRIEDADE_RURAL_DISTANC.DISTANCIA_PROPRIEDADE_RURAL", 3,
+        [](db::Connection& c, const Args& args) {
+            const char* nome = "DISTANCIA_PROPRIEDADE_RURAL";
+            const rtl::Variant& propriedade = arg(args, 0, nome);
+            const rtl::Variant& empresa = arg(args, 1, nome);
+            std::string tipo = rtl::UpperCase(rtl::Trim(textOf(arg(args, 2, nome))));
+            const char* coluna = tipo == "A" ? "distancia_asfalto" : tipo == "T" ? "distancia_terra" : nullptr;
+            if (!coluna)
+                throw db::EDatabaseError(std::string(nome) + ": tipo de distância inválido '" + tipo +
+                                         "' (A asfalto, T terra)");
+            if (propriedade.isNull() || empresa.isNull()) return rtl::Variant();
+            rtl::Variant km = c.selectValue(std::string("SELECT COALESCE(SUM(") + coluna +
+                                                "), 0)"
+                                                " FROM vorda_pec.propriedade_rural_distancia"
+                                                " WHERE id_propriedade_rural = ?1 AND codigo_empresa = ?2",
+                                            {rtl::Variant(propriedade.toDouble()), rtl::Variant(empresa.toDouble())});
+            return rtl::Variant(km.toDouble());
+        });
 
     defineTextFunction(conn, "VORDA.SO_NUMERO", [](std::string_view s) { return soNumero(s); });
     defineTextFunction(conn, "VORDA.FORMATA_CPF", [](std::string_view s) { return formataCpf(s); });

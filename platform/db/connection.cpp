@@ -67,9 +67,12 @@ std::string text(sqlite3_value* v)
 std::string oracleText(sqlite3_value* v)
 {
     switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return std::to_string(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return detail::numberText(sqlite3_value_double(v));
-    default: return text(v);
+    case SQLITE_INTEGER:
+        return std::to_string(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return detail::numberText(sqlite3_value_double(v));
+    default:
+        return text(v);
     }
 }
 
@@ -177,7 +180,8 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool right)
     }
     auto fillChars = utf8Chars(fill);
     std::string padding;
-    for (long long i = 0, need = width - (long long)chars.size(); i < need; ++i) padding += fillChars[size_t(i) % fillChars.size()];
+    for (long long i = 0, need = width - (long long)chars.size(); i < need; ++i)
+        padding += fillChars[size_t(i) % fillChars.size()];
     resultText(ctx, right ? s + padding : padding + s);
 }
 
@@ -203,25 +207,44 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         rtl::DateParts today = rtl::DecodeDate(self(ctx)->serverNow());
         int year = today.year, month = today.month, day = 1, hour = 0, minute = 0, second = 0;
         size_t f = 0, i = 0;
-        auto skipBlanks = [&] { while (i < in.size() && in[i] == ' ') ++i; };
+        auto skipBlanks = [&] {
+            while (i < in.size() && in[i] == ' ') ++i;
+        };
         auto number = [&](int maxDigits) {
             skipBlanks();
             int v = 0, n = 0;
-            while (i < in.size() && n < maxDigits && std::isdigit(static_cast<unsigned char>(in[i]))) v = v * 10 + (in[i++] - '0'), ++n;
+            while (i < in.size() && n < maxDigits && std::isdigit(static_cast<unsigned char>(in[i])))
+                v = v * 10 + (in[i++] - '0'), ++n;
             if (n == 0) bad();
             return v;
         };
         while (f < fmt.size()) {
             auto is = [&](const char* e) { return fmt.compare(f, std::strlen(e), e) == 0; };
-            if (is("YYYY")) { year = number(4); f += 4; }
-            else if (is("HH24")) { hour = number(2); f += 4; }
-            else if (is("YY")) { year = 2000 + number(2); f += 2; }
-            else if (is("MM")) { month = number(2); f += 2; }
-            else if (is("DD")) { day = number(2); f += 2; }
-            else if (is("HH")) { hour = number(2); f += 2; }
-            else if (is("MI")) { minute = number(2); f += 2; }
-            else if (is("SS")) { second = number(2); f += 2; }
-            else if (std::isalnum(static_cast<unsigned char>(fmt[f]))) {
+            if (is("YYYY")) {
+                year = number(4);
+                f += 4;
+            } else if (is("HH24")) {
+                hour = number(2);
+                f += 4;
+            } else if (is("YY")) {
+                year = 2000 + number(2);
+                f += 2;
+            } else if (is("MM")) {
+                month = number(2);
+                f += 2;
+            } else if (is("DD")) {
+                day = number(2);
+                f += 2;
+            } else if (is("HH")) {
+                hour = number(2);
+                f += 2;
+            } else if (is("MI")) {
+                minute = number(2);
+                f += 2;
+            } else if (is("SS")) {
+                second = number(2);
+                f += 2;
+            } else if (std::isalnum(static_cast<unsigned char>(fmt[f]))) {
                 throw EDatabaseError("TO_DATE: format element not supported in '" + fmt + "'");
             } else {
                 // Separator: any run of punctuation or blanks in the text (or none).
@@ -281,7 +304,8 @@ void fnSysContext(sqlite3_context* ctx, int, sqlite3_value** argv)
         std::string ns = upper(text(argv[0])), attr = upper(text(argv[1]));
         if (ns != "USERENV") return sqlite3_result_null(ctx);
         SessionInfo& s = self(ctx)->session();
-        if (attr == "SESSION_USER" || attr == "CURRENT_USER" || attr == "CURRENT_SCHEMA") return resultText(ctx, s.userName);
+        if (attr == "SESSION_USER" || attr == "CURRENT_USER" || attr == "CURRENT_SCHEMA")
+            return resultText(ctx, s.userName);
         if (attr == "DB_NAME") return resultText(ctx, s.dbName);
         if (attr == "OS_USER") return resultText(ctx, s.osUser);
         if (attr == "HOST" || attr == "TERMINAL") return resultText(ctx, s.host);
@@ -298,10 +322,17 @@ void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     std::string r;
     for (int i = 0; i < argc; ++i) {
         switch (sqlite3_value_type(argv[i])) {
-        case SQLITE_NULL: break;
-        case SQLITE_INTEGER: r += std::to_string(sqlite3_value_int64(argv[i])); break;
-        case SQLITE_FLOAT: r += detail::numberText(sqlite3_value_double(argv[i])); break;
-        default: r += text(argv[i]); break; // text and blobs as they are
+        case SQLITE_NULL:
+            break;
+        case SQLITE_INTEGER:
+            r += std::to_string(sqlite3_value_int64(argv[i]));
+            break;
+        case SQLITE_FLOAT:
+            r += detail::numberText(sqlite3_value_double(argv[i]));
+            break;
+        default:
+            r += text(argv[i]);
+            break; // text and blobs as they are
         }
     }
     resultText(ctx, r);
@@ -383,7 +414,8 @@ struct Stmt {
 
 const std::vector<std::string>& Connection::schemaNames()
 {
-    static const std::vector<std::string> names = {"vorda", "vorda_pec", "vorda_fis", "vorda_ven", "vorda_fin", "vorda_mat", "vorda_rh"};
+    static const std::vector<std::string> names = {"vorda",     "vorda_pec", "vorda_fis", "vorda_ven",
+                                                   "vorda_fin", "vorda_mat", "vorda_rh"};
     return names;
 }
 
@@ -405,7 +437,9 @@ void Connection::openAll(const std::string& path)
         std::filesystem::create_directories(dir, ec);
         if (ec) throw EDatabaseError("Cannot create the database folder: " + ec.message(), path);
     }
-    auto file = [&](const std::string& name) { return memory ? std::string(":memory:") : (dir / (name + ".db")).string(); };
+    auto file = [&](const std::string& name) {
+        return memory ? std::string(":memory:") : (dir / (name + ".db")).string();
+    };
 
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(file("main").c_str(), &db_, flags, nullptr);
@@ -441,7 +475,9 @@ void Connection::openAll(const std::string& path)
               " increment_by INTEGER NOT NULL)");
     registerFunctions();
 
-    session_.dbName = memory ? "MEMORY" : upper(dir.filename().empty() ? dir.parent_path().filename().string() : dir.filename().string());
+    session_.dbName =
+        memory ? "MEMORY"
+               : upper(dir.filename().empty() ? dir.parent_path().filename().string() : dir.filename().string());
     const char* u = std::getenv("USER");
     session_.osUser = u && *u ? u : "user";
     char host[256] = {0};
@@ -490,7 +526,7 @@ void Connection::registerFunctions()
 
 Connection::~Connection()
 {
-    for (auto users = users_; ConnectionUser* u : users) u->connectionDestroyed(*this);
+    for (auto users = users_; ConnectionUser * u : users) u->connectionDestroyed(*this);
     sqlite3_close_v2(db_);
     sqlite3_close_v2(seq_);
 }
@@ -526,7 +562,8 @@ bool Connection::isProcedure(const std::string& dottedName) const
 rtl::Variant Connection::callFunction(const std::string& dottedName, const Args& args)
 {
     auto it = routines_.find(upper(dottedName));
-    if (it == routines_.end() || it->second.procedure) throw EDatabaseError("Function " + upper(dottedName) + " is not defined");
+    if (it == routines_.end() || it->second.procedure)
+        throw EDatabaseError("Function " + upper(dottedName) + " is not defined");
     if (it->second.argc >= 0 && size_t(it->second.argc) != args.size())
         throw EDatabaseError("Wrong number of arguments in the call of " + it->first);
     FunctionBody body = it->second.function; // the routine may redefine itself
@@ -536,7 +573,8 @@ rtl::Variant Connection::callFunction(const std::string& dottedName, const Args&
 void Connection::callProcedure(const std::string& dottedName, Args& args)
 {
     auto it = routines_.find(upper(dottedName));
-    if (it == routines_.end() || !it->second.procedure) throw EDatabaseError("Procedure " + upper(dottedName) + " is not defined");
+    if (it == routines_.end() || !it->second.procedure)
+        throw EDatabaseError("Procedure " + upper(dottedName) + " is not defined");
     ProcedureBody body = it->second.proc;
     body(*this, args);
 }
@@ -591,7 +629,8 @@ int64_t Connection::nextVal(const std::string& name)
 {
     std::string key = resolveSequence(name);
     Stmt s;
-    const char* sql = "UPDATE sequences SET next_value = next_value + increment_by WHERE name = ?1 RETURNING next_value - increment_by";
+    const char* sql = "UPDATE sequences SET next_value = next_value + increment_by WHERE name = ?1 RETURNING "
+                      "next_value - increment_by";
     check(seq_, sqlite3_prepare_v2(seq_, sql, -1, &s.st, nullptr), sql);
     sqlite3_bind_text(s.st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
     int rc = sqlite3_step(s.st);
@@ -668,18 +707,24 @@ void Connection::addUser(ConnectionUser* u)
     if (std::find(users_.begin(), users_.end(), u) == users_.end()) users_.push_back(u);
 }
 
-void Connection::removeUser(ConnectionUser* u) { users_.erase(std::remove(users_.begin(), users_.end(), u), users_.end()); }
+void Connection::removeUser(ConnectionUser* u)
+{
+    users_.erase(std::remove(users_.begin(), users_.end(), u), users_.end());
+}
 
 void Connection::registerCursor(OpenCursor* c)
 {
     if (std::find(cursors_.begin(), cursors_.end(), c) == cursors_.end()) cursors_.push_back(c);
 }
 
-void Connection::unregisterCursor(OpenCursor* c) { cursors_.erase(std::remove(cursors_.begin(), cursors_.end(), c), cursors_.end()); }
+void Connection::unregisterCursor(OpenCursor* c)
+{
+    cursors_.erase(std::remove(cursors_.begin(), cursors_.end(), c), cursors_.end());
+}
 
 void Connection::beginWrite()
 {
-    for (auto cursors = cursors_; OpenCursor* c : cursors) c->drainCursor();
+    for (auto cursors = cursors_; OpenCursor * c : cursors) c->drainCursor();
 }
 
 void Connection::raise(int rc, const std::string& shownSql)

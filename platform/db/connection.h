@@ -110,7 +110,12 @@ public:
     void beginWrite();
     // Errors thrown by routines inside SQLite calls are parked here and raised afterwards.
     void parkError(std::exception_ptr e) { parked_ = e; }
-    std::exception_ptr takeParkedError() { auto e = parked_; parked_ = nullptr; return e; }
+    std::exception_ptr takeParkedError()
+    {
+        auto e = parked_;
+        parked_ = nullptr;
+        return e;
+    }
     // Raise the error of a failed SQLite call (a parked routine error first).
     [[noreturn]] void raise(int rc, const std::string& shownSql);
 

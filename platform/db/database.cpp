@@ -26,9 +26,8 @@ Database::~Database()
 {
     try {
         Close();
-    } catch (...) {
-    }
-    for (auto list = dataSets_; Query* q : list) q->databaseGone();
+    } catch (...) {}
+    for (auto list = dataSets_; Query * q : list) q->databaseGone();
     auto& r = registry();
     r.erase(std::remove(r.begin(), r.end(), this), r.end());
 }
@@ -80,7 +79,7 @@ void Database::Close()
 {
     if (!conn_) return;
     CloseDataSets();
-    for (auto list = dataSets_; Query* q : list) q->databaseClosing();
+    for (auto list = dataSets_; Query * q : list) q->databaseClosing();
     if (own_) {
         own_.reset();
     } else {
@@ -91,14 +90,14 @@ void Database::Close()
 
 void Database::CloseDataSets()
 {
-    for (auto list = dataSets_; Query* q : list)
+    for (auto list = dataSets_; Query * q : list)
         if (std::find(dataSets_.begin(), dataSets_.end(), q) != dataSets_.end()) q->Close();
 }
 
 void Database::connectionDestroyed(Connection& c)
 {
     if (&c != conn_) return;
-    for (auto list = dataSets_; Query* q : list) q->databaseClosing();
+    for (auto list = dataSets_; Query * q : list) q->databaseClosing();
     conn_ = nullptr;
 }
 
@@ -135,7 +134,10 @@ void Database::attachDataSet(Query* q)
     if (std::find(dataSets_.begin(), dataSets_.end(), q) == dataSets_.end()) dataSets_.push_back(q);
 }
 
-void Database::detachDataSet(Query* q) { dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), q), dataSets_.end()); }
+void Database::detachDataSet(Query* q)
+{
+    dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), q), dataSets_.end());
+}
 
 Connection& Database::connection()
 {

@@ -10,8 +10,9 @@ namespace db {
 class EDatabaseError : public rtl::Exception {
 public:
     explicit EDatabaseError(const std::string& message, const std::string& statement = {}, int code = 0)
-        : rtl::Exception(statement.empty() ? message : message + "\nSQL: " + statement),
-          message_(message), statement_(statement), code_(code) {}
+        : rtl::Exception(statement.empty() ? message : message + "\nSQL: " + statement), message_(message),
+          statement_(statement), code_(code)
+    {}
 
     const std::string& message() const { return message_; } // backend text only
     const std::string& statement() const { return statement_; }

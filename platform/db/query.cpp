@@ -24,13 +24,20 @@ using detail::Cell;
 const char* FieldTypeName(FieldType t)
 {
     switch (t) {
-    case FieldType::Unknown: return "Unknown";
-    case FieldType::String: return "String";
-    case FieldType::Integer: return "Integer";
-    case FieldType::Float: return "Float";
-    case FieldType::DateTime: return "DateTime";
-    case FieldType::Blob: return "Blob";
-    case FieldType::Memo: return "Memo";
+    case FieldType::Unknown:
+        return "Unknown";
+    case FieldType::String:
+        return "String";
+    case FieldType::Integer:
+        return "Integer";
+    case FieldType::Float:
+        return "Float";
+    case FieldType::DateTime:
+        return "DateTime";
+    case FieldType::Blob:
+        return "Blob";
+    case FieldType::Memo:
+        return "Memo";
     }
     return "Unknown";
 }
@@ -61,7 +68,8 @@ FieldType typeFromDecl(const char* decl, int& size)
     if (has("BLOB") || has("RAW") || has("BFILE")) return FieldType::Blob;
     if (has("CLOB") || d == "LONG") return FieldType::Memo;
     if (has("CHAR") || has("TEXT")) return FieldType::String;
-    if (has("NUMBER") || has("NUMERIC") || has("DECIMAL") || has("REAL") || has("FLOA") || has("DOUB")) return FieldType::Float;
+    if (has("NUMBER") || has("NUMERIC") || has("DECIMAL") || has("REAL") || has("FLOA") || has("DOUB"))
+        return FieldType::Float;
     return FieldType::String;
 }
 
@@ -95,19 +103,26 @@ double textToDouble(std::string_view s)
 double cellDouble(const Cell& c)
 {
     switch (c.kind) {
-    case Cell::Null: return 0.0;
-    case Cell::Int: return double(c.i);
-    case Cell::Real: return c.d;
-    default: return textToDouble(c.bytes());
+    case Cell::Null:
+        return 0.0;
+    case Cell::Int:
+        return double(c.i);
+    case Cell::Real:
+        return c.d;
+    default:
+        return textToDouble(c.bytes());
     }
 }
 
 rtl::TDateTime cellDateTime(const Cell& c)
 {
     switch (c.kind) {
-    case Cell::Null: return 0.0;
-    case Cell::Int: return double(c.i);
-    case Cell::Real: return c.d;
+    case Cell::Null:
+        return 0.0;
+    case Cell::Int:
+        return double(c.i);
+    case Cell::Real:
+        return c.d;
     default: {
         rtl::TDateTime t;
         if (detail::parseIsoDateTime(c.bytes(), t)) return t;
@@ -125,14 +140,21 @@ rtl::Variant cellValue(const Cell& c, FieldType t)
     case FieldType::Integer:
         if (c.kind == Cell::Int) return rtl::Variant(c.i);
         return rtl::Variant(int64_t(std::nearbyint(cellDouble(c))));
-    case FieldType::Float: return rtl::Variant(cellDouble(c));
-    case FieldType::DateTime: return rtl::Variant::DateTime(cellDateTime(c));
-    case FieldType::Blob: return rtl::Variant::Blob(std::string(c.kind == Cell::Text || c.kind == Cell::Blob ? c.bytes() : std::string_view()));
+    case FieldType::Float:
+        return rtl::Variant(cellDouble(c));
+    case FieldType::DateTime:
+        return rtl::Variant::DateTime(cellDateTime(c));
+    case FieldType::Blob:
+        return rtl::Variant::Blob(
+            std::string(c.kind == Cell::Text || c.kind == Cell::Blob ? c.bytes() : std::string_view()));
     default:
         switch (c.kind) {
-        case Cell::Int: return rtl::Variant(c.i);
-        case Cell::Real: return rtl::Variant(c.d);
-        default: return rtl::Variant(std::string(c.bytes()));
+        case Cell::Int:
+            return rtl::Variant(c.i);
+        case Cell::Real:
+            return rtl::Variant(c.d);
+        default:
+            return rtl::Variant(std::string(c.bytes()));
         }
     }
 }
@@ -141,14 +163,20 @@ std::string cellString(const Cell& c, FieldType t)
 {
     if (c.kind == Cell::Null) return {};
     switch (t) {
-    case FieldType::Integer: return rtl::IntToStr(c.kind == Cell::Int ? c.i : int64_t(std::nearbyint(cellDouble(c))));
-    case FieldType::Float: return rtl::FloatToStr(cellDouble(c));
-    case FieldType::DateTime: return rtl::DateTimeToStr(cellDateTime(c));
+    case FieldType::Integer:
+        return rtl::IntToStr(c.kind == Cell::Int ? c.i : int64_t(std::nearbyint(cellDouble(c))));
+    case FieldType::Float:
+        return rtl::FloatToStr(cellDouble(c));
+    case FieldType::DateTime:
+        return rtl::DateTimeToStr(cellDateTime(c));
     default:
         switch (c.kind) {
-        case Cell::Int: return rtl::IntToStr(c.i);
-        case Cell::Real: return rtl::FloatToStr(c.d);
-        default: return std::string(c.bytes());
+        case Cell::Int:
+            return rtl::IntToStr(c.i);
+        case Cell::Real:
+            return rtl::FloatToStr(c.d);
+        default:
+            return std::string(c.bytes());
         }
     }
 }
@@ -157,7 +185,8 @@ std::string cellDisplay(const Field& f, const Cell& c)
 {
     if (c.kind == Cell::Null) return {};
     if (!f.DisplayFormat().empty()) {
-        if (f.DataType() == FieldType::Float || f.DataType() == FieldType::Integer) return rtl::FormatFloat(f.DisplayFormat(), cellDouble(c));
+        if (f.DataType() == FieldType::Float || f.DataType() == FieldType::Integer)
+            return rtl::FormatFloat(f.DisplayFormat(), cellDouble(c));
         if (f.DataType() == FieldType::DateTime) return rtl::FormatDateTime(f.DisplayFormat(), cellDateTime(c));
     }
     return cellString(c, f.DataType());
@@ -167,12 +196,18 @@ FieldType typeOfVariant(const rtl::Variant& v)
 {
     switch (v.type()) {
     case rtl::Variant::Type::Bool:
-    case rtl::Variant::Type::Int: return FieldType::Integer;
-    case rtl::Variant::Type::Double: return FieldType::Float;
-    case rtl::Variant::Type::String: return FieldType::String;
-    case rtl::Variant::Type::DateTime: return FieldType::DateTime;
-    case rtl::Variant::Type::Blob: return FieldType::Blob;
-    default: return FieldType::Unknown;
+    case rtl::Variant::Type::Int:
+        return FieldType::Integer;
+    case rtl::Variant::Type::Double:
+        return FieldType::Float;
+    case rtl::Variant::Type::String:
+        return FieldType::String;
+    case rtl::Variant::Type::DateTime:
+        return FieldType::DateTime;
+    case rtl::Variant::Type::Blob:
+        return FieldType::Blob;
+    default:
+        return FieldType::Unknown;
     }
 }
 
@@ -181,9 +216,12 @@ rtl::Variant convertTo(FieldType t, const rtl::Variant& v)
     if (v.isNull()) return {};
     switch (t) {
     case FieldType::String:
-    case FieldType::Memo: return rtl::Variant(v.toString());
-    case FieldType::Integer: return rtl::Variant(v.toInt64());
-    case FieldType::Float: return rtl::Variant(v.toDouble());
+    case FieldType::Memo:
+        return rtl::Variant(v.toString());
+    case FieldType::Integer:
+        return rtl::Variant(v.toInt64());
+    case FieldType::Float:
+        return rtl::Variant(v.toDouble());
     case FieldType::DateTime: {
         if (v.type() == rtl::Variant::Type::String) {
             rtl::TDateTime d;
@@ -191,8 +229,10 @@ rtl::Variant convertTo(FieldType t, const rtl::Variant& v)
         }
         return rtl::Variant::DateTime(v.toDateTime());
     }
-    case FieldType::Blob: return rtl::Variant::Blob(v.blob());
-    default: return v;
+    case FieldType::Blob:
+        return rtl::Variant::Blob(v.blob());
+    default:
+        return v;
     }
 }
 
@@ -315,11 +355,15 @@ void Field::setAsString(const std::string& v)
 void Field::setAsFloat(double v)
 {
     switch (type_) {
-    case FieldType::Blob: throw EDatabaseError("Field '" + name_ + "' cannot take a number");
+    case FieldType::Blob:
+        throw EDatabaseError("Field '" + name_ + "' cannot take a number");
     case FieldType::String:
     case FieldType::Memo:
-    case FieldType::Unknown: setAsString(rtl::FloatToStr(v)); return;
-    default: break;
+    case FieldType::Unknown:
+        setAsString(rtl::FloatToStr(v));
+        return;
+    default:
+        break;
     }
     Cell& c = editCell();
     if (type_ == FieldType::Integer) c.i = int64_t(std::nearbyint(v)), c.kind = Cell::Int;
@@ -330,11 +374,15 @@ void Field::setAsFloat(double v)
 void Field::setAsInteger(int64_t v)
 {
     switch (type_) {
-    case FieldType::Blob: throw EDatabaseError("Field '" + name_ + "' cannot take a number");
+    case FieldType::Blob:
+        throw EDatabaseError("Field '" + name_ + "' cannot take a number");
     case FieldType::String:
     case FieldType::Memo:
-    case FieldType::Unknown: setAsString(rtl::IntToStr(v)); return;
-    default: break;
+    case FieldType::Unknown:
+        setAsString(rtl::IntToStr(v));
+        return;
+    default:
+        break;
     }
     Cell& c = editCell();
     if (type_ == FieldType::Integer) c.i = v, c.kind = Cell::Int;
@@ -345,11 +393,15 @@ void Field::setAsInteger(int64_t v)
 void Field::setAsDateTime(rtl::TDateTime v)
 {
     switch (type_) {
-    case FieldType::Blob: throw EDatabaseError("Field '" + name_ + "' cannot take a date");
+    case FieldType::Blob:
+        throw EDatabaseError("Field '" + name_ + "' cannot take a date");
     case FieldType::String:
     case FieldType::Memo:
-    case FieldType::Unknown: setAsString(rtl::DateTimeToStr(v)); return;
-    default: break;
+    case FieldType::Unknown:
+        setAsString(rtl::DateTimeToStr(v));
+        return;
+    default:
+        break;
     }
     Cell& c = editCell();
     if (type_ == FieldType::Integer) c.i = int64_t(std::nearbyint(v)), c.kind = Cell::Int;
@@ -370,13 +422,27 @@ void Field::setValue(const rtl::Variant& v)
 {
     using T = rtl::Variant::Type;
     switch (v.type()) {
-    case T::Null: Clear(); break;
-    case T::Bool: setAsInteger(v.toBool() ? 1 : 0); break;
-    case T::Int: setAsInteger(v.intValue()); break;
-    case T::Double: setAsFloat(v.doubleValue()); break;
-    case T::String: setAsString(v.stringValue()); break;
-    case T::DateTime: setAsDateTime(v.toDateTime()); break;
-    case T::Blob: setAsBlob(v.blob()); break;
+    case T::Null:
+        Clear();
+        break;
+    case T::Bool:
+        setAsInteger(v.toBool() ? 1 : 0);
+        break;
+    case T::Int:
+        setAsInteger(v.intValue());
+        break;
+    case T::Double:
+        setAsFloat(v.doubleValue());
+        break;
+    case T::String:
+        setAsString(v.stringValue());
+        break;
+    case T::DateTime:
+        setAsDateTime(v.toDateTime());
+        break;
+    case T::Blob:
+        setAsBlob(v.blob());
+        break;
     }
 }
 
@@ -550,7 +616,8 @@ void Query::Open()
 {
     if (Active()) return;
     prepareStatement();
-    if (tr_.kind != sql::StatementKind::Query) throw EDatabaseError("The statement does not return a result set", shownSql());
+    if (tr_.kind != sql::StatementKind::Query)
+        throw EDatabaseError("The statement does not return a result set", shownSql());
     bindParams();
     sqlite3_stmt* st = stmt_->get();
     const int ncols = sqlite3_column_count(st);
@@ -583,7 +650,8 @@ void Query::ExecSQL()
     rowsAffected_ = 0;
     switch (tr_.kind) {
     case sql::StatementKind::Empty:
-    case sql::StatementKind::SetRole: return;
+    case sql::StatementKind::SetRole:
+        return;
     case sql::StatementKind::Query: {
         if (Active()) throw EDatabaseError("ExecSQL on an open query", shownSql());
         bindParams();
@@ -609,7 +677,8 @@ void Query::ExecSQL()
         c.beginWrite();
         rowsAffected_ = detail::runTranslated(
             c, tr_, [&](size_t i) { return paramValue(i); },
-            [&](size_t i, const rtl::Variant& v) { Parameters().ParamByName(tr_.params.at(i)).assignResult(v); }, shownSql());
+            [&](size_t i, const rtl::Variant& v) { Parameters().ParamByName(tr_.params.at(i)).assignResult(v); },
+            shownSql());
         return;
     }
     }
@@ -750,7 +819,8 @@ void Query::buildFields()
     for (int c = 0; c < n; ++c) {
         std::string name = sqlite3_column_name(st, c) ? sqlite3_column_name(st, c) : "";
         // Oracle reports unquoted names (and unnamed expressions) in upper case.
-        if (std::find(tr_.quotedNames.begin(), tr_.quotedNames.end(), name) == tr_.quotedNames.end()) name = upper(name);
+        if (std::find(tr_.quotedNames.begin(), tr_.quotedNames.end(), name) == tr_.quotedNames.end())
+            name = upper(name);
         // Repeated names get a suffix, the first keeping the name.
         std::string unique = name;
         for (int k = 1; used.count(upper(unique)); ++k) unique = name + "_" + std::to_string(k);
@@ -758,7 +828,10 @@ void Query::buildFields()
 
         Field* f = nullptr;
         for (auto& existing : allFields_)
-            if (existing->index_ < 0 && existing->name_ == unique) { f = existing.get(); break; }
+            if (existing->index_ < 0 && existing->name_ == unique) {
+                f = existing.get();
+                break;
+            }
         if (!f) {
             allFields_.emplace_back(new Field(this, unique));
             f = allFields_.back().get();
@@ -792,7 +865,8 @@ void Query::buildFields()
 
 Field& Query::Fields(int index) const
 {
-    if (index < 0 || index >= int(fields_.size())) throw EDatabaseError("Field index out of range: " + std::to_string(index));
+    if (index < 0 || index >= int(fields_.size()))
+        throw EDatabaseError("Field index out of range: " + std::to_string(index));
     return *fields_[size_t(index)];
 }
 
@@ -820,7 +894,7 @@ void Query::notify(DataSetEvent::Kind kind, int row, int count, int field)
         return;
     }
     DataSetEvent e{kind, row, count, field};
-    for (auto list = observers_; DataSetObserver* o : list)
+    for (auto list = observers_; DataSetObserver * o : list)
         if (std::find(observers_.begin(), observers_.end(), o) != observers_.end()) o->dataSetChanged(*this, e);
 }
 
@@ -829,7 +903,10 @@ void Query::addObserver(DataSetObserver* o)
     if (o && std::find(observers_.begin(), observers_.end(), o) == observers_.end()) observers_.push_back(o);
 }
 
-void Query::removeObserver(DataSetObserver* o) { observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end()); }
+void Query::removeObserver(DataSetObserver* o)
+{
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
+}
 
 void Query::EnableControls()
 {
@@ -848,7 +925,8 @@ void Query::setState(DataSetState s)
 
 void Query::checkActive(const char* what) const
 {
-    if (!Active()) throw EDatabaseError(std::string("Cannot perform this operation on a closed dataset (") + what + ")");
+    if (!Active())
+        throw EDatabaseError(std::string("Cannot perform this operation on a closed dataset (") + what + ")");
 }
 
 void Query::checkCanModify()
@@ -952,7 +1030,9 @@ bool Query::Locate(const std::string& keyFields, const std::vector<rtl::Variant>
         if (!name.empty()) keys.push_back(&FieldByName(name));
         start = e + 1;
     }
-    if (keys.size() != values.size()) throw EDatabaseError("Locate: " + std::to_string(keys.size()) + " fields but " + std::to_string(values.size()) + " values");
+    if (keys.size() != values.size())
+        throw EDatabaseError("Locate: " + std::to_string(keys.size()) + " fields but " + std::to_string(values.size()) +
+                             " values");
     CheckBrowseMode();
     fetchAll();
     auto matches = [&](int row) {
@@ -999,7 +1079,8 @@ bool Query::Locate(const std::string& keyFields, const std::vector<rtl::Variant>
 
 void Query::UpdateRecord()
 {
-    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) throw EDatabaseError("Dataset not in edit or insert mode");
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
+        throw EDatabaseError("Dataset not in edit or insert mode");
     notify(DataSetEvent::UpdateRecord, cur_);
 }
 
@@ -1084,7 +1165,8 @@ void Query::Edit()
 void Query::Post()
 {
     checkActive("Post");
-    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) throw EDatabaseError("Dataset not in edit or insert mode");
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
+        throw EDatabaseError("Dataset not in edit or insert mode");
     UpdateRecord(); // BeforePost sees what was typed
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;
     if (BeforePost) BeforePost(*this);
@@ -1093,7 +1175,8 @@ void Query::Post()
     const bool inserting = state_ == DataSetState::Insert;
     if (!cached_) {
         connection().beginWrite();
-        applyRow(inserting ? int(UpdateSQL::Kind::Insert) : int(UpdateSQL::Kind::Modify), inserting ? None : r.orig, editBlock_);
+        applyRow(inserting ? int(UpdateSQL::Kind::Insert) : int(UpdateSQL::Kind::Modify), inserting ? None : r.orig,
+                 editBlock_);
         RowRef& row = rows_[size_t(cur_)];
         row.cur = row.orig = editBlock_;
         row.status = Unmodified;
@@ -1233,8 +1316,7 @@ void Query::ApplyUpdates()
         try {
             c.exec("ROLLBACK TO db_apply");
             c.exec("RELEASE db_apply");
-        } catch (...) {
-        }
+        } catch (...) {}
         throw;
     }
     c.exec("RELEASE db_apply");
@@ -1290,9 +1372,15 @@ const Cell& Query::cellAt(int row, int field) const
     return store_.at(blockOf(row), field);
 }
 
-rtl::Variant Query::RowValue(int row, int field) const { return cellValue(cellAt(row, field), fields_[size_t(field)]->type_); }
+rtl::Variant Query::RowValue(int row, int field) const
+{
+    return cellValue(cellAt(row, field), fields_[size_t(field)]->type_);
+}
 
-std::string Query::RowDisplayText(int row, int field) const { return cellDisplay(*fields_[size_t(field)], cellAt(row, field)); }
+std::string Query::RowDisplayText(int row, int field) const
+{
+    return cellDisplay(*fields_[size_t(field)], cellAt(row, field));
+}
 
 bool Query::RowIsNull(int row, int field) const { return cellAt(row, field).kind == Cell::Null; }
 

@@ -20,7 +20,9 @@ namespace db {
 class Database;
 class Query;
 class UpdateSQL;
-namespace detail { class Statement; }
+namespace detail {
+class Statement;
+}
 
 enum class FieldType { Unknown, String, Integer, Float, DateTime, Blob, Memo };
 enum class DataSetState { Inactive, Browse, Edit, Insert };
@@ -105,10 +107,18 @@ class Param {
 public:
     const std::string& Name() const { return name_; }
     FieldType DataType() const { return type_; }
-    void setDataType(FieldType t) { type_ = t; bound_ = bound_ || t != FieldType::Unknown; }
+    void setDataType(FieldType t)
+    {
+        type_ = t;
+        bound_ = bound_ || t != FieldType::Unknown;
+    }
     bool IsNull() const { return value_.isNull(); }
     bool Bound() const { return bound_; }
-    void Clear() { value_ = {}; bound_ = true; }
+    void Clear()
+    {
+        value_ = {};
+        bound_ = true;
+    }
 
     const rtl::Variant& Value() const { return value_; }
     void setValue(const rtl::Variant& v); // takes the variant's type unless v is Null
@@ -131,7 +141,12 @@ public:
 private:
     friend class Params;
     explicit Param(std::string name) : name_(std::move(name)) {}
-    void set(FieldType t, rtl::Variant v) { type_ = t; value_ = std::move(v); bound_ = true; }
+    void set(FieldType t, rtl::Variant v)
+    {
+        type_ = t;
+        value_ = std::move(v);
+        bound_ = true;
+    }
 
     std::string name_;
     FieldType type_ = FieldType::Unknown;
@@ -144,7 +159,7 @@ public:
     size_t Count() const { return items_.size(); }
     Param& operator[](size_t i) { return *items_.at(i); }
     const Param& operator[](size_t i) const { return *items_.at(i); }
-    Param* FindParam(const std::string& name) const; // without regard to case
+    Param* FindParam(const std::string& name) const;   // without regard to case
     Param& ParamByName(const std::string& name) const; // raises EDatabaseError when absent
     // Replace the list by these names, keeping the values of names already present.
     void rebuild(const std::vector<std::string>& names);
@@ -163,13 +178,41 @@ public:
     std::string Text() const { return list_.Text(); }
     int IndexOf(std::string_view line) const { return list_.IndexOf(line); }
 
-    void Add(std::string line) { list_.Add(std::move(line)); changed(); }
-    void Insert(size_t index, std::string line) { list_.Insert(index, std::move(line)); changed(); }
-    void Delete(size_t index) { list_.Delete(index); changed(); }
-    void Set(size_t index, std::string line) { list_[index] = std::move(line); changed(); }
-    void Clear() { list_.Clear(); changed(); }
-    void SetText(std::string_view text) { list_.SetText(text); changed(); }
-    void Assign(const rtl::TStringList& lines) { list_ = lines; changed(); }
+    void Add(std::string line)
+    {
+        list_.Add(std::move(line));
+        changed();
+    }
+    void Insert(size_t index, std::string line)
+    {
+        list_.Insert(index, std::move(line));
+        changed();
+    }
+    void Delete(size_t index)
+    {
+        list_.Delete(index);
+        changed();
+    }
+    void Set(size_t index, std::string line)
+    {
+        list_[index] = std::move(line);
+        changed();
+    }
+    void Clear()
+    {
+        list_.Clear();
+        changed();
+    }
+    void SetText(std::string_view text)
+    {
+        list_.SetText(text);
+        changed();
+    }
+    void Assign(const rtl::TStringList& lines)
+    {
+        list_ = lines;
+        changed();
+    }
 
 private:
     friend class Query;
@@ -181,7 +224,7 @@ private:
 // What a data-aware control or grid model hears from a query.
 struct DataSetEvent {
     enum Kind {
-        Opened,       // fields are new: rebind
+        Opened, // fields are new: rebind
         Closed,
         Scrolled,     // current record moved (row = new current row, -1 when none)
         StateChanged, // Inactive/Browse/Edit/Insert
@@ -235,7 +278,7 @@ public:
     void Prepare();
     void Unprepare();
     bool Prepared() const;
-    void Open();   // raises EDatabaseError when the statement returns no rows set
+    void Open(); // raises EDatabaseError when the statement returns no rows set
     void ExecSQL();
     void Close();
     bool Active() const { return state_ != DataSetState::Inactive; }
@@ -259,7 +302,7 @@ public:
     bool Bof() const { return bof_; }
     int RecNo() const { return cur_ + 1; } // 1-based; 0 when there is no current record
     void setRecNo(int recNo);
-    int RecordCount();                     // reads every remaining row
+    int RecordCount(); // reads every remaining row
     bool IsEmpty() const { return rows_.empty(); }
     // keyFields separated by ';', one value per field.
     bool Locate(const std::string& keyFields, const std::vector<rtl::Variant>& values, LocateOptions options = {});
@@ -318,7 +361,7 @@ public:
     // ---- layer-internal ----
     Connection& connection();
     rtl::Variant oldValueOf(int row, int field) const;
-    void databaseClosing();  // the component closes or goes away
+    void databaseClosing(); // the component closes or goes away
     void databaseGone();
 
 private:
@@ -407,7 +450,8 @@ private:
 // Hot paths of reading a scanned query, kept inline.
 inline uint32_t Query::blockOf(int row) const
 {
-    if (row == cur_ && editBlock_ != None && (state_ == DataSetState::Edit || state_ == DataSetState::Insert)) return editBlock_;
+    if (row == cur_ && editBlock_ != None && (state_ == DataSetState::Edit || state_ == DataSetState::Insert))
+        return editBlock_;
     return rows_[size_t(row)].cur;
 }
 
@@ -420,7 +464,8 @@ inline const detail::Cell* Field::cell() const
 inline void Query::Next()
 {
     // The common step of a scan: the next row is already read and nothing is being edited.
-    if (state_ == DataSetState::Browse && cur_ >= 0 && size_t(cur_) + 1 < rows_.size() && !blobTouched_ && observers_.empty()) {
+    if (state_ == DataSetState::Browse && cur_ >= 0 && size_t(cur_) + 1 < rows_.size() && !blobTouched_ &&
+        observers_.empty()) {
         ++cur_;
         bof_ = eof_ = false;
         afterScroll();

@@ -78,7 +78,10 @@ public:
         return r;
     }
 
-    Cell& at(uint32_t row, int col) { return blocks_[row >> shift_][size_t(row & ((uint32_t(1) << shift_) - 1)) * size_t(cols_) + size_t(col)]; }
+    Cell& at(uint32_t row, int col)
+    {
+        return blocks_[row >> shift_][size_t(row & ((uint32_t(1) << shift_) - 1)) * size_t(cols_) + size_t(col)];
+    }
     const Cell& at(uint32_t row, int col) const
     {
         return blocks_[row >> shift_][size_t(row & ((uint32_t(1) << shift_) - 1)) * size_t(cols_) + size_t(col)];

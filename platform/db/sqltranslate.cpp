@@ -58,11 +58,11 @@ std::string quoteLiteral(std::string_view s)
 const std::set<std::string>& keywords()
 {
     static const std::set<std::string> k = {
-        "SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "AS", "ON", "JOIN", "LEFT", "RIGHT", "INNER",
-        "OUTER", "FULL", "CROSS", "NATURAL", "GROUP", "ORDER", "BY", "HAVING", "UNION", "INTERSECT",
-        "EXCEPT", "ALL", "DISTINCT", "IN", "IS", "LIKE", "BETWEEN", "CASE", "WHEN", "THEN", "ELSE",
-        "END", "EXISTS", "SET", "VALUES", "INTO", "INSERT", "UPDATE", "DELETE", "ASC", "DESC",
-        "ESCAPE", "WITH", "OVER", "PARTITION", "USING", "ANY", "SOME"};
+        "SELECT", "FROM",      "WHERE",  "AND",    "OR",       "NOT",     "AS",        "ON",    "JOIN",    "LEFT",
+        "RIGHT",  "INNER",     "OUTER",  "FULL",   "CROSS",    "NATURAL", "GROUP",     "ORDER", "BY",      "HAVING",
+        "UNION",  "INTERSECT", "EXCEPT", "ALL",    "DISTINCT", "IN",      "IS",        "LIKE",  "BETWEEN", "CASE",
+        "WHEN",   "THEN",      "ELSE",   "END",    "EXISTS",   "SET",     "VALUES",    "INTO",  "INSERT",  "UPDATE",
+        "DELETE", "ASC",       "DESC",   "ESCAPE", "WITH",     "OVER",    "PARTITION", "USING", "ANY",     "SOME"};
     return k;
 }
 
@@ -74,7 +74,8 @@ namespace {
 std::string shownUntokenized(std::string_view s)
 {
     std::string up = upper(s);
-    if (up.find("IDENTIFIED") != std::string::npos || up.find("ROLE") != std::string::npos) return "(statement not shown)";
+    if (up.find("IDENTIFIED") != std::string::npos || up.find("ROLE") != std::string::npos)
+        return "(statement not shown)";
     return std::string(rtrim(s));
 }
 
@@ -92,74 +93,83 @@ std::vector<Token> tokenizeImpl(std::string_view s, bool& ok, const char*& probl
         throw Bad{};
     };
     try {
-    while (i < n) {
-        const size_t st = i;
-        const unsigned char c = at(i);
-        TokenType type;
-        if (std::isspace(c)) {
-            while (i < n && std::isspace(at(i))) ++i;
-            type = TokenType::Space;
-        } else if (c == '-' && at(i + 1) == '-') {
-            while (i < n && s[i] != '\n') ++i;
-            type = TokenType::Comment;
-        } else if (c == '/' && at(i + 1) == '*') {
-            size_t e = s.find("*/", i + 2);
-            if (e == std::string_view::npos) fail("comment");
-            i = e + 2;
-            type = TokenType::Comment;
-        } else if (c == '\'' || c == '"') {
-            ++i;
-            for (;;) {
-                if (i >= n) fail(c == '\'' ? "string literal" : "quoted identifier");
-                if (at(i) == c) {
-                    if (at(i + 1) == c) { i += 2; continue; }
+        while (i < n) {
+            const size_t st = i;
+            const unsigned char c = at(i);
+            TokenType type;
+            if (std::isspace(c)) {
+                while (i < n && std::isspace(at(i))) ++i;
+                type = TokenType::Space;
+            } else if (c == '-' && at(i + 1) == '-') {
+                while (i < n && s[i] != '\n') ++i;
+                type = TokenType::Comment;
+            } else if (c == '/' && at(i + 1) == '*') {
+                size_t e = s.find("*/", i + 2);
+                if (e == std::string_view::npos) fail("comment");
+                i = e + 2;
+                type = TokenType::Comment;
+            } else if (c == '\'' || c == '"') {
+                ++i;
+                for (;;) {
+                    if (i >= n) fail(c == '\'' ? "string literal" : "quoted identifier");
+                    if (at(i) == c) {
+                        if (at(i + 1) == c) {
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        break;
+                    }
                     ++i;
-                    break;
                 }
-                ++i;
-            }
-            type = c == '\'' ? TokenType::String : TokenType::QuotedIdent;
-        } else if (identStart(c)) {
-            while (i < n && identChar(at(i))) ++i;
-            type = TokenType::Ident;
-        } else if (std::isdigit(c) || (c == '.' && std::isdigit(at(i + 1)))) {
-            while (std::isdigit(at(i))) ++i;
-            if (at(i) == '.' && at(i + 1) != '.') {
-                ++i;
+                type = c == '\'' ? TokenType::String : TokenType::QuotedIdent;
+            } else if (identStart(c)) {
+                while (i < n && identChar(at(i))) ++i;
+                type = TokenType::Ident;
+            } else if (std::isdigit(c) || (c == '.' && std::isdigit(at(i + 1)))) {
                 while (std::isdigit(at(i))) ++i;
-            }
-            if ((at(i) == 'e' || at(i) == 'E') &&
-                (std::isdigit(at(i + 1)) || ((at(i + 1) == '+' || at(i + 1) == '-') && std::isdigit(at(i + 2))))) {
+                if (at(i) == '.' && at(i + 1) != '.') {
+                    ++i;
+                    while (std::isdigit(at(i))) ++i;
+                }
+                if ((at(i) == 'e' || at(i) == 'E') &&
+                    (std::isdigit(at(i + 1)) || ((at(i + 1) == '+' || at(i + 1) == '-') && std::isdigit(at(i + 2))))) {
+                    i += 2;
+                    while (std::isdigit(at(i))) ++i;
+                }
+                type = TokenType::Number;
+            } else if (c == ':' && identChar(at(i + 1))) {
+                ++i;
+                while (i < n && identChar(at(i))) ++i;
+                type = TokenType::Param;
+            } else if (c == ':' && at(i + 1) == '"') {
+                // :"Nome do campo" binds a name with blanks or accents
                 i += 2;
-                while (std::isdigit(at(i))) ++i;
-            }
-            type = TokenType::Number;
-        } else if (c == ':' && identChar(at(i + 1))) {
-            ++i;
-            while (i < n && identChar(at(i))) ++i;
-            type = TokenType::Param;
-        } else if (c == ':' && at(i + 1) == '"') {
-            // :"Nome do campo" binds a name with blanks or accents
-            i += 2;
-            for (;;) {
-                if (i >= n) fail("bind name");
-                if (at(i) == '"') {
-                    if (at(i + 1) == '"') { i += 2; continue; }
+                for (;;) {
+                    if (i >= n) fail("bind name");
+                    if (at(i) == '"') {
+                        if (at(i + 1) == '"') {
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        break;
+                    }
                     ++i;
-                    break;
                 }
-                ++i;
+                type = TokenType::Param;
+            } else {
+                static const char* two[] = {"||", "<=", ">=", "<>", "!=", ":=", "=>", "**"};
+                i += 1;
+                for (const char* t : two)
+                    if (c == t[0] && at(st + 1) == static_cast<unsigned char>(t[1])) {
+                        i = st + 2;
+                        break;
+                    }
+                type = TokenType::Op;
             }
-            type = TokenType::Param;
-        } else {
-            static const char* two[] = {"||", "<=", ">=", "<>", "!=", ":=", "=>", "**"};
-            i += 1;
-            for (const char* t : two)
-                if (c == t[0] && at(st + 1) == static_cast<unsigned char>(t[1])) { i = st + 2; break; }
-            type = TokenType::Op;
+            out.push_back({type, s.substr(st, i - st)});
         }
-        out.push_back({type, s.substr(st, i - st)});
-    }
     } catch (const Bad&) {
         ok = false;
     }
@@ -214,7 +224,8 @@ std::string redact(std::string_view sql)
     for (size_t k = 0, si = 0; k < toks.size(); ++k) {
         out += toks[k].text;
         if (toks[k].type == TokenType::Space || toks[k].type == TokenType::Comment) continue;
-        if ((word(si, "BY") && si > 0 && word(si - 1, "IDENTIFIED")) || (word(si, "ROLE") && si > 0 && word(si - 1, "SET"))) {
+        if ((word(si, "BY") && si > 0 && word(si - 1, "IDENTIFIED")) ||
+            (word(si, "ROLE") && si > 0 && word(si - 1, "SET"))) {
             out += k + 1 < toks.size() && toks[k + 1].type == TokenType::Space ? " ****" : "****";
             break;
         }
@@ -228,7 +239,8 @@ namespace {
 class Translator {
 public:
     Translator(std::string_view original, const RoutineLookup& lookup, Translation& tr)
-        : original_(original), lookup_(lookup), tr_(tr) {}
+        : original_(original), lookup_(lookup), tr_(tr)
+    {}
 
     void run()
     {
@@ -266,11 +278,11 @@ private:
     struct Item {
         enum Kind { Primary, Op, Keyword, Comma } kind;
         std::string text;
-        std::string up;         // upper-case text of operators and keywords
-        bool isDate = false;    // SYSDATE or TO_DATE(...)
-        bool callable = false;  // a name that may take an argument list
+        std::string up;           // upper-case text of operators and keywords
+        bool isDate = false;      // SYSDATE or TO_DATE(...)
+        bool callable = false;    // a name that may take an argument list
         bool pendingCall = false; // a registered function waiting for its arguments
-        int width = 0;          // text width Oracle would declare: RPAD and LPAD to a literal width
+        int width = 0;            // text width Oracle would declare: RPAD and LPAD to a literal width
     };
     enum class Stop { End, Paren, CaseEnd };
 
@@ -335,7 +347,8 @@ private:
         std::vector<int> widths;
         if (items.empty() || items[0].kind != Item::Keyword || items[0].up != "SELECT") return widths;
         size_t i = 1;
-        if (i < items.size() && items[i].kind == Item::Keyword && (items[i].up == "DISTINCT" || items[i].up == "ALL")) ++i;
+        if (i < items.size() && items[i].kind == Item::Keyword && (items[i].up == "DISTINCT" || items[i].up == "ALL"))
+            ++i;
         size_t start = i;
         for (; i <= items.size(); ++i) {
             const bool end = i == items.size() || (items[i].kind == Item::Keyword && items[i].up == "FROM");
@@ -359,7 +372,8 @@ private:
         if (comma + 2 > args.size()) return 0;
         const Item& n = args[comma + 1];
         if (n.kind != Item::Primary || n.text.empty() || n.text.size() > 4 ||
-            !std::all_of(n.text.begin(), n.text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+            !std::all_of(n.text.begin(), n.text.end(),
+                         [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
             return 0;
         if (comma + 2 < args.size() && args[comma + 2].kind != Item::Comma) return 0;
         return std::stoi(n.text);
@@ -376,11 +390,13 @@ private:
                     std::vector<Item> inner = seq(Stop::Paren);
                     if (inner.size() == 1 && inner[0].kind == Item::Op && inner[0].text == "+")
                         fail("Oracle outer-join marker (+) is not supported; write the join with LEFT JOIN");
-                    const bool innerDate = std::any_of(inner.begin(), inner.end(), [](const Item& it) { return it.isDate; });
+                    const bool innerDate =
+                        std::any_of(inner.begin(), inner.end(), [](const Item& it) { return it.isDate; });
                     if (!items.empty() && items.back().callable) {
                         Item& f = items.back();
                         // These give back a date when they are given one.
-                        static const std::set<std::string> keepDate = {"TRUNC", "NVL", "GREATEST", "MAX", "MIN", "COALESCE"};
+                        static const std::set<std::string> keepDate = {"TRUNC", "NVL", "GREATEST",
+                                                                       "MAX",   "MIN", "COALESCE"};
                         if (innerDate && keepDate.count(upper(f.text))) f.isDate = true;
                         if (!f.pendingCall) f.width = padWidth(f.text, inner);
                         if (!f.pendingCall) f.text += '(';
@@ -458,12 +474,16 @@ private:
     // A name or dotted chain of names at toks_[pos_].
     void name(std::vector<Item>& items)
     {
-        struct Part { std::string_view text; bool quoted; };
+        struct Part {
+            std::string_view text;
+            bool quoted;
+        };
         std::vector<Part> parts{{toks_[pos_].text, toks_[pos_].type == TokenType::QuotedIdent}};
         ++pos_;
         while (isOp(pos_, ".") && pos_ + 1 < limit_) {
             const Token& nx = toks_[pos_ + 1];
-            if (nx.type == TokenType::Ident || nx.type == TokenType::QuotedIdent || (nx.type == TokenType::Op && nx.text == "*")) {
+            if (nx.type == TokenType::Ident || nx.type == TokenType::QuotedIdent ||
+                (nx.type == TokenType::Op && nx.text == "*")) {
                 parts.push_back({nx.text, nx.type == TokenType::QuotedIdent});
                 pos_ += 2;
             } else {
@@ -473,7 +493,10 @@ private:
         std::string text, key;
         bool hasStar = false;
         for (size_t i = 0; i < parts.size(); ++i) {
-            if (i) { text += '.'; key += '.'; }
+            if (i) {
+                text += '.';
+                key += '.';
+            }
             text += parts[i].text;
             key += parts[i].quoted ? unquote(parts[i].text) : upper(parts[i].text);
             hasStar = hasStar || parts[i].text == "*";
@@ -542,7 +565,9 @@ private:
     {
         for (size_t i = 0; i < items.size(); ++i) {
             if (!items[i].isDate) continue;
-            auto arith = [&](size_t k) { return k < items.size() && items[k].kind == Item::Op && (items[k].text == "+" || items[k].text == "-"); };
+            auto arith = [&](size_t k) {
+                return k < items.size() && items[k].kind == Item::Op && (items[k].text == "+" || items[k].text == "-");
+            };
             if ((i > 0 && arith(i - 1)) || arith(i + 1)) fail("Date arithmetic is not supported");
         }
     }
@@ -631,7 +656,8 @@ private:
         size_t p = from;
         for (;;) {
             const Token& part = toks_[p];
-            if (part.type != TokenType::Ident && part.type != TokenType::QuotedIdent) fail("Unsupported PL/SQL statement");
+            if (part.type != TokenType::Ident && part.type != TokenType::QuotedIdent)
+                fail("Unsupported PL/SQL statement");
             key += part.type == TokenType::QuotedIdent ? unquote(part.text) : upper(part.text);
             ++p;
             if (p < to && toks_[p].type == TokenType::Op && toks_[p].text == ".") {

@@ -11,7 +11,8 @@ void Statement::prepare(Connection& c, const std::string& sqliteSql, const std::
     finalize();
     conn_ = &c;
     shown_ = shownSql;
-    int rc = sqlite3_prepare_v3(c.raw(), sqliteSql.c_str(), int(sqliteSql.size()), SQLITE_PREPARE_PERSISTENT, &st_, nullptr);
+    int rc =
+        sqlite3_prepare_v3(c.raw(), sqliteSql.c_str(), int(sqliteSql.size()), SQLITE_PREPARE_PERSISTENT, &st_, nullptr);
     if (rc != SQLITE_OK) {
         st_ = nullptr;
         c.raise(rc, shownSql);
@@ -58,8 +59,7 @@ public:
             try {
                 c_.exec(std::string("ROLLBACK TO ") + name_);
                 c_.exec(std::string("RELEASE ") + name_);
-            } catch (...) {
-            }
+            } catch (...) {}
         }
     }
     void release()
@@ -114,7 +114,8 @@ int runTranslated(Connection& c, const sql::Translation& tr, const ParamGetter& 
         return 0;
     case sql::StatementKind::Command:
         return runSql(c, tr.sql, get, tr.params, shownSql);
-    case sql::StatementKind::Block: break;
+    case sql::StatementKind::Block:
+        break;
     }
     Savepoint sp(c, "db_block");
     int changes = 0;

@@ -19,7 +19,9 @@ void UpdateSQL::apply(Kind k, Connection& c, const std::function<rtl::Variant(co
     int changed = detail::runTranslated(
         c, tr, [&](size_t i) { return values[i]; }, [&](size_t, const rtl::Variant&) {}, shown);
     if (tr.kind == sql::StatementKind::Command && changed != 1)
-        throw EDatabaseError(changed == 0 ? "Update failed: the record was not found" : "Update failed: more than one record was changed", shown);
+        throw EDatabaseError(changed == 0 ? "Update failed: the record was not found"
+                                          : "Update failed: more than one record was changed",
+                             shown);
 }
 
 } // namespace db

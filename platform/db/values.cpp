@@ -48,7 +48,8 @@ bool parseIsoDateTime(std::string_view s, rtl::TDateTime& out)
     int y, mo, d, h = 0, mi = 0, se = 0;
     if (s.size() != 10 && s.size() != 19) return false;
     if (s[4] != '-' || s[7] != '-' || !digits(0, 4, y) || !digits(5, 2, mo) || !digits(8, 2, d)) return false;
-    if (s.size() == 19 && (s[10] != ' ' || s[13] != ':' || s[16] != ':' || !digits(11, 2, h) || !digits(14, 2, mi) || !digits(17, 2, se)))
+    if (s.size() == 19 &&
+        (s[10] != ' ' || s[13] != ':' || s[16] != ':' || !digits(11, 2, h) || !digits(14, 2, mi) || !digits(17, 2, se)))
         return false;
     if (mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || se > 59) return false;
     static const int mdays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -62,32 +63,40 @@ bool parseIsoDateTime(std::string_view s, rtl::TDateTime& out)
 rtl::Variant fromSqlite(sqlite3_value* v)
 {
     switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return rtl::Variant(int64_t(sqlite3_value_int64(v)));
-    case SQLITE_FLOAT: return rtl::Variant(sqlite3_value_double(v));
+    case SQLITE_INTEGER:
+        return rtl::Variant(int64_t(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+        return rtl::Variant(sqlite3_value_double(v));
     case SQLITE_TEXT:
-        return rtl::Variant(std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v))));
+        return rtl::Variant(
+            std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v))));
     case SQLITE_BLOB: {
         const void* p = sqlite3_value_blob(v);
         int n = sqlite3_value_bytes(v);
         return rtl::Variant::Blob(std::string(static_cast<const char*>(p), size_t(n)));
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
 rtl::Variant columnValue(sqlite3_stmt* st, int col)
 {
     switch (sqlite3_column_type(st, col)) {
-    case SQLITE_INTEGER: return rtl::Variant(int64_t(sqlite3_column_int64(st, col)));
-    case SQLITE_FLOAT: return rtl::Variant(sqlite3_column_double(st, col));
+    case SQLITE_INTEGER:
+        return rtl::Variant(int64_t(sqlite3_column_int64(st, col)));
+    case SQLITE_FLOAT:
+        return rtl::Variant(sqlite3_column_double(st, col));
     case SQLITE_TEXT:
-        return rtl::Variant(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, col)), size_t(sqlite3_column_bytes(st, col))));
+        return rtl::Variant(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                                        size_t(sqlite3_column_bytes(st, col))));
     case SQLITE_BLOB: {
         const void* p = sqlite3_column_blob(st, col);
         int n = sqlite3_column_bytes(st, col);
         return rtl::Variant::Blob(std::string(static_cast<const char*>(p), size_t(n)));
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -95,10 +104,18 @@ void bindVariant(sqlite3_stmt* st, int index, const rtl::Variant& v)
 {
     using T = rtl::Variant::Type;
     switch (v.type()) {
-    case T::Null: sqlite3_bind_null(st, index); break;
-    case T::Bool: sqlite3_bind_int64(st, index, v.toBool() ? 1 : 0); break;
-    case T::Int: sqlite3_bind_int64(st, index, v.intValue()); break;
-    case T::Double: sqlite3_bind_double(st, index, v.doubleValue()); break;
+    case T::Null:
+        sqlite3_bind_null(st, index);
+        break;
+    case T::Bool:
+        sqlite3_bind_int64(st, index, v.toBool() ? 1 : 0);
+        break;
+    case T::Int:
+        sqlite3_bind_int64(st, index, v.intValue());
+        break;
+    case T::Double:
+        sqlite3_bind_double(st, index, v.doubleValue());
+        break;
     case T::String: {
         const std::string& s = v.stringValue();
         if (s.empty()) sqlite3_bind_null(st, index);
@@ -123,10 +140,18 @@ void resultVariant(sqlite3_context* ctx, const rtl::Variant& v)
 {
     using T = rtl::Variant::Type;
     switch (v.type()) {
-    case T::Null: sqlite3_result_null(ctx); break;
-    case T::Bool: sqlite3_result_int64(ctx, v.toBool() ? 1 : 0); break;
-    case T::Int: sqlite3_result_int64(ctx, v.intValue()); break;
-    case T::Double: sqlite3_result_double(ctx, v.doubleValue()); break;
+    case T::Null:
+        sqlite3_result_null(ctx);
+        break;
+    case T::Bool:
+        sqlite3_result_int64(ctx, v.toBool() ? 1 : 0);
+        break;
+    case T::Int:
+        sqlite3_result_int64(ctx, v.intValue());
+        break;
+    case T::Double:
+        sqlite3_result_double(ctx, v.doubleValue());
+        break;
     case T::String: {
         const std::string& s = v.stringValue();
         if (s.empty()) sqlite3_result_null(ctx);

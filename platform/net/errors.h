@@ -10,7 +10,8 @@ enum class NetErrorKind { Other, Resolve, Connect, Timeout, Tls, LocalFile };
 class ENetError : public rtl::Exception {
 public:
     explicit ENetError(const std::string& message, NetErrorKind kind = NetErrorKind::Other)
-        : rtl::Exception(message), kind_(kind) {}
+        : rtl::Exception(message), kind_(kind)
+    {}
     NetErrorKind Kind() const { return kind_; }
 
 private:

@@ -41,8 +41,7 @@ std::string Base64Encode(std::string_view bytes)
     size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
         const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                           (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                           static_cast<unsigned char>(bytes[i + 2]);
+                           (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
         out += kAlphabet[(v >> 18) & 63];
         out += kAlphabet[(v >> 12) & 63];
         out += kAlphabet[(v >> 6) & 63];
@@ -51,8 +50,7 @@ std::string Base64Encode(std::string_view bytes)
     const size_t rest = bytes.size() - i;
     if (rest > 0) {
         unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-        if (rest == 2)
-            v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (rest == 2) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
         out += kAlphabet[(v >> 18) & 63];
         out += kAlphabet[(v >> 12) & 63];
         out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
@@ -65,8 +63,7 @@ std::string Base64Decode(std::string_view text)
 {
     std::array<int, 256> value;
     value.fill(-1);
-    for (int k = 0; k < 64; ++k)
-        value[static_cast<unsigned char>(kAlphabet[k])] = k;
+    for (int k = 0; k < 64; ++k) value[static_cast<unsigned char>(kAlphabet[k])] = k;
 
     std::string out;
     out.reserve(text.size() / 4 * 3);
@@ -76,14 +73,12 @@ std::string Base64Decode(std::string_view text)
     int padding = 0;
     for (char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
-            continue;
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
         if (c == '=') {
             ++padding;
             continue;
         }
-        if (padding > 0 || value[c] < 0)
-            throw rtl::EConvertError("Invalid Base64 text");
+        if (padding > 0 || value[c] < 0) throw rtl::EConvertError("Invalid Base64 text");
         acc = (acc << 6) | static_cast<unsigned>(value[c]);
         bits += 6;
         ++symbols;

@@ -22,8 +22,7 @@ bool SameName(const std::string& a, const std::string& b)
 std::string TrimSpace(const std::string& s)
 {
     const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
+    if (first == std::string::npos) return {};
     const auto last = s.find_last_not_of(" \t\r\n");
     return s.substr(first, last - first + 1);
 }
@@ -40,16 +39,14 @@ void Headers::Set(const std::string& name, const std::string& value)
 bool Headers::Has(const std::string& name) const
 {
     for (const auto& line : lines_)
-        if (SameName(line.first, name))
-            return true;
+        if (SameName(line.first, name)) return true;
     return false;
 }
 
 std::string Headers::Get(const std::string& name) const
 {
     for (const auto& line : lines_)
-        if (SameName(line.first, name))
-            return line.second;
+        if (SameName(line.first, name)) return line.second;
     return {};
 }
 
@@ -102,8 +99,7 @@ void GlobalInit()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            throw ENetError("HTTP library could not be initialized");
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw ENetError("HTTP library could not be initialized");
     });
 }
 
@@ -125,8 +121,7 @@ std::string SafeUrl(const std::string& url)
     const auto hostStart = scheme == std::string::npos ? 0 : scheme + 3;
     const auto pathStart = s.find('/', hostStart);
     const auto at = s.rfind('@', pathStart == std::string::npos ? std::string::npos : pathStart);
-    if (at != std::string::npos && at >= hostStart)
-        s.erase(hostStart, at + 1 - hostStart);
+    if (at != std::string::npos && at >= hostStart) s.erase(hostStart, at + 1 - hostStart);
     return s;
 }
 
@@ -182,8 +177,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
             const auto sp2 = line.find(' ', sp1 + 1);
             if (sp2 != std::string::npos) {
                 std::string reason = line.substr(sp2 + 1);
-                while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n'))
-                    reason.pop_back();
+                while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n')) reason.pop_back();
                 response->statusText = reason;
             }
         }
@@ -199,18 +193,15 @@ template <typename T>
 void SetOpt(CURL* h, CURLoption option, T value)
 {
     const CURLcode rc = curl_easy_setopt(h, option, value);
-    if (rc != CURLE_OK)
-        throw ENetError(std::string("HTTP client option rejected: ") + curl_easy_strerror(rc));
+    if (rc != CURLE_OK) throw ENetError(std::string("HTTP client option rejected: ") + curl_easy_strerror(rc));
 }
 
 void CheckFilesReadable(const MultipartForm& form)
 {
     for (const auto& part : form.Parts()) {
-        if (!part.isFile || part.filePath.empty())
-            continue;
+        if (!part.isFile || part.filePath.empty()) continue;
         std::ifstream in(part.filePath, std::ios::binary);
-        if (!in)
-            throw ENetError("Cannot read file for upload: " + part.filePath, NetErrorKind::LocalFile);
+        if (!in) throw ENetError("Cannot read file for upload: " + part.filePath, NetErrorKind::LocalFile);
     }
 }
 
@@ -219,12 +210,10 @@ void CheckFilesReadable(const MultipartForm& form)
 Response Send(const Request& request)
 {
     GlobalInit();
-    if (request.url.empty())
-        throw ENetError("HTTP request without an address");
+    if (request.url.empty()) throw ENetError("HTTP request without an address");
 
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    if (!easy)
-        throw ENetError("HTTP client could not be created");
+    if (!easy) throw ENetError("HTTP client could not be created");
     CURL* h = easy.get();
 
     Response response;
@@ -251,31 +240,22 @@ Response Send(const Request& request)
     SetOpt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     SetOpt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     const TlsSettings& tls = request.tls;
-    if (!tls.caBundle.empty())
-        SetOpt(h, CURLOPT_CAINFO, tls.caBundle.c_str());
+    if (!tls.caBundle.empty()) SetOpt(h, CURLOPT_CAINFO, tls.caBundle.c_str());
     curl_blob certBlob{const_cast<char*>(tls.clientCertPem.data()), tls.clientCertPem.size(), CURL_BLOB_COPY};
     curl_blob keyBlob{const_cast<char*>(tls.clientKeyPem.data()), tls.clientKeyPem.size(), CURL_BLOB_COPY};
-    if (!tls.clientCertPem.empty())
-        SetOpt(h, CURLOPT_SSLCERT_BLOB, &certBlob);
-    else if (!tls.clientCert.empty())
-        SetOpt(h, CURLOPT_SSLCERT, tls.clientCert.c_str());
-    if (!tls.clientCertPem.empty() || !tls.clientCert.empty())
-        SetOpt(h, CURLOPT_SSLCERTTYPE, "PEM");
-    if (!tls.clientKeyPem.empty())
-        SetOpt(h, CURLOPT_SSLKEY_BLOB, &keyBlob);
-    else if (!tls.clientKey.empty())
-        SetOpt(h, CURLOPT_SSLKEY, tls.clientKey.c_str());
-    if (!tls.clientKeyPem.empty() || !tls.clientKey.empty())
-        SetOpt(h, CURLOPT_SSLKEYTYPE, "PEM");
-    if (!tls.keyPassword.empty())
-        SetOpt(h, CURLOPT_KEYPASSWD, tls.keyPassword.c_str());
+    if (!tls.clientCertPem.empty()) SetOpt(h, CURLOPT_SSLCERT_BLOB, &certBlob);
+    else if (!tls.clientCert.empty()) SetOpt(h, CURLOPT_SSLCERT, tls.clientCert.c_str());
+    if (!tls.clientCertPem.empty() || !tls.clientCert.empty()) SetOpt(h, CURLOPT_SSLCERTTYPE, "PEM");
+    if (!tls.clientKeyPem.empty()) SetOpt(h, CURLOPT_SSLKEY_BLOB, &keyBlob);
+    else if (!tls.clientKey.empty()) SetOpt(h, CURLOPT_SSLKEY, tls.clientKey.c_str());
+    if (!tls.clientKeyPem.empty() || !tls.clientKey.empty()) SetOpt(h, CURLOPT_SSLKEYTYPE, "PEM");
+    if (!tls.keyPassword.empty()) SetOpt(h, CURLOPT_KEYPASSWD, tls.keyPassword.c_str());
 
     // Only the proxy configured here; an empty string keeps curl from reading the environment.
     const ProxySettings& proxy = request.proxy;
     SetOpt(h, CURLOPT_PROXY, proxy.host.c_str());
     if (!proxy.host.empty()) {
-        if (proxy.port > 0)
-            SetOpt(h, CURLOPT_PROXYPORT, static_cast<long>(proxy.port));
+        if (proxy.port > 0) SetOpt(h, CURLOPT_PROXYPORT, static_cast<long>(proxy.port));
         if (!proxy.user.empty()) {
             SetOpt(h, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
             SetOpt(h, CURLOPT_PROXYUSERNAME, proxy.user.c_str());
@@ -288,8 +268,7 @@ Response Send(const Request& request)
     std::unique_ptr<curl_slist, SlistDeleter> headerList;
     auto append = [&](const std::string& line) {
         curl_slist* next = curl_slist_append(raw, line.c_str());
-        if (!next)
-            throw ENetError("Out of memory building HTTP headers");
+        if (!next) throw ENetError("Out of memory building HTTP headers");
         raw = next;
         headerList.release();
         headerList.reset(raw);
@@ -301,13 +280,11 @@ Response Send(const Request& request)
             throw ENetError("Invalid HTTP header: " + name);
         append(value.empty() ? name + ";" : name + ": " + value);
     }
-    if (!request.headers.Has("Expect"))
-        append("Expect:");
+    if (!request.headers.Has("Expect")) append("Expect:");
     SetOpt(h, CURLOPT_HTTPHEADER, raw);
 
     const std::string& method = request.method.empty() ? std::string("GET") : request.method;
-    if (method.find_first_of(" \t\r\n") != std::string::npos)
-        throw ENetError("Invalid HTTP method: " + method);
+    if (method.find_first_of(" \t\r\n") != std::string::npos) throw ENetError("Invalid HTTP method: " + method);
     std::unique_ptr<curl_mime, MimeDeleter> mime;
     if (request.form) {
         CheckFilesReadable(*request.form);
@@ -329,8 +306,7 @@ Response Send(const Request& request)
             curl_mime_type(mp, part.contentType.c_str());
         }
         SetOpt(h, CURLOPT_MIMEPOST, mime.get());
-        if (method != "POST")
-            SetOpt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+        if (method != "POST") SetOpt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
     } else if (method == "GET" && request.body.empty()) {
         SetOpt(h, CURLOPT_HTTPGET, 1L);
     } else if (method == "HEAD") {
@@ -338,8 +314,7 @@ Response Send(const Request& request)
     } else {
         SetOpt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         SetOpt(h, CURLOPT_POSTFIELDS, request.body.data());
-        if (method != "POST")
-            SetOpt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+        if (method != "POST") SetOpt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
 
     const CURLcode rc = curl_easy_perform(h);

@@ -71,8 +71,8 @@ struct Request {
     std::string method = "GET";
     std::string url;
     Headers headers;
-    std::string body;                  // text or bytes; ignored when a form is given
-    std::optional<MultipartForm> form; // sent as multipart/form-data
+    std::string body;                   // text or bytes; ignored when a form is given
+    std::optional<MultipartForm> form;  // sent as multipart/form-data
     long timeoutMs = kDefaultTimeoutMs; // whole call; zero or less means the default, never unbounded
     long connectTimeoutMs = kDefaultConnectTimeoutMs;
     ProxySettings proxy;

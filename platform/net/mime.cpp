@@ -33,8 +33,7 @@ std::string MimeTypeOf(const std::string& fileName)
         std::transform(ext.begin(), ext.end(), ext.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         for (const auto& [e, type] : kTypes)
-            if (ext == e)
-                return type;
+            if (ext == e) return type;
     }
     return "application/octet-stream";
 }

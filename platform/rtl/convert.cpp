@@ -19,8 +19,13 @@ bool parseInt64(std::string_view s, int64_t& out)
     bool neg = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
     int base = 10;
-    if (i < s.size() && s[i] == '$') { base = 16; ++i; }
-    else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) { base = 16; i += 2; }
+    if (i < s.size() && s[i] == '$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
     if (i >= s.size()) return false;
     unsigned long long v = 0;
     const unsigned long long limit = neg ? 9223372036854775808ULL : 9223372036854775807ULL;
@@ -45,7 +50,8 @@ bool TryStrToInt64(std::string_view text, int64_t& out) { return parseInt64(text
 bool TryStrToInt(std::string_view text, int& out)
 {
     int64_t v;
-    if (!parseInt64(text, v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+    if (!parseInt64(text, v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        return false;
     out = int(v);
     return true;
 }
@@ -81,11 +87,17 @@ bool TryStrToFloat(std::string_view text, double& out)
     bool digits = false, point = false, exp = false;
     for (size_t i = a; i < b; ++i) {
         char c = text[i];
-        if (c >= '0' && c <= '9') { digits = true; s += c; }
-        else if (c == dec && !point && !exp) { point = true; s += '.'; }
-        else if ((c == '+' || c == '-') && (i == a || text[i - 1] == 'e' || text[i - 1] == 'E')) s += c;
-        else if ((c == 'e' || c == 'E') && digits && !exp && i + 1 < b) { exp = true; s += 'e'; }
-        else return false;
+        if (c >= '0' && c <= '9') {
+            digits = true;
+            s += c;
+        } else if (c == dec && !point && !exp) {
+            point = true;
+            s += '.';
+        } else if ((c == '+' || c == '-') && (i == a || text[i - 1] == 'e' || text[i - 1] == 'E')) s += c;
+        else if ((c == 'e' || c == 'E') && digits && !exp && i + 1 < b) {
+            exp = true;
+            s += 'e';
+        } else return false;
     }
     if (!digits) return false;
     char* end = nullptr;
@@ -160,12 +172,18 @@ Picture parsePicture(std::string_view f)
             size_t end = f.find(c, i + 1);
             if (end == std::string_view::npos) end = f.size();
             (afterNumber || inNumber ? p.suffix : p.prefix) += std::string(f.substr(i + 1, end - i - 1));
-            if (inNumber) { inNumber = false; afterNumber = true; }
+            if (inNumber) {
+                inNumber = false;
+                afterNumber = true;
+            }
             i = end;
             continue;
         }
         if (c == '0' || c == '#') {
-            if (afterNumber) { p.suffix += c; continue; }
+            if (afterNumber) {
+                p.suffix += c;
+                continue;
+            }
             inNumber = true;
             p.hasDigits = true;
             if (afterPoint) {
@@ -176,9 +194,19 @@ Picture parsePicture(std::string_view f)
             }
             continue;
         }
-        if (c == '.' && !afterNumber && !afterPoint) { afterPoint = true; inNumber = true; continue; }
-        if (c == ',') { p.thousands = true; continue; } // anywhere outside quotes
-        if (inNumber) { inNumber = false; afterNumber = true; }
+        if (c == '.' && !afterNumber && !afterPoint) {
+            afterPoint = true;
+            inNumber = true;
+            continue;
+        }
+        if (c == ',') {
+            p.thousands = true;
+            continue;
+        } // anywhere outside quotes
+        if (inNumber) {
+            inNumber = false;
+            afterNumber = true;
+        }
         (afterNumber ? p.suffix : p.prefix) += c;
     }
     return p;
@@ -193,10 +221,14 @@ std::string roundedDigits(double value, int decimals, std::string& intPart, std:
     size_t e = s.find('e');
     int exp10 = std::atoi(s.c_str() + e + 1);
     std::string digits = s.substr(0, 1) + s.substr(2, e - 2); // 18 digits, value = 0.digits * 10^(exp10+1)
-    int pointPos = exp10 + 1;                                  // digits before the point
+    int pointPos = exp10 + 1;                                 // digits before the point
     // Pad so that the point falls inside the digit string.
-    if (pointPos <= 0) { digits.insert(0, size_t(1 - pointPos), '0'); pointPos = 1; }
-    if ((int)digits.size() < pointPos + decimals + 1) digits.append(size_t(pointPos + decimals + 1 - (int)digits.size()), '0');
+    if (pointPos <= 0) {
+        digits.insert(0, size_t(1 - pointPos), '0');
+        pointPos = 1;
+    }
+    if ((int)digits.size() < pointPos + decimals + 1)
+        digits.append(size_t(pointPos + decimals + 1 - (int)digits.size()), '0');
     int keep = pointPos + decimals;
     bool roundUp = digits[size_t(keep)] >= '5';
     digits.resize(size_t(keep));
@@ -204,7 +236,10 @@ std::string roundedDigits(double value, int decimals, std::string& intPart, std:
         int i = keep - 1;
         while (i >= 0 && digits[size_t(i)] == '9') digits[size_t(i--)] = '0';
         if (i >= 0) digits[size_t(i)]++;
-        else { digits.insert(0, "1"); ++pointPos; }
+        else {
+            digits.insert(0, "1");
+            ++pointPos;
+        }
     }
     intPart = digits.substr(0, size_t(pointPos));
     fracPart = digits.substr(size_t(pointPos));
@@ -223,7 +258,8 @@ std::string FormatFloat(std::string_view format, double value)
     size_t start = 0;
     char quote = 0;
     for (size_t i = 0; i <= format.size() && count < 3; ++i) {
-        if (i < format.size() && (format[i] == '"' || format[i] == '\'')) quote = quote == format[i] ? 0 : (quote ? quote : format[i]);
+        if (i < format.size() && (format[i] == '"' || format[i] == '\''))
+            quote = quote == format[i] ? 0 : (quote ? quote : format[i]);
         if (i == format.size() || (format[i] == ';' && !quote)) {
             sections[count++] = format.substr(start, i - start);
             start = i + 1;

@@ -9,7 +9,12 @@ namespace rtl {
 class Currency {
 public:
     constexpr Currency() = default;
-    static constexpr Currency fromRaw(int64_t raw) { Currency c; c.raw_ = raw; return c; }
+    static constexpr Currency fromRaw(int64_t raw)
+    {
+        Currency c;
+        c.raw_ = raw;
+        return c;
+    }
     // Rounds to the nearest ten-thousandth, ties to even, as the floating-point unit does.
     static Currency fromDouble(double v) { return fromRaw(int64_t(std::nearbyint(v * 10000.0))); }
     static constexpr Currency fromInt(int64_t v) { return fromRaw(v * 10000); }
@@ -22,8 +27,16 @@ public:
     friend constexpr Currency operator+(Currency a, Currency b) { return fromRaw(a.raw_ + b.raw_); }
     friend constexpr Currency operator-(Currency a, Currency b) { return fromRaw(a.raw_ - b.raw_); }
     friend constexpr Currency operator-(Currency a) { return fromRaw(-a.raw_); }
-    Currency& operator+=(Currency o) { raw_ += o.raw_; return *this; }
-    Currency& operator-=(Currency o) { raw_ -= o.raw_; return *this; }
+    Currency& operator+=(Currency o)
+    {
+        raw_ += o.raw_;
+        return *this;
+    }
+    Currency& operator-=(Currency o)
+    {
+        raw_ -= o.raw_;
+        return *this;
+    }
     friend constexpr auto operator<=>(Currency a, Currency b) = default;
 
 private:

@@ -30,17 +30,13 @@ long long daysBeforeYear(int y)
     return py * 365 + py / 4 - py / 100 + py / 400;
 }
 
-const int kCumDays[2][13] = {
-    {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},
-    {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366}};
+const int kCumDays[2][13] = {{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},
+                             {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366}};
 
 // Serial of 1899-12-30 counted from 0001-01-01.
 constexpr long long kDelta = 693594;
 
-long long serialOf(int y, int m, int d)
-{
-    return daysBeforeYear(y) + kCumDays[IsLeapYear(y) ? 1 : 0][m - 1] + d;
-}
+long long serialOf(int y, int m, int d) { return daysBeforeYear(y) + kCumDays[IsLeapYear(y) ? 1 : 0][m - 1] + d; }
 
 std::string two(int v)
 {
@@ -170,8 +166,16 @@ std::string FormatDateTime(const std::string& format, TDateTime value)
             i = end + 1;
             continue;
         }
-        if (c == '/') { out += fs.DateSeparator; ++i; continue; }
-        if (c == ':') { out += fs.TimeSeparator; ++i; continue; }
+        if (c == '/') {
+            out += fs.DateSeparator;
+            ++i;
+            continue;
+        }
+        if (c == ':') {
+            out += fs.TimeSeparator;
+            ++i;
+            continue;
+        }
         if (lc == 'c') {
             out += FormatDateTime(fs.ShortDateFormat, value);
             if (t.hour || t.minute || t.second || t.msec) out += " " + FormatDateTime(fs.LongTimeFormat, value);
@@ -180,22 +184,36 @@ std::string FormatDateTime(const std::string& format, TDateTime value)
         }
         size_t n = run(lc);
         switch (lc) {
-        case 'd': out += n >= 2 ? two(d.day) : std::to_string(d.day); break;
+        case 'd':
+            out += n >= 2 ? two(d.day) : std::to_string(d.day);
+            break;
         case 'y': {
-            if (n >= 3) { char b[8]; std::snprintf(b, sizeof b, "%04d", d.year); out += b; }
-            else out += two(d.year % 100);
+            if (n >= 3) {
+                char b[8];
+                std::snprintf(b, sizeof b, "%04d", d.year);
+                out += b;
+            } else out += two(d.year % 100);
             break;
         }
         case 'm':
             if (lastWasHour) out += n >= 2 ? two(t.minute) : std::to_string(t.minute);
             else out += n >= 2 ? two(d.month) : std::to_string(d.month);
             break;
-        case 'h': out += n >= 2 ? two(t.hour) : std::to_string(t.hour); break;
-        case 'n': out += n >= 2 ? two(t.minute) : std::to_string(t.minute); break;
-        case 's': out += n >= 2 ? two(t.second) : std::to_string(t.second); break;
+        case 'h':
+            out += n >= 2 ? two(t.hour) : std::to_string(t.hour);
+            break;
+        case 'n':
+            out += n >= 2 ? two(t.minute) : std::to_string(t.minute);
+            break;
+        case 's':
+            out += n >= 2 ? two(t.second) : std::to_string(t.second);
+            break;
         case 'z': {
-            if (n >= 3) { char b[8]; std::snprintf(b, sizeof b, "%03d", t.msec); out += b; }
-            else out += std::to_string(t.msec);
+            if (n >= 3) {
+                char b[8];
+                std::snprintf(b, sizeof b, "%03d", t.msec);
+                out += b;
+            } else out += std::to_string(t.msec);
             break;
         }
         default:
@@ -222,7 +240,8 @@ bool readInt(const std::string& s, size_t& i, int& out, size_t maxDigits = 4)
     while (i < s.size() && s[i] == ' ') ++i;
     size_t start = i;
     int v = 0;
-    while (i < s.size() && i - start < maxDigits && std::isdigit(static_cast<unsigned char>(s[i]))) v = v * 10 + (s[i++] - '0');
+    while (i < s.size() && i - start < maxDigits && std::isdigit(static_cast<unsigned char>(s[i])))
+        v = v * 10 + (s[i++] - '0');
     if (i == start) return false;
     out = v;
     return true;

@@ -18,8 +18,12 @@ TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int minute, int second, int msec);
 TDateTime EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int msec = 0);
 
-struct DateParts { int year, month, day; };
-struct TimeParts { int hour, minute, second, msec; };
+struct DateParts {
+    int year, month, day;
+};
+struct TimeParts {
+    int hour, minute, second, msec;
+};
 DateParts DecodeDate(TDateTime value);
 TimeParts DecodeTime(TDateTime value);
 int DayOfWeek(TDateTime value); // 1 = Sunday .. 7 = Saturday
@@ -32,7 +36,7 @@ TDateTime MSecsToDateTime(long long msecs);
 using ClockFn = std::function<TDateTime()>;
 TDateTime Now();
 TDateTime Date();
-TDateTime SystemNow(); // the real local clock
+TDateTime SystemNow();        // the real local clock
 void SetClock(ClockFn clock); // empty function restores the system clock
 
 // Formats with the patterns d, dd, m, mm, yy, yyyy, h, hh, n, nn, s, ss, z, zzz,

@@ -20,7 +20,15 @@ std::string_view NextChar(std::string_view s, size_t& i)
 bool IsPlace(char c)
 {
     switch (c) {
-    case '0': case '9': case '#': case 'L': case 'l': case 'A': case 'a': case 'C': case 'c':
+    case '0':
+    case '9':
+    case '#':
+    case 'L':
+    case 'l':
+    case 'A':
+    case 'a':
+    case 'C':
+    case 'c':
         return true;
     default:
         return false;
@@ -40,7 +48,10 @@ std::string FormatMaskText(std::string_view editMask, std::string_view value)
     std::vector<std::string_view> sections;
     size_t start = 0;
     for (size_t i = 0; i < editMask.size(); ++i) {
-        if (editMask[i] == '\\') { ++i; continue; }
+        if (editMask[i] == '\\') {
+            ++i;
+            continue;
+        }
         if (editMask[i] == ';') {
             sections.push_back(editMask.substr(start, i - start));
             start = i + 1;

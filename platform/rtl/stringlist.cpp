@@ -31,7 +31,10 @@ int TStringList::IndexOf(std::string_view line) const
 std::string TStringList::Text() const
 {
     std::string t;
-    for (const auto& l : lines_) { t += l; t += "\r\n"; }
+    for (const auto& l : lines_) {
+        t += l;
+        t += "\r\n";
+    }
     return t;
 }
 
@@ -41,7 +44,10 @@ void TStringList::SetText(std::string_view text)
     size_t i = 0;
     while (i < text.size()) {
         size_t j = text.find_first_of("\r\n", i);
-        if (j == std::string_view::npos) { lines_.emplace_back(text.substr(i)); break; }
+        if (j == std::string_view::npos) {
+            lines_.emplace_back(text.substr(i));
+            break;
+        }
         lines_.emplace_back(text.substr(i, j - i));
         i = j + 1;
         if (text[j] == '\r' && i < text.size() && text[i] == '\n') ++i;
@@ -92,16 +98,28 @@ std::string utf16ToUtf8(std::string_view b, bool little)
 {
     std::string out;
     for (size_t i = 0; i + 1 < b.size(); i += 2) {
-        char32_t u = little ? (unsigned char)b[i] | ((unsigned char)b[i + 1] << 8) : ((unsigned char)b[i] << 8) | (unsigned char)b[i + 1];
+        char32_t u = little ? (unsigned char)b[i] | ((unsigned char)b[i + 1] << 8)
+                            : ((unsigned char)b[i] << 8) | (unsigned char)b[i + 1];
         if (u >= 0xD800 && u < 0xDC00 && i + 3 < b.size()) {
-            char32_t lo = little ? (unsigned char)b[i + 2] | ((unsigned char)b[i + 3] << 8) : ((unsigned char)b[i + 2] << 8) | (unsigned char)b[i + 3];
+            char32_t lo = little ? (unsigned char)b[i + 2] | ((unsigned char)b[i + 3] << 8)
+                                 : ((unsigned char)b[i + 2] << 8) | (unsigned char)b[i + 3];
             u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
             i += 2;
         }
         if (u < 0x80) out += char(u);
-        else if (u < 0x800) { out += char(0xC0 | (u >> 6)); out += char(0x80 | (u & 0x3F)); }
-        else if (u < 0x10000) { out += char(0xE0 | (u >> 12)); out += char(0x80 | ((u >> 6) & 0x3F)); out += char(0x80 | (u & 0x3F)); }
-        else { out += char(0xF0 | (u >> 18)); out += char(0x80 | ((u >> 12) & 0x3F)); out += char(0x80 | ((u >> 6) & 0x3F)); out += char(0x80 | (u & 0x3F)); }
+        else if (u < 0x800) {
+            out += char(0xC0 | (u >> 6));
+            out += char(0x80 | (u & 0x3F));
+        } else if (u < 0x10000) {
+            out += char(0xE0 | (u >> 12));
+            out += char(0x80 | ((u >> 6) & 0x3F));
+            out += char(0x80 | (u & 0x3F));
+        } else {
+            out += char(0xF0 | (u >> 18));
+            out += char(0x80 | ((u >> 12) & 0x3F));
+            out += char(0x80 | ((u >> 6) & 0x3F));
+            out += char(0x80 | (u & 0x3F));
+        }
     }
     return out;
 }

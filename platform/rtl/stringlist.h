@@ -30,7 +30,7 @@ public:
     int IndexOfName(std::string_view name) const;
     std::string Names(size_t index) const;
     std::string ValueFromIndex(size_t index) const;
-    std::string Values(std::string_view name) const;       // empty when absent
+    std::string Values(std::string_view name) const;              // empty when absent
     void SetValue(std::string_view name, std::string_view value); // empty value removes the line
 
     // Text files: written in Windows-1252 with CR LF; read with byte-order-mark detection

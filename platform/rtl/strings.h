@@ -4,11 +4,11 @@
 
 namespace rtl {
 
-std::string Trim(std::string_view s);      // drops blanks and control characters on both sides
+std::string Trim(std::string_view s); // drops blanks and control characters on both sides
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 
-std::string UpperCase(std::string_view s);     // ASCII letters only
+std::string UpperCase(std::string_view s); // ASCII letters only
 std::string LowerCase(std::string_view s);
 std::string AnsiUpperCase(std::string_view s); // also the accented Latin-1 letters of UTF-8 text
 std::string AnsiLowerCase(std::string_view s);

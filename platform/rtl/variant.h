@@ -23,19 +23,29 @@ public:
     Variant(const char* v) : v_(std::string(v)) {}
     Variant(std::string v) : v_(std::move(v)) {}
     static Variant Null() { return {}; }
-    static Variant DateTime(TDateTime v) { Variant r; r.v_ = DateTimeBox{v}; return r; }
-    static Variant Blob(std::string bytes) { Variant r; r.v_ = BlobBox{std::move(bytes)}; return r; }
+    static Variant DateTime(TDateTime v)
+    {
+        Variant r;
+        r.v_ = DateTimeBox{v};
+        return r;
+    }
+    static Variant Blob(std::string bytes)
+    {
+        Variant r;
+        r.v_ = BlobBox{std::move(bytes)};
+        return r;
+    }
 
     Type type() const { return Type(v_.index()); }
     bool isNull() const { return v_.index() == 0; }
     bool isNumeric() const { return type() == Type::Int || type() == Type::Double || type() == Type::Bool; }
 
-    std::string toString() const;  // Null -> ""; numbers with the settings' decimal separator
-    double toDouble() const;        // text through StrToFloat
-    int64_t toInt64() const;        // doubles rounded half to even
+    std::string toString() const; // Null -> ""; numbers with the settings' decimal separator
+    double toDouble() const;      // text through StrToFloat
+    int64_t toInt64() const;      // doubles rounded half to even
     int toInt() const;
-    bool toBool() const;            // numbers: non-zero; text: "True"/"False" (any case) or a number
-    TDateTime toDateTime() const;   // numbers as day counts; text through StrToDateTime
+    bool toBool() const;             // numbers: non-zero; text: "True"/"False" (any case) or a number
+    TDateTime toDateTime() const;    // numbers as day counts; text through StrToDateTime
     const std::string& blob() const; // the bytes of a blob or a string
 
     // Equality of the run-time: same type and value; Null equals Null only.
@@ -47,8 +57,14 @@ public:
     const std::string& stringValue() const { return std::get<std::string>(v_); }
 
 private:
-    struct DateTimeBox { TDateTime v; bool operator==(const DateTimeBox&) const = default; };
-    struct BlobBox { std::string bytes; bool operator==(const BlobBox&) const = default; };
+    struct DateTimeBox {
+        TDateTime v;
+        bool operator==(const DateTimeBox&) const = default;
+    };
+    struct BlobBox {
+        std::string bytes;
+        bool operator==(const BlobBox&) const = default;
+    };
     [[noreturn]] void castError(const char* to) const;
     std::variant<std::monostate, bool, int64_t, double, std::string, DateTimeBox, BlobBox> v_;
 };

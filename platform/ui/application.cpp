@@ -64,7 +64,8 @@ protected:
                 if (f->Visible()) f->HandleActivation(e->type() == QEvent::WindowActivate);
             return false;
         }
-        default: return false;
+        default:
+            return false;
         }
     }
 
@@ -130,10 +131,8 @@ void Application::HandleException(Component* sender, std::exception_ptr error)
             // The handler itself failed: show that failure plainly rather than lose it.
             try {
                 ShowException(inner);
-            } catch (...) {
-            }
-        } catch (...) {
-        }
+            } catch (...) {}
+        } catch (...) {}
     };
     try {
         std::rethrow_exception(error);
@@ -174,19 +173,41 @@ int Application::MessageBox(const std::string& text, const std::string& caption,
     r.text = text;
     r.caption = caption;
     switch (flags & 0x0F) {
-    case MB_OKCANCEL: r.buttons = mbOK | mbCancel; break;
-    case MB_ABORTRETRYIGNORE: r.buttons = mbAbort | mbRetry | mbIgnore; break;
-    case MB_YESNOCANCEL: r.buttons = mbYesNoCancel; break;
-    case MB_YESNO: r.buttons = mbYesNo; break;
-    case MB_RETRYCANCEL: r.buttons = mbRetry | mbCancel; break;
-    default: r.buttons = mbOK; break;
+    case MB_OKCANCEL:
+        r.buttons = mbOK | mbCancel;
+        break;
+    case MB_ABORTRETRYIGNORE:
+        r.buttons = mbAbort | mbRetry | mbIgnore;
+        break;
+    case MB_YESNOCANCEL:
+        r.buttons = mbYesNoCancel;
+        break;
+    case MB_YESNO:
+        r.buttons = mbYesNo;
+        break;
+    case MB_RETRYCANCEL:
+        r.buttons = mbRetry | mbCancel;
+        break;
+    default:
+        r.buttons = mbOK;
+        break;
     }
     switch (flags & 0xF0) {
-    case MB_ICONERROR: r.type = MsgDlgType::Error; break;
-    case MB_ICONQUESTION: r.type = MsgDlgType::Confirmation; break;
-    case MB_ICONWARNING: r.type = MsgDlgType::Warning; break;
-    case MB_ICONINFORMATION: r.type = MsgDlgType::Information; break;
-    default: r.type = MsgDlgType::Custom; break;
+    case MB_ICONERROR:
+        r.type = MsgDlgType::Error;
+        break;
+    case MB_ICONQUESTION:
+        r.type = MsgDlgType::Confirmation;
+        break;
+    case MB_ICONWARNING:
+        r.type = MsgDlgType::Warning;
+        break;
+    case MB_ICONINFORMATION:
+        r.type = MsgDlgType::Information;
+        break;
+    default:
+        r.type = MsgDlgType::Custom;
+        break;
     }
     return CurrentDesktop().Message(r);
 }

@@ -129,10 +129,7 @@ Control::Control(Component* owner) : Component(owner) {}
 
 Control::~Control() = default;
 
-bool Control::InheritsFrom(std::string_view n) const
-{
-    return SameText(n, "TControl") || Component::InheritsFrom(n);
-}
+bool Control::InheritsFrom(std::string_view n) const { return SameText(n, "TControl") || Component::InheritsFrom(n); }
 
 void Control::registerWidget()
 {
@@ -155,15 +152,9 @@ void Control::BeforeDestruction()
     unregisterWidget();
 }
 
-void Control::NameChanged()
-{
-    widget()->setObjectName(qs(Name()));
-}
+void Control::NameChanged() { widget()->setObjectName(qs(Name())); }
 
-Form* Control::ParentForm() const
-{
-    return FormOf(widget());
-}
+Form* Control::ParentForm() const { return FormOf(widget()); }
 
 Control* Control::Parent() const
 {
@@ -251,10 +242,7 @@ void Control::ChildLayoutChanged(Control* child)
     if (child->GetAlign() != Align::None) Realign();
 }
 
-void Control::WidgetResized()
-{
-    Realign();
-}
+void Control::WidgetResized() { Realign(); }
 
 void Control::Realign()
 {
@@ -263,8 +251,10 @@ void Control::Realign()
     const auto kids = Controls();
     bool any = false;
     for (Control* c : kids)
-        if (c->widget()->parentWidget() == self &&
-            (c->align_ != Align::None || (c->anchors_ & (akRight | akBottom)))) { any = true; break; }
+        if (c->widget()->parentWidget() == self && (c->align_ != Align::None || (c->anchors_ & (akRight | akBottom)))) {
+            any = true;
+            break;
+        }
     if (!any) return;
     realigning_ = true;
     QRect r = self->contentsRect();
@@ -292,12 +282,27 @@ void Control::Realign()
             });
         for (Control* c : list) {
             switch (a) {
-            case Align::Top: place(c, r.left(), r.top(), r.width(), c->Height()); r.setTop(r.top() + c->Height()); break;
-            case Align::Bottom: place(c, r.left(), r.bottom() + 1 - c->Height(), r.width(), c->Height()); r.setBottom(r.bottom() - c->Height()); break;
-            case Align::Left: place(c, r.left(), r.top(), c->Width(), r.height()); r.setLeft(r.left() + c->Width()); break;
-            case Align::Right: place(c, r.right() + 1 - c->Width(), r.top(), c->Width(), r.height()); r.setRight(r.right() - c->Width()); break;
-            case Align::Client: place(c, r.left(), r.top(), r.width(), r.height()); break;
-            case Align::None: break;
+            case Align::Top:
+                place(c, r.left(), r.top(), r.width(), c->Height());
+                r.setTop(r.top() + c->Height());
+                break;
+            case Align::Bottom:
+                place(c, r.left(), r.bottom() + 1 - c->Height(), r.width(), c->Height());
+                r.setBottom(r.bottom() - c->Height());
+                break;
+            case Align::Left:
+                place(c, r.left(), r.top(), c->Width(), r.height());
+                r.setLeft(r.left() + c->Width());
+                break;
+            case Align::Right:
+                place(c, r.right() + 1 - c->Width(), r.top(), c->Width(), r.height());
+                r.setRight(r.right() - c->Width());
+                break;
+            case Align::Client:
+                place(c, r.left(), r.top(), r.width(), r.height());
+                break;
+            case Align::None:
+                break;
             }
         }
     };
@@ -388,12 +393,22 @@ void Control::SetFontSize(int pixelSize)
 void Control::SetCursor(Cursor c)
 {
     switch (c) {
-    case Cursor::Default: widget()->unsetCursor(); break;
+    case Cursor::Default:
+        widget()->unsetCursor();
+        break;
     case Cursor::HourGlass:
-    case Cursor::SQLWait: widget()->setCursor(Qt::WaitCursor); break;
-    case Cursor::Arrow: widget()->setCursor(Qt::ArrowCursor); break;
-    case Cursor::IBeam: widget()->setCursor(Qt::IBeamCursor); break;
-    case Cursor::HandPoint: widget()->setCursor(Qt::PointingHandCursor); break;
+    case Cursor::SQLWait:
+        widget()->setCursor(Qt::WaitCursor);
+        break;
+    case Cursor::Arrow:
+        widget()->setCursor(Qt::ArrowCursor);
+        break;
+    case Cursor::IBeam:
+        widget()->setCursor(Qt::IBeamCursor);
+        break;
+    case Cursor::HandPoint:
+        widget()->setCursor(Qt::PointingHandCursor);
+        break;
     }
 }
 
@@ -450,8 +465,14 @@ void Control::DoExit()
 
 bool Control::SetTextProperty(std::string_view property, const std::string& value)
 {
-    if (SameText(property, "Caption")) { SetCaption(value); return true; }
-    if (SameText(property, "Hint")) { SetHint(value); return true; }
+    if (SameText(property, "Caption")) {
+        SetCaption(value);
+        return true;
+    }
+    if (SameText(property, "Hint")) {
+        SetHint(value);
+        return true;
+    }
     return false;
 }
 

@@ -48,7 +48,11 @@ public:
     Component* Components(int index) const { return components_.at(size_t(index)); }
     // Owned component by name, without regard to case; nullptr when none.
     Component* FindComponent(std::string_view name) const;
-    template <class T> T* Find(std::string_view name) const { return dynamic_cast<T*>(FindComponent(name)); }
+    template <class T>
+    T* Find(std::string_view name) const
+    {
+        return dynamic_cast<T*>(FindComponent(name));
+    }
 
     int Tag = 0;
 
@@ -76,7 +80,8 @@ private:
 };
 
 // Frees a component and clears the pointer that held it (the global is cleared first).
-template <class T> void FreeAndNil(T*& p)
+template <class T>
+void FreeAndNil(T*& p)
 {
     T* c = p;
     p = nullptr;
@@ -186,7 +191,10 @@ protected:
     void notifyParentLayout();
 
 private:
-    struct AnchorInfo { int right = 0, bottom = 0; bool valid = false; };
+    struct AnchorInfo {
+        int right = 0, bottom = 0;
+        bool valid = false;
+    };
     Align align_ = Align::None;
     Anchors anchors_ = akLeft | akTop;
     AnchorInfo anchorInfo_;
@@ -203,7 +211,8 @@ Control* ControlOf(const QWidget* w);
 Form* FormOf(const QWidget* w);
 
 // Joins a Qt widget class and the control model.
-template <class W> class ControlOf_ : public W, public Control {
+template <class W>
+class ControlOf_ : public W, public Control {
 public:
     ControlOf_(Component* owner, QWidget* parent, std::string_view name = {}) : W(parent), Control(owner)
     {
@@ -237,16 +246,20 @@ void placeOnParent(Control* c);
 // The control registered for exactly this widget, or nullptr.
 Control* RegisteredControl(const QWidget* w);
 } // namespace detail
-template <class W> void ControlOf_<W>::placed() { detail::placeOnParent(this); }
+template <class W>
+void ControlOf_<W>::placed()
+{
+    detail::placeOnParent(this);
+}
 
 // Declares the run-time kind of a control class: its class name first, then its ancestors.
-#define UI_CLASS(...)                                                                              \
-    const char* ClassName() const override { return ::ui::detail::firstOf({__VA_ARGS__}); }      \
-    bool InheritsFrom(std::string_view n) const override                                       \
-    {                                                                                             \
-        for (std::string_view a : {__VA_ARGS__})                                                  \
-            if (::ui::SameText(a, n)) return true;                                                \
-        return false;                                                                             \
+#define UI_CLASS(...)                                                                                                  \
+    const char* ClassName() const override { return ::ui::detail::firstOf({__VA_ARGS__}); }                            \
+    bool InheritsFrom(std::string_view n) const override                                                               \
+    {                                                                                                                  \
+        for (std::string_view a : {__VA_ARGS__})                                                                       \
+            if (::ui::SameText(a, n)) return true;                                                                     \
+        return false;                                                                                                  \
     }
 
 namespace detail {

@@ -24,7 +24,10 @@ QString stripAccel(const std::string& s)
     const QString q = qs(s);
     for (int i = 0; i < q.size(); ++i) {
         if (q[i] == '&') {
-            if (i + 1 < q.size() && q[i + 1] == '&') { r += '&'; ++i; }
+            if (i + 1 < q.size() && q[i + 1] == '&') {
+                r += '&';
+                ++i;
+            }
             continue;
         }
         r += q[i];
@@ -79,9 +82,15 @@ void Panel::SetCaption(const std::string& c)
 void Panel::SetBevelOuter(BevelKind k)
 {
     switch (k) {
-    case BevelKind::None: setFrameStyle(QFrame::NoFrame); break;
-    case BevelKind::Raised: setFrameStyle(QFrame::Panel | QFrame::Raised); break;
-    case BevelKind::Lowered: setFrameStyle(QFrame::Panel | QFrame::Sunken); break;
+    case BevelKind::None:
+        setFrameStyle(QFrame::NoFrame);
+        break;
+    case BevelKind::Raised:
+        setFrameStyle(QFrame::Panel | QFrame::Raised);
+        break;
+    case BevelKind::Lowered:
+        setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        break;
     }
     setLineWidth(1);
 }
@@ -128,10 +137,18 @@ void Bevel::paintEvent(QPaintEvent*)
         p.drawLine(x + 1, r.top(), x + 1, r.bottom());
     };
     switch (shape_) {
-    case Shape::TopLine: hline(r.top()); break;
-    case Shape::BottomLine: hline(std::max(r.top(), r.bottom() - 1)); break;
-    case Shape::LeftLine: vline(r.left()); break;
-    case Shape::RightLine: vline(std::max(r.left(), r.right() - 1)); break;
+    case Shape::TopLine:
+        hline(r.top());
+        break;
+    case Shape::BottomLine:
+        hline(std::max(r.top(), r.bottom() - 1));
+        break;
+    case Shape::LeftLine:
+        vline(r.left());
+        break;
+    case Shape::RightLine:
+        vline(std::max(r.left(), r.right() - 1));
+        break;
     case Shape::Box:
     case Shape::Frame:
         p.setPen(dark);
@@ -139,7 +156,8 @@ void Bevel::paintEvent(QPaintEvent*)
         p.setPen(light);
         p.drawRect(r.adjusted(1, 1, 0, 0));
         break;
-    case Shape::Spacer: break;
+    case Shape::Spacer:
+        break;
     }
 }
 
@@ -290,7 +308,10 @@ void Edit::keyPressEvent(QKeyEvent* e)
 
 bool Edit::SetTextProperty(std::string_view property, const std::string& value)
 {
-    if (SameText(property, "Text")) { SetText(value); return true; }
+    if (SameText(property, "Text")) {
+        SetText(value);
+        return true;
+    }
     return Control::SetTextProperty(property, value);
 }
 
@@ -573,9 +594,10 @@ SpinEdit::SpinEdit(Component* owner, QWidget* parent, std::string_view name) : C
     setRange(-2147483647, 2147483647);
     resize(80, 21);
     QObject::connect(this, qOverload<int>(&QSpinBox::valueChanged), [this] {
-        if (!setting_) Dispatch(this, [this] {
-            if (OnChange) OnChange(this);
-        });
+        if (!setting_)
+            Dispatch(this, [this] {
+                if (OnChange) OnChange(this);
+            });
     });
 }
 
@@ -588,7 +610,8 @@ void SpinEdit::SetValue(int v)
 
 // ---------------------------------------------------------------- ComboBox
 
-ComboBox::ComboBox(Component* owner, QWidget* parent, std::string_view name) : ControlOf_<QComboBox>(owner, parent, name)
+ComboBox::ComboBox(Component* owner, QWidget* parent, std::string_view name)
+    : ControlOf_<QComboBox>(owner, parent, name)
 {
     setFocusPolicy(Qt::StrongFocus);
     resize(145, 21);
@@ -722,13 +745,17 @@ PageControl::PageControl(Component* owner, QWidget* parent, std::string_view nam
     setFocusPolicy(Qt::StrongFocus);
     resize(289, 193);
     QObject::connect(this, &QTabWidget::currentChanged, [this](int) {
-        if (!setting_) Dispatch(this, [this] {
-            if (OnChange) OnChange(this);
-        });
+        if (!setting_)
+            Dispatch(this, [this] {
+                if (OnChange) OnChange(this);
+            });
     });
 }
 
-TabSheet* PageControl::ActivePage() const { return dynamic_cast<TabSheet*>(detail::RegisteredControl(currentWidget())); }
+TabSheet* PageControl::ActivePage() const
+{
+    return dynamic_cast<TabSheet*>(detail::RegisteredControl(currentWidget()));
+}
 
 void PageControl::SetActivePage(TabSheet* page)
 {
@@ -744,7 +771,10 @@ void PageControl::SetActivePageIndex(int i)
     setting_ = false;
 }
 
-TabSheet* PageControl::Pages(int i) const { return dynamic_cast<TabSheet*>(detail::RegisteredControl(QTabWidget::widget(i))); }
+TabSheet* PageControl::Pages(int i) const
+{
+    return dynamic_cast<TabSheet*>(detail::RegisteredControl(QTabWidget::widget(i)));
+}
 
 // ---------------------------------------------------------------- ToolBar
 

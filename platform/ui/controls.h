@@ -344,7 +344,10 @@ public:
     // each control stays exactly where it was put, also after EndUpdate. Later changes
     // re-flow again in the order those positions give.
     void BeginUpdate() { ++updating_; }
-    void EndUpdate() { if (updating_ > 0) --updating_; }
+    void EndUpdate()
+    {
+        if (updating_ > 0) --updating_;
+    }
     bool Updating() const { return updating_ > 0; }
     void Realign() override;
     void ChildLayoutChanged(Control* child) override;
@@ -352,7 +355,6 @@ public:
 private:
     int updating_ = 0;
 };
-
 
 // A grid whose selected column moves with the keyboard conventions (the data grid).
 class ColumnCursor {

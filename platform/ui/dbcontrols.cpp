@@ -27,13 +27,15 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 bool changesText(const QKeyEvent* e)
 {
     if (e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Undo) ||
-        e->matches(QKeySequence::Redo) || e->matches(QKeySequence::Delete) || e->matches(QKeySequence::DeleteEndOfWord) ||
-        e->matches(QKeySequence::DeleteStartOfWord))
+        e->matches(QKeySequence::Redo) || e->matches(QKeySequence::Delete) ||
+        e->matches(QKeySequence::DeleteEndOfWord) || e->matches(QKeySequence::DeleteStartOfWord))
         return true;
     switch (e->key()) {
     case Qt::Key_Backspace:
-    case Qt::Key_Delete: return true;
-    default: break;
+    case Qt::Key_Delete:
+        return true;
+    default:
+        break;
     }
     if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
     const QString t = e->text();
@@ -64,8 +66,7 @@ bool sameKey(const rtl::Variant& a, const rtl::Variant& b)
     if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
     try {
         if (a.isNumeric() || b.isNumeric()) return std::fabs(a.toDouble() - b.toDouble()) < 1e-9;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     return a.toString() == b.toString();
 }
 
@@ -169,11 +170,10 @@ void DataSource::dataSetChanged(db::Query&, const db::DataSetEvent& e)
         return;
     }
     forward(e);
-    if (e.kind == db::DataSetEvent::StateChanged && OnStateChange)
-        Dispatch(this, [this] { OnStateChange(this); });
-    if (OnDataChange &&
-        (e.kind == db::DataSetEvent::Scrolled || e.kind == db::DataSetEvent::FieldChanged ||
-         e.kind == db::DataSetEvent::Opened || e.kind == db::DataSetEvent::Reset || e.kind == db::DataSetEvent::RowChanged))
+    if (e.kind == db::DataSetEvent::StateChanged && OnStateChange) Dispatch(this, [this] { OnStateChange(this); });
+    if (OnDataChange && (e.kind == db::DataSetEvent::Scrolled || e.kind == db::DataSetEvent::FieldChanged ||
+                         e.kind == db::DataSetEvent::Opened || e.kind == db::DataSetEvent::Reset ||
+                         e.kind == db::DataSetEvent::RowChanged))
         Dispatch(this, [this] { OnDataChange(this); });
 }
 
@@ -235,7 +235,8 @@ void FieldDataLink::DataEvent(const db::DataSetEvent& e)
             if (OnDataChange) OnDataChange();
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -286,25 +287,59 @@ EditMask::EditMask(const std::string& delphiMask)
         case '\\':
             if (i + 1 < mask.size()) literal(mask[++i]);
             break;
-        case '0': q += '9'; places += 'p'; break; // required digit
-        case '9': q += '0'; places += 'p'; break; // optional digit
-        case '#': q += '#'; places += 'p'; break;
-        case 'L': q += 'A'; places += 'p'; break;
-        case 'l': q += 'a'; places += 'p'; break;
-        case 'A': q += 'N'; places += 'p'; break;
-        case 'a': q += 'n'; places += 'p'; break;
-        case 'C': q += 'X'; places += 'p'; break;
-        case 'c': q += 'x'; places += 'p'; break;
+        case '0':
+            q += '9';
+            places += 'p';
+            break; // required digit
+        case '9':
+            q += '0';
+            places += 'p';
+            break; // optional digit
+        case '#':
+            q += '#';
+            places += 'p';
+            break;
+        case 'L':
+            q += 'A';
+            places += 'p';
+            break;
+        case 'l':
+            q += 'a';
+            places += 'p';
+            break;
+        case 'A':
+            q += 'N';
+            places += 'p';
+            break;
+        case 'a':
+            q += 'n';
+            places += 'p';
+            break;
+        case 'C':
+            q += 'X';
+            places += 'p';
+            break;
+        case 'c':
+            q += 'x';
+            places += 'p';
+            break;
         case '>':
             if (i + 1 < mask.size() && mask[i + 1] == '<') {
                 q += '!';
                 ++i;
             } else q += '>';
             break;
-        case '<': q += '<'; break;
-        case '!': break; // right alignment of the value: the edit keeps its own
-        case '_': literal(' '); break;
-        default: literal(c); break;
+        case '<':
+            q += '<';
+            break;
+        case '!':
+            break; // right alignment of the value: the edit keeps its own
+        case '_':
+            literal(' ');
+            break;
+        default:
+            literal(c);
+            break;
         }
     }
     qtMask = q + ";" + std::string(1, blank);
@@ -481,7 +516,8 @@ void DBEdit::DoExit()
 
 // ---------------------------------------------------------------- DBMemo
 
-DBMemo::DBMemo(Component* owner, QWidget* parent, std::string_view name) : ControlOf_<QPlainTextEdit>(owner, parent, name)
+DBMemo::DBMemo(Component* owner, QWidget* parent, std::string_view name)
+    : ControlOf_<QPlainTextEdit>(owner, parent, name)
 {
     setFocusPolicy(Qt::StrongFocus);
     setTabChangesFocus(true);
@@ -770,8 +806,11 @@ void DBLookupComboBox::ListLink::DataEvent(const db::DataSetEvent& e)
     case K::RowChanged:
     case K::RowInserted:
     case K::RowDeleted:
-    case K::RowsFetched: c_.rebuild(); break;
-    default: break;
+    case K::RowsFetched:
+        c_.rebuild();
+        break;
+    default:
+        break;
     }
 }
 
@@ -870,7 +909,8 @@ QDate ToQDate(rtl::TDateTime d) { return QDate(1899, 12, 30).addDays(qint64(std:
 
 rtl::TDateTime FromQDate(const QDate& d) { return rtl::TDateTime(QDate(1899, 12, 30).daysTo(d)); }
 
-DateEdit::DateEdit(Component* owner, QWidget* parent, std::string_view name) : ControlOf_<QDateEdit>(owner, parent, name)
+DateEdit::DateEdit(Component* owner, QWidget* parent, std::string_view name)
+    : ControlOf_<QDateEdit>(owner, parent, name)
 {
     setFocusPolicy(Qt::StrongFocus);
     setCalendarPopup(true);

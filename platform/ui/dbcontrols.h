@@ -81,8 +81,8 @@ public:
     bool CanModify() const;
     bool ReadOnly = false;
 
-    std::function<void()> OnDataChange;  // the record or the field changed: show it
-    std::function<void()> OnUpdateData;  // the control must write its pending edit
+    std::function<void()> OnDataChange; // the record or the field changed: show it
+    std::function<void()> OnUpdateData; // the control must write its pending edit
     std::function<void()> OnActiveChange;
 
     void DataEvent(const db::DataSetEvent& e) override;
@@ -112,8 +112,8 @@ protected:
 struct EditMask {
     explicit EditMask(const std::string& delphiMask);
     bool empty() const { return places.empty(); }
-    std::string qtMask;       // for QLineEdit::setInputMask
-    std::string places;       // per display position: 'p' a place, 'l' a literal
+    std::string qtMask; // for QLineEdit::setInputMask
+    std::string places; // per display position: 'p' a place, 'l' a literal
     char blank = '_';
     bool saveLiterals = true;
     // The text as the run-time's masked edit gives it: blanks as spaces, literals kept when saved.
@@ -135,7 +135,11 @@ public:
     bool ReadOnly() const { return link_.ReadOnly; }
     void SetReadOnly(bool v);
     void SetCharCase(CharCase c) { charCase_ = c; }
-    void SetMaxLength(int n) { maxLength_ = n; applyField(); }
+    void SetMaxLength(int n)
+    {
+        maxLength_ = n;
+        applyField();
+    }
     bool Modified() const { return modified_; }
     void SelectAll() { selectAll(); }
     NotifyEvent OnChange;
@@ -266,8 +270,16 @@ public:
     DataSource* ListSource() const { return list_.GetDataSource(); }
     std::string KeyField;
     std::string ListField;
-    void SetKeyField(const std::string& f) { KeyField = f; rebuild(); }
-    void SetListField(const std::string& f) { ListField = f; rebuild(); }
+    void SetKeyField(const std::string& f)
+    {
+        KeyField = f;
+        rebuild();
+    }
+    void SetListField(const std::string& f)
+    {
+        ListField = f;
+        rebuild();
+    }
 
     rtl::Variant KeyValue() const { return key_; }
     // Selects the row with this key (no events).
@@ -295,6 +307,7 @@ private:
     public:
         explicit ListLink(DBLookupComboBox& c) : c_(c) {}
         void DataEvent(const db::DataSetEvent& e) override;
+
     private:
         DBLookupComboBox& c_;
     };

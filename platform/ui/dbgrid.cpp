@@ -11,8 +11,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -32,16 +32,66 @@ bool numeric(const db::Field* f)
 // ---------------------------------------------------------------- GridColumn
 
 void GridColumn::changed() { core_.columnsChanged(); }
-GridColumn& GridColumn::SetFieldName(const std::string& f) { field_ = f; changed(); return *this; }
-GridColumn& GridColumn::SetTitle(const std::string& t) { title_ = t; changed(); return *this; }
-GridColumn& GridColumn::SetWidth(int w) { width_ = w; changed(); return *this; }
-GridColumn& GridColumn::SetVisible(bool v) { visible_ = v; changed(); return *this; }
-GridColumn& GridColumn::SetReadOnly(bool v) { readOnly_ = v; changed(); return *this; }
-GridColumn& GridColumn::SetColor(const QColor& c) { color_ = c; changed(); return *this; }
-GridColumn& GridColumn::SetSortOrder(SortOrder s) { sort_ = s; changed(); return *this; }
-GridColumn& GridColumn::SetFooterFormat(const std::string& f) { footer_ = f; changed(); return *this; }
-GridColumn& GridColumn::SetLink(bool v) { link_ = v; changed(); return *this; }
-GridColumn& GridColumn::SetBand(int band) { band_ = band; changed(); return *this; }
+GridColumn& GridColumn::SetFieldName(const std::string& f)
+{
+    field_ = f;
+    changed();
+    return *this;
+}
+GridColumn& GridColumn::SetTitle(const std::string& t)
+{
+    title_ = t;
+    changed();
+    return *this;
+}
+GridColumn& GridColumn::SetWidth(int w)
+{
+    width_ = w;
+    changed();
+    return *this;
+}
+GridColumn& GridColumn::SetVisible(bool v)
+{
+    visible_ = v;
+    changed();
+    return *this;
+}
+GridColumn& GridColumn::SetReadOnly(bool v)
+{
+    readOnly_ = v;
+    changed();
+    return *this;
+}
+GridColumn& GridColumn::SetColor(const QColor& c)
+{
+    color_ = c;
+    changed();
+    return *this;
+}
+GridColumn& GridColumn::SetSortOrder(SortOrder s)
+{
+    sort_ = s;
+    changed();
+    return *this;
+}
+GridColumn& GridColumn::SetFooterFormat(const std::string& f)
+{
+    footer_ = f;
+    changed();
+    return *this;
+}
+GridColumn& GridColumn::SetLink(bool v)
+{
+    link_ = v;
+    changed();
+    return *this;
+}
+GridColumn& GridColumn::SetBand(int band)
+{
+    band_ = band;
+    changed();
+    return *this;
+}
 
 Control* GridColumn::Grid() const { return &core_.owner; }
 
@@ -105,7 +155,8 @@ QVariant QueryTableModel::data(const QModelIndex& index, int role) const
         font.setUnderline(c->IsLink());
         return font;
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -115,7 +166,8 @@ QVariant QueryTableModel::headerData(int section, Qt::Orientation orientation, i
         if (section < 0 || section >= int(core_.visible.size())) return {};
         GridColumn* c = core_.visible[size_t(section)];
         if (role == Qt::DisplayRole) {
-            QString t = qs(c->Title().empty() ? (c->Field() ? c->Field()->DisplayLabel() : c->FieldName()) : c->Title());
+            QString t =
+                qs(c->Title().empty() ? (c->Field() ? c->Field()->DisplayLabel() : c->FieldName()) : c->Title());
             if (c->GetSortOrder() == SortOrder::Ascending) t += QString::fromUtf8(" \u25B2");
             else if (c->GetSortOrder() == SortOrder::Descending) t += QString::fromUtf8(" \u25BC");
             return t;
@@ -127,9 +179,12 @@ QVariant QueryTableModel::headerData(int section, Qt::Orientation orientation, i
     db::Query* q = core_.DataSet();
     if (!core_.rowIndicator || !q || !q->Active() || section != q->CurrentRow()) return QString();
     switch (q->State()) {
-    case db::DataSetState::Edit: return QStringLiteral("I");
-    case db::DataSetState::Insert: return QStringLiteral("*");
-    default: return QString::fromUtf8("\u25B8");
+    case db::DataSetState::Edit:
+        return QStringLiteral("I");
+    case db::DataSetState::Insert:
+        return QStringLiteral("*");
+    default:
+        return QString::fromUtf8("\u25B8");
     }
 }
 
@@ -240,10 +295,10 @@ DataGridCore::DataGridCore(Control& o, QTableView& v) : owner(o), view(v)
     p.setColor(QPalette::Highlight, QColor(0x0A, 0x24, 0x6A));
     p.setColor(QPalette::HighlightedText, Qt::white);
     view.setPalette(p);
-    view.setStyleSheet(QStringLiteral(
-        "QTableView { gridline-color: #C8C8C8; background: white; }"
-        "QHeaderView::section { background: #ECE9D8; border: 0px; border-right: 1px solid #ACA899;"
-        " border-bottom: 1px solid #ACA899; padding: 1px 4px; }"));
+    view.setStyleSheet(
+        QStringLiteral("QTableView { gridline-color: #C8C8C8; background: white; }"
+                       "QHeaderView::section { background: #ECE9D8; border: 0px; border-right: 1px solid #ACA899;"
+                       " border-bottom: 1px solid #ACA899; padding: 1px 4px; }"));
     auto* vh = view.verticalHeader();
     vh->setSectionResizeMode(QHeaderView::Fixed);
     vh->setDefaultSectionSize(18);
@@ -375,7 +430,8 @@ CellStyle DataGridCore::styleOf(int row, GridColumn* c) const
         info.row = row;
         info.column = c;
         info.selected = q && row == q->CurrentRow() && c->Index() == selected_;
-        info.gridFocused = view.hasFocus() || (QApplication::focusWidget() && view.isAncestorOf(QApplication::focusWidget()));
+        info.gridFocused =
+            view.hasFocus() || (QApplication::focusWidget() && view.isAncestorOf(QApplication::focusWidget()));
         try {
             onDrawColumnCell(&owner, info, s);
         } catch (...) {
@@ -406,7 +462,8 @@ void DataGridCore::syncCurrent()
     syncing_ = true;
     if (row >= 0 && row < model.rows() && !visible.empty()) {
         int section = 0;
-        if (selected_ >= 0 && size_t(selected_) < columns.size()) section = std::max(0, sectionOf(columns[size_t(selected_)].get()));
+        if (selected_ >= 0 && size_t(selected_) < columns.size())
+            section = std::max(0, sectionOf(columns[size_t(selected_)].get()));
         view.selectionModel()->setCurrentIndex(model.index(row, section), QItemSelectionModel::ClearAndSelect);
     } else {
         view.selectionModel()->clearCurrentIndex();
@@ -551,7 +608,9 @@ void DataGridCore::DataEvent(const db::DataSetEvent& e)
         syncCurrent();
         break;
     case K::RowChanged:
-    case K::FieldChanged: model.rowChanged(e.row); break;
+    case K::FieldChanged:
+        model.rowChanged(e.row);
+        break;
     case K::StateChanged:
         if (q) model.rowChanged(q->CurrentRow());
         break;
@@ -562,7 +621,8 @@ void DataGridCore::DataEvent(const db::DataSetEvent& e)
         if (q) model.rowChanged(q->CurrentRow());
         break;
     }
-    default: break;
+    default:
+        break;
     }
     if (onLayout) onLayout();
 }
@@ -651,9 +711,10 @@ bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 void DBGrid::mouseDoubleClickEvent(QMouseEvent* e)
 {
     QTableView::mouseDoubleClickEvent(e);
-    if (state() != EditingState) Dispatch(this, [this] {
-        if (OnDblClick) OnDblClick(this);
-    });
+    if (state() != EditingState)
+        Dispatch(this, [this] {
+            if (OnDblClick) OnDblClick(this);
+        });
 }
 
 // ---------------------------------------------------------------- CxGrid
@@ -736,9 +797,10 @@ bool CxGridSite::edit(const QModelIndex& index, EditTrigger trigger, QEvent* eve
 void CxGridSite::mouseDoubleClickEvent(QMouseEvent* e)
 {
     QTableView::mouseDoubleClickEvent(e);
-    if (state() != EditingState) Dispatch(&grid_, [this] {
-        if (grid_.OnDblClick) grid_.OnDblClick(&grid_);
-    });
+    if (state() != EditingState)
+        Dispatch(&grid_, [this] {
+            if (grid_.OnDblClick) grid_.OnDblClick(&grid_);
+        });
 }
 
 CxGrid::CxGrid(Component* owner, QWidget* parent, std::string_view name)

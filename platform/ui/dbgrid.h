@@ -64,9 +64,9 @@ private:
 };
 
 struct DrawCellInfo {
-    int row = -1;            // row of the dataset (0-based)
+    int row = -1; // row of the dataset (0-based)
     GridColumn* column = nullptr;
-    bool selected = false;   // the grid's current cell
+    bool selected = false; // the grid's current cell
     bool gridFocused = false;
 };
 struct CellStyle {
@@ -224,7 +224,7 @@ private:
 // shown in the titles, footer counts, bands, link columns.
 class CxGrid : public ControlOf_<QWidget> {
     class Bar;
-    CxGridSite* site_;  // first: the core and the event members below refer into them
+    CxGridSite* site_; // first: the core and the event members below refer into them
     DataGridCore core_;
 
 public:

@@ -28,11 +28,16 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 std::string typeCaption(MsgDlgType t)
 {
     switch (t) {
-    case MsgDlgType::Warning: return "Aviso";
-    case MsgDlgType::Error: return "Erro";
-    case MsgDlgType::Information: return "Informação";
-    case MsgDlgType::Confirmation: return "Confirmação";
-    case MsgDlgType::Custom: break;
+    case MsgDlgType::Warning:
+        return "Aviso";
+    case MsgDlgType::Error:
+        return "Erro";
+    case MsgDlgType::Information:
+        return "Informação";
+    case MsgDlgType::Confirmation:
+        return "Confirmação";
+    case MsgDlgType::Custom:
+        break;
     }
     return QCoreApplication::applicationName().toStdString();
 }
@@ -59,17 +64,35 @@ public:
         box.setWindowTitle(qs(r.caption.empty() ? typeCaption(r.type) : r.caption));
         box.setText(qs(r.text));
         switch (r.type) {
-        case MsgDlgType::Warning: box.setIcon(QMessageBox::Warning); break;
-        case MsgDlgType::Error: box.setIcon(QMessageBox::Critical); break;
-        case MsgDlgType::Information: box.setIcon(QMessageBox::Information); break;
-        case MsgDlgType::Confirmation: box.setIcon(QMessageBox::Question); break;
-        case MsgDlgType::Custom: box.setIcon(QMessageBox::NoIcon); break;
+        case MsgDlgType::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MsgDlgType::Error:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MsgDlgType::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case MsgDlgType::Confirmation:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MsgDlgType::Custom:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
         }
-        struct B { MsgDlgButtons flag; const char* text; QMessageBox::ButtonRole role; int result; };
+        struct B {
+            MsgDlgButtons flag;
+            const char* text;
+            QMessageBox::ButtonRole role;
+            int result;
+        };
         const B all[] = {
-            {mbYes, "&Sim", QMessageBox::YesRole, mrYes},       {mbNo, "&Não", QMessageBox::NoRole, mrNo},
-            {mbOK, "OK", QMessageBox::AcceptRole, mrOk},        {mbCancel, "Cancelar", QMessageBox::RejectRole, mrCancel},
-            {mbAbort, "&Abortar", QMessageBox::RejectRole, mrAbort}, {mbRetry, "&Repetir", QMessageBox::AcceptRole, mrRetry},
+            {mbYes, "&Sim", QMessageBox::YesRole, mrYes},
+            {mbNo, "&Não", QMessageBox::NoRole, mrNo},
+            {mbOK, "OK", QMessageBox::AcceptRole, mrOk},
+            {mbCancel, "Cancelar", QMessageBox::RejectRole, mrCancel},
+            {mbAbort, "&Abortar", QMessageBox::RejectRole, mrAbort},
+            {mbRetry, "&Repetir", QMessageBox::AcceptRole, mrRetry},
             {mbIgnore, "&Ignorar", QMessageBox::AcceptRole, mrIgnore},
         };
         std::vector<std::pair<QAbstractButton*, int>> map;

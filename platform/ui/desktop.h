@@ -11,8 +11,7 @@ class Form;
 enum class MsgDlgType { Warning, Error, Information, Confirmation, Custom };
 using MsgDlgButtons = unsigned;
 constexpr MsgDlgButtons mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8, mbAbort = 16, mbRetry = 32, mbIgnore = 64;
-constexpr MsgDlgButtons mbYesNo = mbYes | mbNo, mbYesNoCancel = mbYes | mbNo | mbCancel,
-                        mbOKCancel = mbOK | mbCancel;
+constexpr MsgDlgButtons mbYesNo = mbYes | mbNo, mbYesNoCancel = mbYes | mbNo | mbCancel, mbOKCancel = mbOK | mbCancel;
 
 struct MessageRequest {
     std::string text;
@@ -27,7 +26,7 @@ struct FileRequest {
     std::string filter;     // "Arquivos pdf (*.pdf)|*.pdf|..." pairs of description and patterns
     std::string defaultExt; // without the dot
     std::string initialDir;
-    std::string fileName;   // in: proposed name; out: the chosen path
+    std::string fileName; // in: proposed name; out: the chosen path
     bool overwritePrompt = false;
 };
 

@@ -225,10 +225,17 @@ void Form::Close()
     CloseAction action = CloseAction::Hide;
     doClose(action);
     switch (action) {
-    case CloseAction::None: break;
-    case CloseAction::Hide: Hide(); break;
-    case CloseAction::Minimize: showMinimized(); break;
-    case CloseAction::Free: Release(); break;
+    case CloseAction::None:
+        break;
+    case CloseAction::Hide:
+        Hide();
+        break;
+    case CloseAction::Minimize:
+        showMinimized();
+        break;
+    case CloseAction::Free:
+        Release();
+        break;
     }
 }
 
@@ -279,10 +286,7 @@ void Form::BeforeDestruction()
 
 // ---------------------------------------------------------------- focus
 
-Control* Form::focusedControl() const
-{
-    return detail::RegisteredControl(focusedControl_.data());
-}
+Control* Form::focusedControl() const { return detail::RegisteredControl(focusedControl_.data()); }
 
 Control* Form::ActiveControl() const
 {
@@ -407,12 +411,14 @@ void Form::HandleActivation(bool active)
 {
     if (active == active_) return;
     active_ = active;
-    if (active) Dispatch(this, [this] {
-        if (OnActivate) OnActivate(this);
-    });
-    else Dispatch(this, [this] {
-        if (OnDeactivate) OnDeactivate(this);
-    });
+    if (active)
+        Dispatch(this, [this] {
+            if (OnActivate) OnActivate(this);
+        });
+    else
+        Dispatch(this, [this] {
+            if (OnDeactivate) OnDeactivate(this);
+        });
 }
 
 // ---------------------------------------------------------------- keys

@@ -13,8 +13,8 @@ using CloseEvent = std::function<void(Component* Sender, CloseAction& Action)>;
 using CloseQueryEvent = std::function<void(Component* Sender, bool& CanClose)>;
 
 // Modal results (also the answers of message dialogs).
-constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6,
-              mrNo = 7, mrAll = 8;
+constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
+              mrAll = 8;
 
 enum class BorderStyle { None, Single, Sizeable, Dialog, ToolWindow };
 using BorderIcons = unsigned;
@@ -127,7 +127,8 @@ private:
 };
 
 // Creates a form and runs its create step.
-template <class T, class... A> T* CreateForm(Component* owner, A&&... args)
+template <class T, class... A>
+T* CreateForm(Component* owner, A&&... args)
 {
     T* f = new T(owner, std::forward<A>(args)...);
     f->AfterConstruction();

@@ -10,14 +10,17 @@ namespace ui {
 
 namespace {
 
-struct KeyName { Word vk; const char* name; };
+struct KeyName {
+    Word vk;
+    const char* name;
+};
 
 // First name of a key is the one written back.
 const KeyName kNames[] = {
-    {VK_BACK, "BkSp"}, {VK_BACK, "Backspace"}, {VK_TAB, "Tab"}, {VK_RETURN, "Enter"}, {VK_RETURN, "Return"},
-    {VK_ESCAPE, "Esc"}, {VK_ESCAPE, "Escape"}, {VK_SPACE, "Space"}, {VK_PRIOR, "PgUp"}, {VK_NEXT, "PgDn"},
-    {VK_END, "End"}, {VK_HOME, "Home"}, {VK_LEFT, "Left"}, {VK_UP, "Up"}, {VK_RIGHT, "Right"},
-    {VK_DOWN, "Down"}, {VK_INSERT, "Ins"}, {VK_INSERT, "Insert"}, {VK_DELETE, "Del"}, {VK_DELETE, "Delete"},
+    {VK_BACK, "BkSp"},  {VK_BACK, "Backspace"}, {VK_TAB, "Tab"},       {VK_RETURN, "Enter"}, {VK_RETURN, "Return"},
+    {VK_ESCAPE, "Esc"}, {VK_ESCAPE, "Escape"},  {VK_SPACE, "Space"},   {VK_PRIOR, "PgUp"},   {VK_NEXT, "PgDn"},
+    {VK_END, "End"},    {VK_HOME, "Home"},      {VK_LEFT, "Left"},     {VK_UP, "Up"},        {VK_RIGHT, "Right"},
+    {VK_DOWN, "Down"},  {VK_INSERT, "Ins"},     {VK_INSERT, "Insert"}, {VK_DELETE, "Del"},   {VK_DELETE, "Delete"},
 };
 
 std::string lower(std::string_view s)
@@ -81,7 +84,10 @@ std::string ShortCutToText(ShortCut s)
     const Word key = s & 0xFF;
     std::string name;
     for (const auto& k : kNames)
-        if (k.vk == key) { name = k.name; break; }
+        if (k.vk == key) {
+            name = k.name;
+            break;
+        }
     if (name.empty()) {
         if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) name = std::string(1, char(key));
         else if (key >= VK_F1 && key <= VK_F12) name = "F" + std::to_string(key - VK_F1 + 1);
@@ -96,11 +102,11 @@ std::string ShortCutToText(ShortCut s)
 
 namespace {
 const std::pair<int, Word> kQtKeys[] = {
-    {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB}, {Qt::Key_Backtab, VK_TAB}, {Qt::Key_Return, VK_RETURN},
-    {Qt::Key_Enter, VK_RETURN}, {Qt::Key_Shift, VK_SHIFT}, {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},
-    {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_Space, VK_SPACE}, {Qt::Key_PageUp, VK_PRIOR}, {Qt::Key_PageDown, VK_NEXT},
-    {Qt::Key_End, VK_END}, {Qt::Key_Home, VK_HOME}, {Qt::Key_Left, VK_LEFT}, {Qt::Key_Up, VK_UP},
-    {Qt::Key_Right, VK_RIGHT}, {Qt::Key_Down, VK_DOWN}, {Qt::Key_Insert, VK_INSERT}, {Qt::Key_Delete, VK_DELETE},
+    {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB},     {Qt::Key_Backtab, VK_TAB},     {Qt::Key_Return, VK_RETURN},
+    {Qt::Key_Enter, VK_RETURN},   {Qt::Key_Shift, VK_SHIFT}, {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},
+    {Qt::Key_Escape, VK_ESCAPE},  {Qt::Key_Space, VK_SPACE}, {Qt::Key_PageUp, VK_PRIOR},    {Qt::Key_PageDown, VK_NEXT},
+    {Qt::Key_End, VK_END},        {Qt::Key_Home, VK_HOME},   {Qt::Key_Left, VK_LEFT},       {Qt::Key_Up, VK_UP},
+    {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},   {Qt::Key_Insert, VK_INSERT},   {Qt::Key_Delete, VK_DELETE},
 };
 }
 
@@ -139,12 +145,17 @@ KeyChar CharOf(const QKeyEvent& e)
 {
     switch (e.key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Backspace:
+        return 8;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 0; // moves the focus; no character reaches the handlers
-    default: break;
+    case Qt::Key_Backtab:
+        return 0; // moves the focus; no character reaches the handlers
+    default:
+        break;
     }
     const QString t = e.text();
     if (t.isEmpty()) return 0;

@@ -49,9 +49,13 @@ void LangContainer::SetDispatcher(LangDispatcher* d)
 
 int LangContainer::ActiveLanguage() const { return dispatcher_ ? dispatcher_->ActiveLanguage() : 1; }
 
-void LangContainer::AddString(const std::string& id, std::vector<std::string> texts) { strings_[id] = std::move(texts); }
+void LangContainer::AddString(const std::string& id, std::vector<std::string> texts)
+{
+    strings_[id] = std::move(texts);
+}
 
-void LangContainer::AddProperty(const std::string& component, const std::string& property, std::vector<std::string> texts)
+void LangContainer::AddProperty(const std::string& component, const std::string& property,
+                                std::vector<std::string> texts)
 {
     for (Prop& p : props_)
         if (SameText(p.component, component) && SameText(p.property, property)) {
@@ -79,9 +83,8 @@ void LangContainer::Translate()
     Component* owner = Owner();
     if (!owner || owner->Destroying()) return;
     for (const Prop& p : props_) {
-        Component* target = p.component.empty() || SameText(p.component, owner->Name())
-                                 ? owner
-                                 : owner->FindComponent(p.component);
+        Component* target =
+            p.component.empty() || SameText(p.component, owner->Name()) ? owner : owner->FindComponent(p.component);
         if (target) target->SetTextProperty(p.property, pick(p.texts));
     }
 }

@@ -66,7 +66,10 @@ public:
 private:
     friend class LangDispatcher;
     std::string pick(const std::vector<std::string>& texts) const;
-    struct Prop { std::string component, property; std::vector<std::string> texts; };
+    struct Prop {
+        std::string component, property;
+        std::vector<std::string> texts;
+    };
     LangDispatcher* dispatcher_ = nullptr;
     std::map<std::string, std::vector<std::string>> strings_;
     std::vector<Prop> props_;

@@ -32,8 +32,14 @@ void MenuItem::Click()
 
 bool MenuItem::SetTextProperty(std::string_view property, const std::string& value)
 {
-    if (SameText(property, "Caption")) { caption_ = value; return true; }
-    if (SameText(property, "Hint")) { Hint = value; return true; }
+    if (SameText(property, "Caption")) {
+        caption_ = value;
+        return true;
+    }
+    if (SameText(property, "Hint")) {
+        Hint = value;
+        return true;
+    }
     return false;
 }
 

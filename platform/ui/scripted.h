@@ -39,7 +39,10 @@ public:
     void AnswerInput(std::optional<std::string> text) { inputs_.push_back(std::move(text)); }
     void AnswerFile(std::optional<std::string> path) { files_.push_back(std::move(path)); }
     void AnswerPrint(bool ok, const std::string& printer = {}) { prints_.push_back({ok, printer}); }
-    void OnModal(ModalAction action, const std::string& formName = {}) { modals_.push_back({formName, std::move(action)}); }
+    void OnModal(ModalAction action, const std::string& formName = {})
+    {
+        modals_.push_back({formName, std::move(action)});
+    }
     std::string clipboard;
 
     // ---- record
@@ -62,8 +65,14 @@ public:
     void RunModal(Form& form) override;
 
 private:
-    struct Modal { std::string formName; ModalAction action; };
-    struct PrintAnswer { bool ok; std::string printer; };
+    struct Modal {
+        std::string formName;
+        ModalAction action;
+    };
+    struct PrintAnswer {
+        bool ok;
+        std::string printer;
+    };
     Desktop* previous_;
     std::deque<int> messages_;
     std::deque<std::optional<std::string>> inputs_;

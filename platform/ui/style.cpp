@@ -88,8 +88,8 @@ QIcon GlyphIcon(Glyph g)
     case Glyph::Filter: {
         p.setBrush(QColor(0xF0, 0xC0, 0x40));
         QPolygonF funnel;
-        funnel << QPointF(1.5, 2.5) << QPointF(14.5, 2.5) << QPointF(9.5, 8.5) << QPointF(9.5, 14)
-               << QPointF(6.5, 12.5) << QPointF(6.5, 8.5);
+        funnel << QPointF(1.5, 2.5) << QPointF(14.5, 2.5) << QPointF(9.5, 8.5) << QPointF(9.5, 14) << QPointF(6.5, 12.5)
+               << QPointF(6.5, 8.5);
         p.drawPolygon(funnel);
         break;
     }

@@ -58,8 +58,7 @@ TEST(CodigoBarra, WorkedExamples)
         const char* linha;
     } cases[] = {
         {"341", rtl::EncodeDate(2025, 3, 10), 12345, "1101234567880057123457000",
-         "34196101600000123451101234567880057123457000",
-         "34191.10121 34567.880058 71234.570001 6 10160000012345"},
+         "34196101600000123451101234567880057123457000", "34191.10121 34567.880058 71234.570001 6 10160000012345"},
         // Without a due date the factor field is "0000".
         {"237", 0, 10000, "0001190000000000212345670", "23799000000000100000001190000000000212345670",
          "23790.00116 90000.000001 02123.456705 9 00000000010000"},
@@ -87,12 +86,17 @@ TEST(CodigoBarra, WorkedExamples)
 TEST(CodigoBarra, FieldsOfTheCode)
 {
     ScopedBank banco(ScopedBank::Simple("041", std::string(25, '0')));
-    struct Case { rtl::TDateTime vencimento; int64_t valorRaw; const char* fator; const char* valor; } cases[] = {
-        {rtl::EncodeDate(2000, 7, 3), 1234500, "1000", "0000012345"},   // 123.45
+    struct Case {
+        rtl::TDateTime vencimento;
+        int64_t valorRaw;
+        const char* fator;
+        const char* valor;
+    } cases[] = {
+        {rtl::EncodeDate(2000, 7, 3), 1234500, "1000", "0000012345"}, // 123.45
         {rtl::EncodeDate(2025, 2, 21), 1, "9999", "0000000000"},
         {rtl::EncodeDate(2025, 2, 22) + 0.75, 50, "1000", "0000000001"}, // half a cent rounds up
         {rtl::EncodeDate(2049, 10, 13), 999999999900, "9999", "9999999999"},
-        {rtl::EncodeDate(2049, 10, 14), 10000, "1000", "0000000100"},    // the field restarts at 1000
+        {rtl::EncodeDate(2049, 10, 14), 10000, "1000", "0000000100"}, // the field restarts at 1000
         {rtl::EncodeDate(2049, 10, 15), 10000, "1001", "0000000100"},
         {0, 10000, "0000", "0000000100"},
     };
@@ -121,7 +125,7 @@ TEST(CodigoBarra, ChaveAsbaceOnlyForBank021)
     }
     ScopedBank banco(ScopedBank::Simple("341", campo));
     TqvTitulo t;
-        Configurar(t, "341", rtl::EncodeDate(2025, 3, 10), 100);
+    Configurar(t, "341", rtl::EncodeDate(2025, 3, 10), 100);
     t.ChaveASBACE = "antiga";
     t.CodigoBarra();
     EXPECT_EQ(t.ChaveASBACE, "");
@@ -131,7 +135,7 @@ TEST(CodigoBarra, Failures)
 {
     ScopedBank semCampo(BankClass("TqvBanco342"));
     TqvTitulo t;
-        Configurar(t, "343", rtl::EncodeDate(2025, 3, 10), 100);
+    Configurar(t, "343", rtl::EncodeDate(2025, 3, 10), 100);
     EXPECT_EQ(Mensagem([&] { t.CodigoBarra(); }), "Os boletos para o banco 343 não estão disponíveis");
     t.Cedente.ContaBancaria.Banco.SetCodigo("");
     EXPECT_EQ(Mensagem([&] { t.CodigoBarra(); }), "Os boletos para o banco 000 não estão disponíveis");
@@ -147,8 +151,8 @@ TEST(CodigoBarra, Failures)
         ScopedBank certo(ScopedBank::Simple("341", std::string(25, '1')));
         // A due date before 1997-10-07 has a negative factor: refused, whether its four
         // characters would keep the sign (-1) or lose it (-2836 would read as 2836).
-        for (const rtl::TDateTime data : {rtl::EncodeDate(1997, 10, 6), rtl::EncodeDate(1995, 1, 1),
-                                          rtl::EncodeDate(1990, 1, 1), std::nan("")}) {
+        for (const rtl::TDateTime data :
+             {rtl::EncodeDate(1997, 10, 6), rtl::EncodeDate(1995, 1, 1), rtl::EncodeDate(1990, 1, 1), std::nan("")}) {
             x.DataVencimento = data;
             EXPECT_EQ(Mensagem([&] { x.CodigoBarra(); }),
                       "A data de vencimento é anterior a 07/10/1997 e não cabe no código de barras")
@@ -196,7 +200,9 @@ TEST(CodCodBar, LinhaDigitavelOfShortOrBadCodes)
 TEST(CodCodBar, MontarBarras)
 {
     EXPECT_EQ(TqvCobCodBar("").MontarBarras(), "0000100");
-    EXPECT_EQ(TqvCobCodBar("12").MontarBarras(), "0000" "1001000011" "100");
+    EXPECT_EQ(TqvCobCodBar("12").MontarBarras(), "0000"
+                                                 "1001000011"
+                                                 "100");
     EXPECT_EQ(TqvCobCodBar("123").MontarBarras(), TqvCobCodBar("0123").MontarBarras());
     EXPECT_EQ(TqvCobCodBar("12a4").MontarBarras(), "Erro");
     EXPECT_EQ(TqvCobCodBar("12 4").MontarBarras(), "Erro");

@@ -164,8 +164,12 @@ TEST(Endereco, EstadoAndCepAreCut)
 
 TEST(Banco, CodigoIsNormalised)
 {
-    struct Case { const char* valor; const char* codigo; const char* digito; } cases[] = {
-        {"1", "001", "9"}, {"001", "001", "9"}, {"104", "104", "0"}, {"237", "237", "2"}, {"341", "341", "7"},
+    struct Case {
+        const char* valor;
+        const char* codigo;
+        const char* digito;
+    } cases[] = {
+        {"1", "001", "9"}, {"001", "001", "9"}, {"104", "104", "0"}, {"237", "237", "2"},   {"341", "341", "7"},
         {"", "", ""},      {"0", "", ""},       {"000", "", ""},     {"12345", "345", "0"}, {" 41 ", "041", "8"},
     };
     for (const auto& c : cases) {
@@ -232,14 +236,13 @@ TEST(Titulo, AssignCopiesAllButTheLeftOutFields)
     EXPECT_EQ(copia.ImprimeComprovanteEntrega, aSim);
     EXPECT_EQ(copia.ImprimeFichaRegistro, tSim);
     EXPECT_EQ(copia.EspecieDocumento, edDuplicataMercantil);
-    const rtl::TDateTime datas[] = {copia.DataProcessamento, copia.DataDocumento, copia.DataVencimento,
-                                    copia.DataOcorrencia,   copia.DataCredito,   copia.DataAbatimento,
-                                    copia.DataDesconto,     copia.DataMoraJuros, copia.DataProtesto,
-                                    copia.DataBaixa};
+    const rtl::TDateTime datas[] = {
+        copia.DataProcessamento, copia.DataDocumento, copia.DataVencimento, copia.DataOcorrencia, copia.DataCredito,
+        copia.DataAbatimento,    copia.DataDesconto,  copia.DataMoraJuros,  copia.DataProtesto,   copia.DataBaixa};
     for (int i = 0; i < 10; ++i) EXPECT_EQ(datas[i], i + 1);
-    const rtl::Currency valores[] = {copia.ValorDocumento,  copia.DescontoAbatimento, copia.ValorCobrado,
-                                     copia.ValorDespesaCobranca, copia.ValorAbatimento, copia.ValorDesconto,
-                                     copia.ValorMoraJuros,  copia.ValorIOF,           copia.ValorOutrasDespesas,
+    const rtl::Currency valores[] = {copia.ValorDocumento,       copia.DescontoAbatimento, copia.ValorCobrado,
+                                     copia.ValorDespesaCobranca, copia.ValorAbatimento,    copia.ValorDesconto,
+                                     copia.ValorMoraJuros,       copia.ValorIOF,           copia.ValorOutrasDespesas,
                                      copia.ValorOutrosCreditos};
     for (int i = 0; i < 10; ++i) EXPECT_EQ(valores[i].raw(), i + 1);
     EXPECT_EQ(copia.Instrucoes.Lines(), origem.Instrucoes.Lines());

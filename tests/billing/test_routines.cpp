@@ -11,7 +11,10 @@ using namespace billing;
 
 TEST(CheckDigits, Modulo10)
 {
-    struct Case { const char* valor; const char* digito; } cases[] = {
+    struct Case {
+        const char* valor;
+        const char* digito;
+    } cases[] = {
         {"4", "2"}, {"18", "2"}, {"261533", "4"}, {"", "0"}, {"0", "0"}, {"5", "9"},
     };
     for (const auto& c : cases) EXPECT_EQ(DigitoModulo10(c.valor), c.digito) << c.valor;
@@ -19,19 +22,18 @@ TEST(CheckDigits, Modulo10)
 
 TEST(CheckDigits, Modulo11)
 {
-    struct Case { const char* valor; int base; bool resto; const char* esperado; } cases[] = {
-        {"261533", 9, false, "9"},
-        {"261533", 9, true, "2"},
-        {"9", 9, false, "4"},
-        {"1234567", 7, true, "7"},
-        {"5", 9, true, "10"},  // remainder 10 comes back as two characters
-        {"5", 9, false, "1"},
-        {"0", 9, false, "0"},  // remainder 0
-        {"6", 9, false, "0"},  // remainder 1
-        {"", 9, true, "0"},
-        {"11", 2, true, "4"},  // base below 3: every weight is 2
-        {"11", 9, true, "5"},
-        {"1111111111", 9, true, "5"}, // weights restart at 2 after 9: 2+3+...+9+2+3 = 49
+    struct Case {
+        const char* valor;
+        int base;
+        bool resto;
+        const char* esperado;
+    } cases[] = {
+        {"261533", 9, false, "9"}, {"261533", 9, true, "2"},     {"9", 9, false, "4"},
+        {"1234567", 7, true, "7"}, {"5", 9, true, "10"},         // remainder 10 comes back as two characters
+        {"5", 9, false, "1"},      {"0", 9, false, "0"},         // remainder 0
+        {"6", 9, false, "0"},                                    // remainder 1
+        {"", 9, true, "0"},        {"11", 2, true, "4"},         // base below 3: every weight is 2
+        {"11", 9, true, "5"},      {"1111111111", 9, true, "5"}, // weights restart at 2 after 9: 2+3+...+9+2+3 = 49
     };
     for (const auto& c : cases)
         EXPECT_EQ(DigitoModulo11(c.valor, c.base, c.resto), c.esperado) << c.valor << " base " << c.base;
@@ -74,7 +76,13 @@ TEST(CheckDigits, NonDigitRaisesConversionError)
 
 TEST(AjustarCampo, Table)
 {
-    struct Case { const char* texto; int tamanho; bool esquerda; char fill; const char* esperado; } cases[] = {
+    struct Case {
+        const char* texto;
+        int tamanho;
+        bool esquerda;
+        char fill;
+        const char* esperado;
+    } cases[] = {
         {"7", 3, false, '0', "007"},
         {"12345", 3, false, '0', "345"},
         {"12345", 3, true, '0', "123"},
@@ -82,33 +90,41 @@ TEST(AjustarCampo, Table)
         {"São Paulo?", 12, true, ' ', "SAO PAULO   "},
         {"", 8, true, ' ', "        "},
         {"", 13, false, '0', "0000000000000"},
-        {"12", 5, false, '*', "   12"},          // an asterisk fills with blanks
+        {"12", 5, false, '*', "   12"}, // an asterisk fills with blanks
         {"12", 5, true, '-', "12   "},
         {"abc", 0, true, ' ', ""},
         {"abc", 0, false, '0', ""},
         {"abc", -2, false, '0', ""},
         {"\r\nAB\r\nCD\r\n", 6, true, ' ', "AB  CD"}, // inner line break: one blank per character
         {"\r\nAB\r\nCD\r\n", 8, false, '0', "00AB  CD"},
-        {"AB?", 5, false, '0', "00AB "},           // the question mark turns blank after trimming
+        {"AB?", 5, false, '0', "00AB "}, // the question mark turns blank after trimming
         {"  x\t", 3, false, '0', "00X"},
         {"A\tB", 3, true, ' ', "A B"},
         {"ação", 4, true, ' ', "ACAO"},
         {"Ñandú çà", 8, true, ' ', "NANDU CA"},
         {"ÈÌÒÙ", 4, true, ' ', "EIOU"},
-        {"Æ×Øß€", 5, true, 'x', "     "},         // no letter to fold to: blanks, length kept
-        {"straße", 6, true, ' ', "STRA E"},      // upper-cased one character at a time
+        {"Æ×Øß€", 5, true, 'x', "     "},   // no letter to fold to: blanks, length kept
+        {"straße", 6, true, ' ', "STRA E"}, // upper-cased one character at a time
         {"ıſ", 2, true, ' ', "IS"},
-        {"\xC2\xA0" "1", 3, false, '0', "0 1"},   // a no-break space is not trimmed
+        {"\xC2\xA0"
+         "1",
+         3, false, '0', "0 1"}, // a no-break space is not trimmed
         // Beyond the 16-bit range: the two halves of a surrogate pair, two blanks.
-        {"\xF0\x9F\x98\x80" "1", 4, false, '0', "0  1"},
+        {"\xF0\x9F\x98\x80"
+         "1",
+         4, false, '0', "0  1"},
         {"x\xF0\x9F\x98\x80", 2, true, ' ', "X "},
         // Bytes that are no well-formed character: one blank each, never the ASCII
         // character an overlong form spells.
-        {"a\xC0\xAF" "b", 4, true, ' ', "A  B"},
+        {"a\xC0\xAF"
+         "b",
+         4, true, ' ', "A  B"},
         {"\xF4\x90\x80\x80", 4, false, '0', "    "}, // beyond U+10FFFF
-        {"\xED\xA0\x80", 3, false, '0', "   "},     // an encoded surrogate
-        {"1\xE2\x82", 4, false, '0', "01  "},       // cut short at the end
-        {"\xFF" "1", 3, false, '0', "0 1"},
+        {"\xED\xA0\x80", 3, false, '0', "   "},      // an encoded surrogate
+        {"1\xE2\x82", 4, false, '0', "01  "},        // cut short at the end
+        {"\xFF"
+         "1",
+         3, false, '0', "0 1"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AjustarCampo(c.texto, c.tamanho, c.esquerda, c.fill), c.esperado)
@@ -117,7 +133,11 @@ TEST(AjustarCampo, Table)
 
 TEST(AplicarMascara, EditMasks)
 {
-    struct Case { const char* mascara; const char* texto; const char* esperado; } cases[] = {
+    struct Case {
+        const char* mascara;
+        const char* texto;
+        const char* esperado;
+    } cases[] = {
         {"!##\\.###\\.###\\/####\\-##;0; ", "12345678000195", "12.345.678/0001-95"},
         {"#####\\-##;0; ", "12345678", "12345-678"},
         {"00000-000;0; ", "12345678", "12345-678"},
@@ -126,7 +146,7 @@ TEST(AplicarMascara, EditMasks)
         {"#####\\-##;0; ", "123", "123  -  "},
         {"#####\\-##;0;_", "123", "123__-__"},
         {"#####\\-##;0", "123", "123__-__"},
-        {"##\\-##;0; ", "123456", "12-3456"},   // characters beyond the mask are kept
+        {"##\\-##;0; ", "123456", "12-3456"}, // characters beyond the mask are kept
         {"00000-000;1;_", "12345-678", "12345-678"},
         {"#####\\-##;0; ", "", "     -  "},
     };
@@ -135,7 +155,10 @@ TEST(AplicarMascara, EditMasks)
 
 TEST(RemoverZerosEsquerda, Table)
 {
-    struct Case { const char* valor; const char* esperado; } cases[] = {
+    struct Case {
+        const char* valor;
+        const char* esperado;
+    } cases[] = {
         {"000123", "123"}, {"00-5", "-5"}, {"0A12", "12"}, {"0000", ""}, {"", ""}, {" 0 7x", "7x"}, {"10", "10"},
     };
     for (const auto& c : cases) EXPECT_EQ(RemoverZerosEsquerda(c.valor), c.esperado) << c.valor;
@@ -143,7 +166,10 @@ TEST(RemoverZerosEsquerda, Table)
 
 TEST(FatorVencimentoBoleto, Table)
 {
-    struct Case { rtl::TDateTime data; const char* fator; } cases[] = {
+    struct Case {
+        rtl::TDateTime data;
+        const char* fator;
+    } cases[] = {
         {rtl::EncodeDate(1997, 10, 7), "0"},
         {rtl::EncodeDate(2000, 7, 3), "1000"},
         {rtl::EncodeDate(2025, 2, 21), "9999"},

@@ -34,7 +34,8 @@ public:
     ScopedBank& operator=(const ScopedBank&) = delete;
 
     // A bank with a name, a nosso-número digit and a fixed free field.
-    static billing::BankClass Simple(const std::string& code, std::string campoLivre, std::string nome = "Banco de Teste")
+    static billing::BankClass Simple(const std::string& code, std::string campoLivre,
+                                     std::string nome = "Banco de Teste")
     {
         billing::BankClass cls("TqvBanco" + code);
         cls.Publish("GetNomeBanco", [nome] { return nome; });

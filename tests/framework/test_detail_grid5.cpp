@@ -5,8 +5,8 @@
 #include "framework/C_EntryGrid5.h"
 #include "teste_base.h"
 
-#include "hostdb.h"
 #include "db_fixture.h"
+#include "hostdb.h"
 
 #include "ui/dbcontrols.h"
 #include "ui/dbgrid.h"
@@ -89,11 +89,17 @@ protected:
             "CREATE TABLE vorda_pec.teste_falha (ativo NUMBER);"
             "INSERT INTO vorda_pec.teste_falha VALUES (0);"
             "CREATE TRIGGER vorda_pec.teste_base_i BEFORE INSERT ON teste_base WHEN (SELECT ativo FROM teste_falha) = 1"
-            " BEGIN SELECT RAISE(ABORT, '" + kFalha + "'); END;"
+            " BEGIN SELECT RAISE(ABORT, '" +
+            kFalha +
+            "'); END;"
             "CREATE TRIGGER vorda_pec.teste_base_u BEFORE UPDATE ON teste_base WHEN (SELECT ativo FROM teste_falha) = 1"
-            " BEGIN SELECT RAISE(ABORT, '" + kFalha + "'); END;"
+            " BEGIN SELECT RAISE(ABORT, '" +
+            kFalha +
+            "'); END;"
             "CREATE TRIGGER vorda_pec.teste_base_d BEFORE DELETE ON teste_base WHEN (SELECT ativo FROM teste_falha) = 1"
-            " BEGIN SELECT RAISE(ABORT, '" + kFalha + "'); END;"
+            " BEGIN SELECT RAISE(ABORT, '" +
+            kFalha +
+            "'); END;"
             "INSERT INTO vorda_pec.teste_base VALUES (1, 'ANA', 10);"
             "INSERT INTO vorda_pec.teste_base VALUES (2, 'BEATRIZ', 20);");
         lista = ui::CreateForm<TF_TesteLista>(&ui::App());
@@ -105,8 +111,9 @@ protected:
     void direitos(int ins, int upd, int del)
     {
         conn->exec("DELETE FROM vorda.hostdb_direito");
-        conn->exec("INSERT INTO vorda.hostdb_direito (usuario, no_insert, no_update, no_delete) VALUES ('*', ?1, ?2, ?3)",
-                   {rtl::Variant(ins), rtl::Variant(upd), rtl::Variant(del)});
+        conn->exec(
+            "INSERT INTO vorda.hostdb_direito (usuario, no_insert, no_update, no_delete) VALUES ('*', ?1, ?2, ?3)",
+            {rtl::Variant(ins), rtl::Variant(upd), rtl::Variant(del)});
     }
     std::string nomeNoBanco(int id)
     {
@@ -146,10 +153,18 @@ TEST_F(DetailGrid, ToolBarMenusAndTexts)
     EXPECT_LT(det->B_Grava->Left(), det->B_Sair->Left());
     EXPECT_TRUE(det->KeyPreview);
     EXPECT_EQ(det->GetPopupMenu(), det->PopupMenu1);
-    struct M { ui::MenuItem* m; const char* caption; const char* atalho; };
-    const M itens[] = {{det->Novo1, "&Novo", "Ins"}, {det->Grava1, "&Grava", "Ctrl+S"}, {det->N1, "-", ""},
-                       {det->Sair1, "&Sair", "Esc"}, {det->Adiciona1, "&Adiciona", "Ins"},
-                       {det->Modifica1, "&Modifica", "Enter"}, {det->Exclui1, "&Exclui", "Ctrl+Del"}};
+    struct M {
+        ui::MenuItem* m;
+        const char* caption;
+        const char* atalho;
+    };
+    const M itens[] = {{det->Novo1, "&Novo", "Ins"},
+                       {det->Grava1, "&Grava", "Ctrl+S"},
+                       {det->N1, "-", ""},
+                       {det->Sair1, "&Sair", "Esc"},
+                       {det->Adiciona1, "&Adiciona", "Ins"},
+                       {det->Modifica1, "&Modifica", "Enter"},
+                       {det->Exclui1, "&Exclui", "Ctrl+Del"}};
     for (const M& i : itens) {
         EXPECT_EQ(i.m->Caption(), i.caption);
         EXPECT_EQ(i.m->GetShortCut(), ui::TextToShortCut(i.atalho)) << i.caption;
@@ -439,7 +454,8 @@ TEST_F(DetailGrid, DeniedRightsAreRefusedByTheRecordOperations)
 {
     direitos(1, 1, 1);
     EXPECT_THROW(det->NovoRegistro(*q), rtl::EAbort);
-    EXPECT_EQ(desk->messageTexts(), std::vector<std::string>{"Atenção! Você não tem permissão para incluir registros."});
+    EXPECT_EQ(desk->messageTexts(),
+              std::vector<std::string>{"Atenção! Você não tem permissão para incluir registros."});
     EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Warning);
     EXPECT_EQ(q->State(), db::DataSetState::Browse);
 
@@ -447,7 +463,8 @@ TEST_F(DetailGrid, DeniedRightsAreRefusedByTheRecordOperations)
     q->First();
     EXPECT_THROW(det->ExcluiRegistro(*q, true, 0), rtl::EAbort);
     // Refused before the question is asked.
-    EXPECT_EQ(desk->messageTexts(), std::vector<std::string>{"Atenção! Você não tem permissão para excluir registros."});
+    EXPECT_EQ(desk->messageTexts(),
+              std::vector<std::string>{"Atenção! Você não tem permissão para excluir registros."});
     EXPECT_EQ(linhasNoBanco(), 2);
 
     // A derived form's own path to a save meets the same rights.
@@ -456,7 +473,8 @@ TEST_F(DetailGrid, DeniedRightsAreRefusedByTheRecordOperations)
     q->Edit();
     q->FieldByName("NOME").setAsString("ANA MARIA");
     EXPECT_THROW(det->Grava(), rtl::EAbort);
-    EXPECT_EQ(desk->messageTexts(), std::vector<std::string>{"Atenção! Você não tem permissão para alterar registros."});
+    EXPECT_EQ(desk->messageTexts(),
+              std::vector<std::string>{"Atenção! Você não tem permissão para alterar registros."});
     EXPECT_EQ(nomeNoBanco(1), "ANA");
     EXPECT_FALSE(database->InTransaction());
     q->Cancel();
@@ -464,7 +482,8 @@ TEST_F(DetailGrid, DeniedRightsAreRefusedByTheRecordOperations)
     desk->clear();
     q->Insert();
     EXPECT_THROW(det->Grava(), rtl::EAbort);
-    EXPECT_EQ(desk->messageTexts(), std::vector<std::string>{"Atenção! Você não tem permissão para incluir registros."});
+    EXPECT_EQ(desk->messageTexts(),
+              std::vector<std::string>{"Atenção! Você não tem permissão para incluir registros."});
     q->Cancel();
     EXPECT_EQ(linhasNoBanco(), 2);
     EXPECT_TRUE(desk->problems().empty());
@@ -513,8 +532,8 @@ TEST_F(DetailGrid, ReadOnlySessionDisablesAsksNothingAndEndsAtTheNextNewRecord)
         EXPECT_EQ(q->FieldByName("NOME").AsString(), "ANA");
         EXPECT_FALSE(q->UpdatesPending());
         EXPECT_EQ(nomeNoBanco(1), "ANA");
-        EXPECT_TRUE(desk->messageTexts().empty()); // nothing asked
-        EXPECT_FALSE(det->OnShow);                 // cleared until the next record operation
+        EXPECT_TRUE(desk->messageTexts().empty());          // nothing asked
+        EXPECT_FALSE(det->OnShow);                          // cleared until the next record operation
         EXPECT_EQ(det->SavedObjectsCount(), 1 + 3 + 6 + 1); // show, 3 buttons, 6 items, grid
     }
     // The next new record has everything enabled again and can be saved.

@@ -4,8 +4,8 @@
 #include "framework/C_EntryGrid5.h"
 #include "teste_base.h"
 
-#include "hostdb.h"
 #include "db_fixture.h"
+#include "hostdb.h"
 
 #include "ui/cursor.h"
 #include "ui/dbgrid.h"
@@ -77,8 +77,9 @@ protected:
     void direitos(const rtl::Variant& ins, const rtl::Variant& upd, const rtl::Variant& del)
     {
         conn->exec("DELETE FROM vorda.hostdb_direito");
-        conn->exec("INSERT INTO vorda.hostdb_direito (usuario, no_insert, no_update, no_delete) VALUES ('*', ?1, ?2, ?3)",
-                   {ins, upd, del});
+        conn->exec(
+            "INSERT INTO vorda.hostdb_direito (usuario, no_insert, no_update, no_delete) VALUES ('*', ?1, ?2, ?3)",
+            {ins, upd, del});
     }
     TF_TesteLista* lista()
     {
@@ -111,7 +112,11 @@ protected:
 TEST_F(EntryGrid, ToolBarAndMenuOfTheBase)
 {
     auto* f = ui::CreateForm<TF_EntryGrid5>(&ui::App());
-    struct B { ui::SpeedButton* b; const char* caption; const char* hint; };
+    struct B {
+        ui::SpeedButton* b;
+        const char* caption;
+        const char* hint;
+    };
     const B botoes[] = {{f->B_Novo, "&Novo", "Cria um novo registro"},
                         {f->B_Altera, "&Altera", "Altera o registro corrente"},
                         {f->B_Exclui, "&Exclui", "Exclui o registro corrente"},
@@ -139,11 +144,15 @@ TEST_F(EntryGrid, ToolBarAndMenuOfTheBase)
     EXPECT_EQ(f->Panel_ToolBar->Height(), 37);
     EXPECT_FALSE(f->KeyPreview);
 
-    struct M { ui::MenuItem* m; const char* caption; const char* atalho; };
-    const M itens[] = {{f->Novo1, "&Novo", "Ins"},        {f->Altera1, "&Altera", "Alt+Enter"},
-                       {f->Exclui1, "&Exclui", "Ctrl+Del"}, {f->N1, "-", ""},
-                       {f->Filtro1, "&Filtro", "Ctrl+F"},   {f->Imprime1, "&Imprime", "Ctrl+P"},
-                       {f->N2, "-", ""},                    {f->Sair1, "&Sair", "Alt+F4"}};
+    struct M {
+        ui::MenuItem* m;
+        const char* caption;
+        const char* atalho;
+    };
+    const M itens[] = {
+        {f->Novo1, "&Novo", "Ins"}, {f->Altera1, "&Altera", "Alt+Enter"}, {f->Exclui1, "&Exclui", "Ctrl+Del"},
+        {f->N1, "-", ""},           {f->Filtro1, "&Filtro", "Ctrl+F"},    {f->Imprime1, "&Imprime", "Ctrl+P"},
+        {f->N2, "-", ""},           {f->Sair1, "&Sair", "Alt+F4"}};
     ASSERT_EQ(f->PopupMenu1->Items().size(), std::size(itens));
     for (size_t i = 0; i < std::size(itens); ++i) {
         EXPECT_EQ(f->PopupMenu1->Items()[i], itens[i].m);
@@ -335,16 +344,16 @@ TEST_F(EntryGrid, TitleClickRewritesOnlyWhatFollowsTheLastMarkerAndReopens)
     auto* f = lista();
     clicaTitulo(*f->DBGrid1, f->DBGrid1->Core().sectionOf(&f->DBGrid1->Columns(1)));
     EXPECT_TRUE(f->MainTable->Active());
-    EXPECT_EQ(sql(*f->MainTable), (std::vector<std::string>{"select id, nome, valor", "from vorda_pec.teste_base",
-                                                             "/* Clausula WHERE */", "/* Clausula ORDER BY */",
-                                                             "ORDER BY \"NOME\""}));
+    EXPECT_EQ(sql(*f->MainTable),
+              (std::vector<std::string>{"select id, nome, valor", "from vorda_pec.teste_base", "/* Clausula WHERE */",
+                                        "/* Clausula ORDER BY */", "ORDER BY \"NOME\""}));
     EXPECT_EQ(coluna(*f->MainTable, "NOME"), (std::vector<std::string>{"ANA", "BEATRIZ", "CARLOS"}));
     // The same title again leaves one marker and one ordering at the end.
     clicaTitulo(*f->DBGrid1, f->DBGrid1->Core().sectionOf(&f->DBGrid1->Columns(2)));
     clicaTitulo(*f->DBGrid1, f->DBGrid1->Core().sectionOf(&f->DBGrid1->Columns(2)));
-    EXPECT_EQ(sql(*f->MainTable), (std::vector<std::string>{"select id, nome, valor", "from vorda_pec.teste_base",
-                                                             "/* Clausula WHERE */", "/* Clausula ORDER BY */",
-                                                             "ORDER BY \"VALOR\""}));
+    EXPECT_EQ(sql(*f->MainTable),
+              (std::vector<std::string>{"select id, nome, valor", "from vorda_pec.teste_base", "/* Clausula WHERE */",
+                                        "/* Clausula ORDER BY */", "ORDER BY \"VALOR\""}));
     EXPECT_EQ(coluna(*f->MainTable, "VALOR"), (std::vector<std::string>{"10", "20", "30"}));
     EXPECT_TRUE(f->B_Altera->Enabled()); // reopening re-evaluated the buttons
     EXPECT_EQ(f->cursorAoAbrir, ui::Cursor::HourGlass);

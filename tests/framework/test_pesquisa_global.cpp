@@ -42,10 +42,16 @@ protected:
         UiDbTest::SetUp();
         hostdb::install(*conn);
         conn->exec("CREATE TABLE pessoa (codigo NUMBER PRIMARY KEY, nome VARCHAR2(60))");
-        const std::vector<std::pair<int, std::string>> rows = {
-            {1, "Ana Silva"},    {2, "ANA SOUZA"}, {3, "João Silva"},         {4, "joão souza"},
-            {5, "Silvana"},      {6, "Zé"},        {7, "O'Neil"},             {8, "a--b"},
-            {9, "x; DELETE FROM pessoa"},          {10, "f(x)) OR 1=1 /* c */"}};
+        const std::vector<std::pair<int, std::string>> rows = {{1, "Ana Silva"},
+                                                               {2, "ANA SOUZA"},
+                                                               {3, "João Silva"},
+                                                               {4, "joão souza"},
+                                                               {5, "Silvana"},
+                                                               {6, "Zé"},
+                                                               {7, "O'Neil"},
+                                                               {8, "a--b"},
+                                                               {9, "x; DELETE FROM pessoa"},
+                                                               {10, "f(x)) OR 1=1 /* c */"}};
         for (const auto& [codigo, nome] : rows)
             conn->exec("INSERT INTO pessoa (codigo, nome) VALUES (?1, ?2)", {codigo, nome});
     }
@@ -75,8 +81,13 @@ struct Search {
 
 const Search kSearches[] = {
     {"upper contains", SearchCase::Upper, "Contendo", "silva", 2, "WHERE Upper(\"NOME\") LIKE '%SILVA%' ", {1, 3, 5}},
-    {"upper starts, trimmed after the case change", SearchCase::Upper, "Iniciado", "  ana ", 2,
-     "WHERE Upper(\"NOME\") LIKE 'ANA%' ", {1, 2}},
+    {"upper starts, trimmed after the case change",
+     SearchCase::Upper,
+     "Iniciado",
+     "  ana ",
+     2,
+     "WHERE Upper(\"NOME\") LIKE 'ANA%' ",
+     {1, 2}},
     {"upper ends", SearchCase::Upper, "Finalizado", "souza", 2, "WHERE Upper(\"NOME\") LIKE '%SOUZA' ", {2, 4}},
     {"upper accented", SearchCase::Upper, "Contendo", "joão", 2, "WHERE Upper(\"NOME\") LIKE '%JOÃO%' ", {3, 4}},
     {"lower contains", SearchCase::Lower, "Contendo", "SILVA", 2, "WHERE Lower(\"NOME\") LIKE '%silva%' ", {1, 3, 5}},
@@ -89,8 +100,19 @@ const Search kSearches[] = {
     {"at most on a number column", SearchCase::Identical, "<=", "2", 1, "WHERE \"CODIGO\" <= '2' ", {1, 2}},
     {"greater than", SearchCase::Identical, ">", "8", 1, "WHERE \"CODIGO\" > '8' ", {9, 10}},
     {"at least", SearchCase::Identical, ">=", "10", 1, "WHERE \"CODIGO\" >= '10' ", {10}},
-    {"different", SearchCase::Upper, "<>", "ana silva", 2, "WHERE Upper(\"NOME\") <> 'ANA SILVA' ", {2, 3, 4, 5, 6, 7, 8, 9, 10}},
-    {"empty text finds everything", SearchCase::Upper, "Contendo", "", 2, "WHERE Upper(\"NOME\") LIKE '%%' ",
+    {"different",
+     SearchCase::Upper,
+     "<>",
+     "ana silva",
+     2,
+     "WHERE Upper(\"NOME\") <> 'ANA SILVA' ",
+     {2, 3, 4, 5, 6, 7, 8, 9, 10}},
+    {"empty text finds everything",
+     SearchCase::Upper,
+     "Contendo",
+     "",
+     2,
+     "WHERE Upper(\"NOME\") LIKE '%%' ",
      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
     {"empty text with equal finds nothing", SearchCase::Upper, "=", "   ", 2, "WHERE Upper(\"NOME\") = '' ", {}},
 };
@@ -98,19 +120,39 @@ const Search kSearches[] = {
 // Typed values that look like SQL: each must match only rows holding the literal text.
 const Search kInjections[] = {
     {"single quote", SearchCase::Upper, "Contendo", "O'NEIL", 2, "WHERE Upper(\"NOME\") LIKE '%O''NEIL%' ", {7}},
-    {"always-true", SearchCase::Identical, "Contendo", "' OR '1'='1", 2,
-     "WHERE \"NOME\" LIKE '%'' OR ''1''=''1%' ", {}},
-    {"statement after a semicolon", SearchCase::Identical, "=", "'; DELETE FROM pessoa; --", 2,
-     "WHERE \"NOME\" = '''; DELETE FROM pessoa; --' ", {}},
+    {"always-true",
+     SearchCase::Identical,
+     "Contendo",
+     "' OR '1'='1",
+     2,
+     "WHERE \"NOME\" LIKE '%'' OR ''1''=''1%' ",
+     {}},
+    {"statement after a semicolon",
+     SearchCase::Identical,
+     "=",
+     "'; DELETE FROM pessoa; --",
+     2,
+     "WHERE \"NOME\" = '''; DELETE FROM pessoa; --' ",
+     {}},
     {"semicolon as text", SearchCase::Identical, "Contendo", "; DELETE", 2, "WHERE \"NOME\" LIKE '%; DELETE%' ", {9}},
     {"line comment", SearchCase::Identical, "Contendo", "--", 2, "WHERE \"NOME\" LIKE '%--%' ", {8}},
     {"quote then line comment", SearchCase::Identical, "Iniciado", "a'--", 2, "WHERE \"NOME\" LIKE 'a''--%' ", {}},
     {"block comment", SearchCase::Identical, "Contendo", "/* c */", 2, "WHERE \"NOME\" LIKE '%/* c */%' ", {10}},
     {"closing parentheses", SearchCase::Identical, "Contendo", "))", 2, "WHERE \"NOME\" LIKE '%))%' ", {10}},
-    {"escape from the outer query", SearchCase::Upper, "Contendo", "') OR 1=1 --", 2,
-     "WHERE Upper(\"NOME\") LIKE '%'') OR 1=1 --%' ", {}},
-    {"marker text", SearchCase::Identical, "Contendo", "/* Clausula WHERE */", 2,
-     "WHERE \"NOME\" LIKE '%/* Clausula WHERE */%' ", {}},
+    {"escape from the outer query",
+     SearchCase::Upper,
+     "Contendo",
+     "') OR 1=1 --",
+     2,
+     "WHERE Upper(\"NOME\") LIKE '%'') OR 1=1 --%' ",
+     {}},
+    {"marker text",
+     SearchCase::Identical,
+     "Contendo",
+     "/* Clausula WHERE */",
+     2,
+     "WHERE \"NOME\" LIKE '%/* Clausula WHERE */%' ",
+     {}},
 };
 
 // Runs one search in the dialog and reports the statement, the rows and the result.
@@ -129,7 +171,9 @@ Outcome Run(framework::SqlSearchDialog* f, ui::ScriptedDesktop& desk, const Sear
 {
     Outcome out;
     desk.OnModal([&](ui::Form&) {
-        (s.mode == SearchCase::Upper ? f->RadioMaiuscula : s.mode == SearchCase::Lower ? f->RadioMinuscula : f->RadioIdentico)
+        (s.mode == SearchCase::Upper   ? f->RadioMaiuscula
+         : s.mode == SearchCase::Lower ? f->RadioMinuscula
+                                       : f->RadioIdentico)
             ->SetChecked(true);
         f->ComboBox2->SetText(s.op);
         f->Word_Search->SetText(s.text);
@@ -322,7 +366,9 @@ TEST_F(Pesquisa, PresetOrderingOfTheNewerTwin)
         std::vector<int64_t> rows;
     } cases[] = {
         {"", {"/* Clausula WHERE */", "/* Clausula ORDER BY */"}, {}},
-        {" NOME ", {"/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"NOME\""}, {2, 1, 3, 7, 5, 6, 8, 10, 4, 9}},
+        {" NOME ",
+         {"/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"NOME\""},
+         {2, 1, 3, 7, 5, 6, 8, 10, 4, 9}},
         // Blanks name no column: no ordering rather than a failing statement.
         {"   ", {"/* Clausula WHERE */", "/* Clausula ORDER BY */"}, {}},
     };
@@ -361,7 +407,8 @@ TEST_F(Pesquisa, RowIdIsHiddenAndCountedByDefaultField)
         for (int i = 0; i < f->DBGrid1->ColumnCount(); ++i) s.visible.push_back(f->DBGrid1->Columns(i).Visible());
         s.modelColumns = f->DBGrid1->Model().columnCount();
     };
-    for (const auto& [defaultField, expected] : std::vector<std::pair<int, std::string>>{{2, "CODIGO"}, {3, "NOME"}, {1, ""}}) {
+    for (const auto& [defaultField, expected] :
+         std::vector<std::pair<int, std::string>>{{2, "CODIGO"}, {3, "NOME"}, {1, ""}}) {
         Seen atShow, afterSearch;
         desk->OnModal([&](ui::Form&) {
             look(atShow);
@@ -408,7 +455,8 @@ TEST_F(Pesquisa, ReuseByAnotherCallerLeavesNoConditionBehind)
     EXPECT_FALSE(f->Query->Active()) << "no cursor is kept between callers";
 
     const std::string cidades = "SELECT id_cidade \"Código\", descricao \"Descrição\", uf \"UF\" FROM vorda_fin.cidade";
-    conn->exec("INSERT INTO vorda_fin.cidade (id_cidade, descricao, uf) VALUES (10, 'Souzalândia', 'GO'), (11, 'Campo Grande', 'MS')");
+    conn->exec("INSERT INTO vorda_fin.cidade (id_cidade, descricao, uf) VALUES (10, 'Souzalândia', 'GO'), (11, 'Campo "
+               "Grande', 'MS')");
     std::string sqlAtShow, keptText;
     bool keptLower = false;
     std::vector<int64_t> rows;
@@ -506,7 +554,8 @@ TEST_F(Pesquisa, KeysOfTheNewerTwin)
     });
     f->Open(kPessoas, 1, 2, 3, pgWordSearch, "");
     EXPECT_EQ(selected.toStdString(), "silva");
-    EXPECT_EQ(sqlAfterKey, Wrapped(kPessoas, {"/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"CODIGO\""}));
+    EXPECT_EQ(sqlAfterKey,
+              Wrapped(kPessoas, {"/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"CODIGO\""}));
     EXPECT_TRUE(errors.empty());
     EXPECT_TRUE(desk->problems().empty());
 }
@@ -599,7 +648,7 @@ TEST_F(Pesquisa, KeysByDialogAndFocus)
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.dialog) + " " + c.focus + " " + QKeySequence(c.key).toString().toStdString());
-        framework::SearchDialog* d = c.dialog == 1 ? static_cast<framework::SearchDialog*>(f1)
+        framework::SearchDialog* d = c.dialog == 1   ? static_cast<framework::SearchDialog*>(f1)
                                      : c.dialog == 2 ? static_cast<framework::SearchDialog*>(f2)
                                                      : f5;
         bool searched = false, gridFocused = false;
@@ -683,7 +732,8 @@ TEST_F(Pesquisa, HourGlassDuringSearchesAndRestoredOnFailure)
         f2->B_OK->Click();
     });
     EXPECT_EQ(Show(f2->Open(kPessoas, 1, 2, 4, pgWordSearch)), "6");
-    EXPECT_EQ(whileOpening, (std::vector<ui::Cursor>{ui::Cursor::HourGlass, ui::Cursor::HourGlass, ui::Cursor::HourGlass}));
+    EXPECT_EQ(whileOpening,
+              (std::vector<ui::Cursor>{ui::Cursor::HourGlass, ui::Cursor::HourGlass, ui::Cursor::HourGlass}));
     EXPECT_EQ(afterFailure2, ui::Cursor::Default);
     EXPECT_EQ(errors.size(), 2u);
 }
@@ -716,14 +766,10 @@ TEST_F(Pesquisa, ParameterSearchNeverPutsTheTextIntoTheStatement)
         std::vector<int64_t> rows;
     };
     const std::vector<Step> steps = {
-        {f->RadioButton1, " silva ", "%SILVA%", {1, 3, 5}},
-        {f->RadioButton2, "ana", "ANA%", {1, 2}},
-        {f->RadioButton3, "souza", "%SOUZA", {2, 4}},
-        {f->RadioButton1, "joão", "%JOÃO%", {3, 4}},
-        {f->RadioButton1, "o'neil", "%O'NEIL%", {7}},
-        {f->RadioButton1, "' OR '1'='1", "%' OR '1'='1%", {}},
-        {f->RadioButton2, "x; DELETE", "X; DELETE%", {9}},
-        {f->RadioButton1, "))", "%))%", {10}},
+        {f->RadioButton1, " silva ", "%SILVA%", {1, 3, 5}}, {f->RadioButton2, "ana", "ANA%", {1, 2}},
+        {f->RadioButton3, "souza", "%SOUZA", {2, 4}},       {f->RadioButton1, "joão", "%JOÃO%", {3, 4}},
+        {f->RadioButton1, "o'neil", "%O'NEIL%", {7}},       {f->RadioButton1, "' OR '1'='1", "%' OR '1'='1%", {}},
+        {f->RadioButton2, "x; DELETE", "X; DELETE%", {9}},  {f->RadioButton1, "))", "%))%", {10}},
     };
     std::string textAtShow, paramAtShow;
     std::vector<int64_t> rowsAtShow;
@@ -743,7 +789,8 @@ TEST_F(Pesquisa, ParameterSearchNeverPutsTheTextIntoTheStatement)
             f->B_Pesquisa->Click();
             EXPECT_EQ(f->Query->ParamByName("WordSearch").AsString(), s.param);
             EXPECT_EQ(Codes(*f->Query), s.rows);
-            EXPECT_EQ(f->Query->SQL().Text(), "SELECT codigo, nome FROM pessoa\r\nWHERE Upper(nome) LIKE :WordSearch\r\nORDER BY codigo\r\n");
+            EXPECT_EQ(f->Query->SQL().Text(),
+                      "SELECT codigo, nome FROM pessoa\r\nWHERE Upper(nome) LIKE :WordSearch\r\nORDER BY codigo\r\n");
         }
         f->RadioButton1->SetChecked(true);
         f->Word_Search->SetText("silva");

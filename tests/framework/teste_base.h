@@ -12,7 +12,9 @@ inline void UsaTabelaDeTeste(TF_EntryGrid5& form)
                                   "/* Clausula WHERE */\n"
                                   "/* Clausula ORDER BY */\n"
                                   "order by id");
-    form.UPD_MainTable->ModifySQL().SetText("UPDATE vorda_pec.teste_base SET nome = :NOME, valor = :VALOR WHERE id = :OLD_ID");
-    form.UPD_MainTable->InsertSQL().SetText("INSERT INTO vorda_pec.teste_base (id, nome, valor) VALUES (:ID, :NOME, :VALOR)");
+    form.UPD_MainTable->ModifySQL().SetText(
+        "UPDATE vorda_pec.teste_base SET nome = :NOME, valor = :VALOR WHERE id = :OLD_ID");
+    form.UPD_MainTable->InsertSQL().SetText(
+        "INSERT INTO vorda_pec.teste_base (id, nome, valor) VALUES (:ID, :NOME, :VALOR)");
     form.UPD_MainTable->DeleteSQL().SetText("DELETE FROM vorda_pec.teste_base WHERE id = :OLD_ID");
 }

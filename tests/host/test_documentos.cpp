@@ -9,23 +9,25 @@ using hostdb::soNumero;
 
 TEST(Documentos, CnpjCheckDigits)
 {
-    struct Case { const char* cnpj; bool valido; };
+    struct Case {
+        const char* cnpj;
+        bool valido;
+    };
     const Case cases[] = {
         {"11.222.333/0001-81", true},
         {"11222333000181", true},
         {"44.555.666/0002-62", true},
         {" 11.222.333/0001-81 ", true},
-        {"11.222.333/0001-82", false},   // second check digit wrong
-        {"11.222.333/0001-91", false},   // first check digit wrong
-        {"99.999.999/9999-99", false},   // all digits equal
+        {"11.222.333/0001-82", false}, // second check digit wrong
+        {"11.222.333/0001-91", false}, // first check digit wrong
+        {"99.999.999/9999-99", false}, // all digits equal
         {"00.000.000/0000-00", false},
-        {"1122233300018", false},        // 13 digits
-        {"112223330001811", false},      // 15 digits
-        {"11.222.333/0001-8A", false},   // a letter is no punctuation
+        {"1122233300018", false},      // 13 digits
+        {"112223330001811", false},    // 15 digits
+        {"11.222.333/0001-8A", false}, // a letter is no punctuation
         {"", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(cnpjValido(c.cnpj), c.valido) << c.cnpj;
+    for (const auto& c : cases) EXPECT_EQ(cnpjValido(c.cnpj), c.valido) << c.cnpj;
 }
 
 TEST(Documentos, DigitsAndMasks)
@@ -35,7 +37,10 @@ TEST(Documentos, DigitsAndMasks)
     EXPECT_EQ(soNumero("ISENTO"), std::nullopt);
     EXPECT_EQ(soNumero(""), std::nullopt);
 
-    struct Case { const char* in; std::optional<std::string> cpf, cnpj; };
+    struct Case {
+        const char* in;
+        std::optional<std::string> cpf, cnpj;
+    };
     const Case cases[] = {
         {"12345678909", "123.456.789-09", "00.012.345/6789-09"},
         {"123.456.789-09", "123.456.789-09", "00.012.345/6789-09"},

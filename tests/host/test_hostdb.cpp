@@ -44,8 +44,7 @@ private:
     {
         auto q = std::make_unique<db::Query>(name_);
         q->SQL().SetText(sql);
-        for (const auto& [n, v] : binds)
-            q->ParamByName(n).setValue(v);
+        for (const auto& [n, v] : binds) q->ParamByName(n).setValue(v);
         return q;
     }
 
@@ -82,24 +81,39 @@ private:
 TEST_F(HostDbTest, InstallCreatesTheHostTablesViewsAndSequences)
 {
     const char* objects[] = {
-        "vorda.vorda_session", "vorda.config_vorda", "vorda.clausula_in",
-        "vorda_fis.empresa", "vorda_fis.inconsistencia_contabilizacao",
-        "vorda_ven.entidade", "vorda_ven.v_entidade", "vorda_ven.tipo_entidade",
+        "vorda.vorda_session",
+        "vorda.config_vorda",
+        "vorda.clausula_in",
+        "vorda_fis.empresa",
+        "vorda_fis.inconsistencia_contabilizacao",
+        "vorda_ven.entidade",
+        "vorda_ven.v_entidade",
+        "vorda_ven.tipo_entidade",
         "vorda_ven.relacionamento_entidade",
-        "vorda_fin.cidade", "vorda_fin.cep",
-        "vorda_pec.pecuarista", "vorda_pec.propriedade_rural", "vorda_pec.historico_bloqueio_propriedade",
-        "vorda_pec.propriedade_rural_distancia", "vorda_pec.propriedade_rural_documentos",
-        "vorda_pec.v_tipo_doc_propriedade_smgeo", "vorda_pec.v_subtipo_doc_propried_smgeo",
-        "vorda_pec.ordem_compra_gado", "vorda_pec.ordem_compra_monitoramento",
+        "vorda_fin.cidade",
+        "vorda_fin.cep",
+        "vorda_pec.pecuarista",
+        "vorda_pec.propriedade_rural",
+        "vorda_pec.historico_bloqueio_propriedade",
+        "vorda_pec.propriedade_rural_distancia",
+        "vorda_pec.propriedade_rural_documentos",
+        "vorda_pec.v_tipo_doc_propriedade_smgeo",
+        "vorda_pec.v_subtipo_doc_propried_smgeo",
+        "vorda_pec.ordem_compra_gado",
+        "vorda_pec.ordem_compra_monitoramento",
         "vorda_pec.parametro_ordem_compra_gado",
-        "vorda_mat.integracao_api", "vorda_mat.integracao_recurso", "vorda_mat.integracao_log",
+        "vorda_mat.integracao_api",
+        "vorda_mat.integracao_recurso",
+        "vorda_mat.integracao_log",
         "vorda_rh.funcionario",
     };
     for (std::string object : objects) {
         size_t dot = object.find('.');
         EXPECT_EQ(conn->selectValue("SELECT count(*) FROM " + object.substr(0, dot) +
-                                    ".sqlite_master WHERE name = ?1 AND type IN ('table', 'view')",
-                                    {rtl::Variant(object.substr(dot + 1))}).toInt(), 1)
+                                        ".sqlite_master WHERE name = ?1 AND type IN ('table', 'view')",
+                                    {rtl::Variant(object.substr(dot + 1))})
+                      .toInt(),
+                  1)
             << object;
     }
     for (const char* seq : {"VORDA_PEC.SQ_PROPRIEDADE_RURAL", "VORDA_PEC.SQ_HIST_BLOQUEIO_PROPRIEDADE",
@@ -113,7 +127,8 @@ TEST_F(HostDbTest, InstallCreatesTheHostTablesViewsAndSequences)
 
 TEST_F(HostDbTest, FieldsTakeTheTypesTheModuleExpects)
 {
-    conn->execScript("INSERT INTO vorda_pec.historico_bloqueio_propriedade VALUES (1, '2024-03-10 09:15:00', 'M', 'B', 7, 'VORDA')");
+    conn->execScript(
+        "INSERT INTO vorda_pec.historico_bloqueio_propriedade VALUES (1, '2024-03-10 09:15:00', 'M', 'B', 7, 'VORDA')");
     auto q = s.open("select * from vorda_pec.historico_bloqueio_propriedade");
     EXPECT_EQ(q->FieldByName("SEQUENCIAL_HISTORICO_BLOQUEIO").DataType(), db::FieldType::Float);
     EXPECT_EQ(q->FieldByName("DATA").DataType(), db::FieldType::DateTime);
@@ -188,16 +203,15 @@ TEST_F(HostDbTest, ErrorTextForTheUser)
                      " (1, 'unique CONSTRAINT', 'Registro já cadastrado.')");
     EXPECT_EQ(s.value(sql, {{"1", rtl::Variant(technical)}}).toString(), "Registro já cadastrado.");
     EXPECT_EQ(s.value(sql, {{"1", rtl::Variant("NOT NULL constraint failed: x")}}).toString(), "Restrição violada.");
-    EXPECT_EQ(s.value(sql, {{"1", rtl::Variant("Sequence SQ_X não existe!")}}).toString(),
-              "Sequence SQ_X não existe!");
+    EXPECT_EQ(s.value(sql, {{"1", rtl::Variant("Sequence SQ_X não existe!")}}).toString(), "Sequence SQ_X não existe!");
 }
 
 TEST_F(HostDbTest, AccountingInconsistenciesAreRecordedListedAndCleared)
 {
     const std::string list = "select i.*,\n       substr(i.descricao_erro, 1, 250) descricao\n"
                              "  from vorda_fis.inconsistencia_contabilizacao i\norder by i.data,\n         i.especie";
-    hostdb::addPendingInconsistency(*conn, {1, rtl::EncodeDate(2024, 5, 2), "NF 10", "NFE", "10",
-                                            std::string(300, 'x')});
+    hostdb::addPendingInconsistency(*conn,
+                                    {1, rtl::EncodeDate(2024, 5, 2), "NF 10", "NFE", "10", std::string(300, 'x')});
     hostdb::addPendingInconsistency(*conn, {1, rtl::EncodeDate(2024, 5, 1), "NF 9", "NFE", "9", "Conta sem plano"});
     EXPECT_TRUE(s.open(list)->IsEmpty());
 
@@ -221,7 +235,13 @@ TEST_F(HostDbTest, AccountingInconsistenciesAreRecordedListedAndCleared)
 
 TEST_F(HostDbTest, CnpjCheckAndTaxNumberHelpers)
 {
-    struct Case { const char* in; const char* valido; const char* digits; const char* cpf; const char* cnpj; };
+    struct Case {
+        const char* in;
+        const char* valido;
+        const char* digits;
+        const char* cpf;
+        const char* cnpj;
+    };
     const Case cases[] = {
         {"11.222.333/0001-81", "S", "11222333000181", "11222333000181", "11.222.333/0001-81"},
         {"11222333000181", "S", "11222333000181", "11222333000181", "11.222.333/0001-81"},
@@ -232,16 +252,17 @@ TEST_F(HostDbTest, CnpjCheckAndTaxNumberHelpers)
         {"ISENTO", "N", nullptr, nullptr, nullptr},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(s.value("select /*PRG#3397*/ vorda_mat.cnpj(:cnpj) \"valido\" from dual",
-                          {{"cnpj", rtl::Variant(c.in)}}).toString(), c.valido) << c.in;
+        EXPECT_EQ(
+            s.value("select /*PRG#3397*/ vorda_mat.cnpj(:cnpj) \"valido\" from dual", {{"cnpj", rtl::Variant(c.in)}})
+                .toString(),
+            c.valido)
+            << c.in;
         auto q = s.open("select vorda.so_numero(:t) numeros, vorda.formata_cpf(vorda.so_numero(:t)) cpf,"
                         " vorda.formata_cnpj(vorda.so_numero(:t)) cnpj from dual",
                         {{"t", rtl::Variant(c.in)}});
         auto expect = [&](const char* field, const char* want) {
-            if (want)
-                EXPECT_EQ(q->FieldByName(field).AsString(), want) << c.in << " " << field;
-            else
-                EXPECT_TRUE(q->FieldByName(field).IsNull()) << c.in << " " << field;
+            if (want) EXPECT_EQ(q->FieldByName(field).AsString(), want) << c.in << " " << field;
+            else EXPECT_TRUE(q->FieldByName(field).IsNull()) << c.in << " " << field;
         };
         expect("NUMEROS", c.digits);
         expect("CPF", c.cpf);
@@ -253,11 +274,13 @@ TEST_F(HostDbTest, CnpjCheckAndTaxNumberHelpers)
 
 TEST_F(HostDbTest, DistanceOfAPropertyToACompany)
 {
-    conn->execScript("INSERT INTO vorda_pec.propriedade_rural_distancia VALUES (1, 10, 1, 45, 32.5), (2, 10, 2, 220, 0)");
-    const std::string sql =
-        "select vorda_pec.pkg_propriedade_rural_distanc.DISTANCIA_PROPRIEDADE_RURAL(:id, vorda.pkg_vorda.Get_Empresa, 'A') asfalto,"
-        " vorda_pec.pkg_propriedade_rural_distanc.DISTANCIA_PROPRIEDADE_RURAL(:id, vorda.pkg_vorda.Get_Empresa, 'T') terra"
-        " from dual";
+    conn->execScript(
+        "INSERT INTO vorda_pec.propriedade_rural_distancia VALUES (1, 10, 1, 45, 32.5), (2, 10, 2, 220, 0)");
+    const std::string sql = "select vorda_pec.pkg_propriedade_rural_distanc.DISTANCIA_PROPRIEDADE_RURAL(:id, "
+                            "vorda.pkg_vorda.Get_Empresa, 'A') asfalto,"
+                            " vorda_pec.pkg_propriedade_rural_distanc.DISTANCIA_PROPRIEDADE_RURAL(:id, "
+                            "vorda.pkg_vorda.Get_Empresa, 'T') terra"
+                            " from dual";
     auto q = s.open(sql, {{"id", rtl::Variant(10.0)}});
     EXPECT_DOUBLE_EQ(q->FieldByName("ASFALTO").AsFloat(), 45);
     EXPECT_DOUBLE_EQ(q->FieldByName("TERRA").AsFloat(), 32.5);
@@ -267,8 +290,9 @@ TEST_F(HostDbTest, DistanceOfAPropertyToACompany)
     EXPECT_DOUBLE_EQ(q->FieldByName("ASFALTO").AsFloat(), 0); // nothing recorded for company 3
     EXPECT_FALSE(q->FieldByName("ASFALTO").IsNull());
 
-    EXPECT_THROW(s.value("select vorda_pec.pkg_propriedade_rural_distanc.DISTANCIA_PROPRIEDADE_RURAL(10, 1, 'X') d from dual"),
-                 db::EDatabaseError);
+    EXPECT_THROW(
+        s.value("select vorda_pec.pkg_propriedade_rural_distanc.DISTANCIA_PROPRIEDADE_RURAL(10, 1, 'X') d from dual"),
+        db::EDatabaseError);
 }
 
 TEST_F(HostDbTest, IntegrationLogRowPerCall)
@@ -352,7 +376,8 @@ TEST(HostDbPrivateRows, SessionRowsAndInconsistenciesBelongToTheirConnection)
     const std::string list = "select * from vorda_fis.inconsistencia_contabilizacao";
     EXPECT_EQ(sa.open(list)->RecordCount(), 1);
     EXPECT_EQ(sb.open(list)->RecordCount(), 0);
-    sb.run("BEGIN VORDA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia; DELETE VORDA_FIS.INCONSISTENCIA_CONTABILIZACAO; END;");
+    sb.run("BEGIN VORDA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia; DELETE "
+           "VORDA_FIS.INCONSISTENCIA_CONTABILIZACAO; END;");
     EXPECT_EQ(sa.open(list)->RecordCount(), 1);
 }
 
@@ -409,7 +434,8 @@ TEST(HostDbDemo, DemoDatabaseIsCreatedOnceAndFeedsTheRegister)
         std::map<int, double> km;
         for (q->First(); !q->Eof(); q->Next()) {
             farmers.insert(q->FieldByName("PECUARISTA").AsString());
-            blocking[int(q->FieldByName("ID_PROPRIEDADE_RURAL").AsInteger())] = q->FieldByName("Situacao_Bloqueio").AsString();
+            blocking[int(q->FieldByName("ID_PROPRIEDADE_RURAL").AsInteger())] =
+                q->FieldByName("Situacao_Bloqueio").AsString();
             km[int(q->FieldByName("ID_PROPRIEDADE_RURAL").AsInteger())] = q->FieldByName("Distancia KM").AsFloat();
         }
         EXPECT_GE(farmers.size(), 2u);
@@ -428,14 +454,24 @@ TEST(HostDbDemo, DemoDatabaseIsCreatedOnceAndFeedsTheRegister)
 
         // What the register reads around the list.
         EXPECT_EQ(s.value("select count(*) from VORDA_VEN.RELACIONAMENTO_ENTIDADE r, VORDA_VEN.TIPO_ENTIDADE t"
-                          " where r.id_tipo_entidade = t.id_tipo_entidade and t.codigo_tipo_entidade = 5").toInt(), 4);
+                          " where r.id_tipo_entidade = t.id_tipo_entidade and t.codigo_tipo_entidade = 5")
+                      .toInt(),
+                  4);
         EXPECT_EQ(s.value(" select ativa \n   from vorda_ven.entidade \n  where id_entidade = :id_entidade ",
-                          {{"id_entidade", rtl::Variant(1003.0)}}).toInt(), 0);
-        EXPECT_EQ(s.value("select PERMITE_BLOQUEAR_PROPRIEDADE from VORDA_RH.FUNCIONARIO where username = user").toInt(), 1);
+                          {{"id_entidade", rtl::Variant(1003.0)}})
+                      .toInt(),
+                  0);
+        EXPECT_EQ(
+            s.value("select PERMITE_BLOQUEAR_PROPRIEDADE from VORDA_RH.FUNCIONARIO where username = user").toInt(), 1);
         EXPECT_EQ(s.value("select RAZAO_SOCIAL NOME from VORDA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa",
-                          {{"empresa", rtl::Variant(1.0)}}).toString(), "FRIGORÍFICO VORDA LTDA");
-        EXPECT_FALSE(s.open("SELECT LOGOTIPO FROM VORDA_FIS.EMPRESA\n WHERE CODIGO_EMPRESA = VORDA.PKG_VORDA.GET_EMPRESA")
-                         ->FieldByName("LOGOTIPO").AsBlob().empty());
+                          {{"empresa", rtl::Variant(1.0)}})
+                      .toString(),
+                  "FRIGORÍFICO VORDA LTDA");
+        EXPECT_FALSE(
+            s.open("SELECT LOGOTIPO FROM VORDA_FIS.EMPRESA\n WHERE CODIGO_EMPRESA = VORDA.PKG_VORDA.GET_EMPRESA")
+                ->FieldByName("LOGOTIPO")
+                .AsBlob()
+                .empty());
         EXPECT_EQ(s.value("SELECT mascara_cnpj FROM VORDA.CONFIG_VORDA").toString(), "99.999.999/9999-99;1;_");
 
         // Keys go on after the demo's own.

@@ -34,10 +34,12 @@ protected:
     std::string translate(const std::string& message)
     {
         std::string shown = "<not shown>";
-        desk->OnModal([&](ui::Form&) {
-            shown = F_Erro->Memo1->Text();
-            F_Erro->SpeedButton1->Click();
-        }, "F_Erro");
+        desk->OnModal(
+            [&](ui::Form&) {
+                shown = F_Erro->Memo1->Text();
+                F_Erro->SpeedButton1->Click();
+            },
+            "F_Erro");
         F_Erro->Translate(nullptr, rtl::Exception(message));
         return shown;
     }
@@ -54,9 +56,15 @@ protected:
         hostdb::addPendingInconsistency(*conn, row);
     }
 
-    long inconsistencyRows() { return long(conn->selectValue("select count(*) from vorda_fis.inconsistencia_contabilizacao").toInt64()); }
+    long inconsistencyRows()
+    {
+        return long(conn->selectValue("select count(*) from vorda_fis.inconsistencia_contabilizacao").toInt64());
+    }
     // Recorded and still pending ones alike.
-    long allInconsistencyRows() { return long(conn->selectValue("select count(*) from vorda_fis.inconsistencia_contab_linhas").toInt64()); }
+    long allInconsistencyRows()
+    {
+        return long(conn->selectValue("select count(*) from vorda_fis.inconsistencia_contab_linhas").toInt64());
+    }
 };
 
 TEST_F(ErroTest, ShowsTheDatabaseTextAndKeepsTheTechnicalOne)
@@ -78,10 +86,12 @@ TEST_F(ErroTest, MessageFormClosesWithOkByButtonOrEnter)
     EXPECT_EQ(F_Erro->Copiarinformaestcnicas1->Caption(), "Copiar informações técnicas");
     EXPECT_TRUE(F_Erro->Memo1->ReadOnly());
     for (bool byEnter : {false, true}) {
-        desk->OnModal([&](ui::Form&) {
-            if (byEnter) QTest::keyClick(F_Erro->Memo1, Qt::Key_Return);
-            else QTest::mouseClick(F_Erro->SpeedButton1, Qt::LeftButton);
-        }, "F_Erro");
+        desk->OnModal(
+            [&](ui::Form&) {
+                if (byEnter) QTest::keyClick(F_Erro->Memo1, Qt::Key_Return);
+                else QTest::mouseClick(F_Erro->SpeedButton1, Qt::LeftButton);
+            },
+            "F_Erro");
         F_Erro->Translate(nullptr, rtl::Exception("ORA-00001"));
         EXPECT_EQ(F_Erro->ModalResult(), ui::mrOk) << byEnter;
         EXPECT_TRUE(desk->problems().empty()) << byEnter;
@@ -103,12 +113,14 @@ TEST_F(ErroTest, AccountingMarkerListsAndClearsTheInconsistencies)
     addInconsistency("A2");
     int listed = -1;
     std::string footer;
-    desk->OnModal([&](ui::Form& f) {
-        auto& form = static_cast<TF_ProcessarContabilizacaoInconsistencia&>(f);
-        listed = form.Q_Inconsistencia->RecordCount();
-        footer = form.cxGrid1->FooterText(form.cxGrid1->Columns(0));
-        f.Close();
-    }, "F_ProcessarContabilizacaoInconsistencia");
+    desk->OnModal(
+        [&](ui::Form& f) {
+            auto& form = static_cast<TF_ProcessarContabilizacaoInconsistencia&>(f);
+            listed = form.Q_Inconsistencia->RecordCount();
+            footer = form.cxGrid1->FooterText(form.cxGrid1->Columns(0));
+            f.Close();
+        },
+        "F_ProcessarContabilizacaoInconsistencia");
     F_Erro->Translate(nullptr, rtl::Exception("ORA-20000: erro CTB_ONLINE na contabilização"));
     EXPECT_EQ(listed, 2);
     EXPECT_EQ(footer, "Total:2");
@@ -140,13 +152,15 @@ TEST_F(ErroTest, InconsistencyFormHeaderNamesTheCompanyAndTheDayOfTheError)
     conn->setServerClock([] { return rtl::EncodeDateTime(2026, 5, 4, 23, 10, 0, 0); });
     addInconsistency("C1");
     std::string empresa, periodo, caption;
-    desk->OnModal([&](ui::Form& f) {
-        auto& form = static_cast<TF_ProcessarContabilizacaoInconsistencia&>(f);
-        empresa = form.sEmpresaContabil;
-        periodo = form.sPeriodoContabil;
-        caption = form.Caption();
-        f.Close();
-    }, "F_ProcessarContabilizacaoInconsistencia");
+    desk->OnModal(
+        [&](ui::Form& f) {
+            auto& form = static_cast<TF_ProcessarContabilizacaoInconsistencia&>(f);
+            empresa = form.sEmpresaContabil;
+            periodo = form.sPeriodoContabil;
+            caption = form.Caption();
+            f.Close();
+        },
+        "F_ProcessarContabilizacaoInconsistencia");
     F_Erro->Translate(nullptr, rtl::Exception("CTB_ONLINE"));
     EXPECT_EQ(empresa, "FRIGORIFICO BOI GORDO LTDA");
     EXPECT_EQ(periodo, "04/05/2026 a 04/05/2026");
@@ -156,12 +170,11 @@ TEST_F(ErroTest, InconsistencyFormHeaderNamesTheCompanyAndTheDayOfTheError)
 TEST_F(ErroTest, FailedListingStillClearsTheInconsistenciesAndRaises)
 {
     // A listing that cannot be read (no ESPECIE to order by) while clearing still works.
-    conn->execScript(
-        "DROP VIEW vorda_fis.inconsistencia_contabilizacao;"
-        "CREATE VIEW vorda_fis.inconsistencia_contabilizacao AS"
-        "  SELECT codigo_empresa, data, chave FROM inconsistencia_contab_linhas WHERE pendente = 0;"
-        "CREATE TRIGGER vorda_fis.inconsistencia_contabilizacao_exclui INSTEAD OF DELETE"
-        "  ON inconsistencia_contabilizacao BEGIN DELETE FROM inconsistencia_contab_linhas; END;");
+    conn->execScript("DROP VIEW vorda_fis.inconsistencia_contabilizacao;"
+                     "CREATE VIEW vorda_fis.inconsistencia_contabilizacao AS"
+                     "  SELECT codigo_empresa, data, chave FROM inconsistencia_contab_linhas WHERE pendente = 0;"
+                     "CREATE TRIGGER vorda_fis.inconsistencia_contabilizacao_exclui INSTEAD OF DELETE"
+                     "  ON inconsistencia_contabilizacao BEGIN DELETE FROM inconsistencia_contab_linhas; END;");
     addInconsistency("D1");
     EXPECT_THROW(F_Erro->Translate(nullptr, rtl::Exception("ORA-20000: CTB_ONLINE")), std::exception);
     EXPECT_EQ(allInconsistencyRows(), 0);
@@ -180,10 +193,12 @@ TEST_F(ErroTest, Screenshot)
 {
     const char* dir = std::getenv("VORDA_SCREENSHOT_DIR");
     if (!dir) GTEST_SKIP() << "VORDA_SCREENSHOT_DIR not set";
-    desk->OnModal([&](ui::Form& f) {
-        EXPECT_TRUE(f.grab().save(QString(dir) + "/F_Erro.png"));
-        F_Erro->SpeedButton1->Click();
-    }, "F_Erro");
+    desk->OnModal(
+        [&](ui::Form& f) {
+            EXPECT_TRUE(f.grab().save(QString(dir) + "/F_Erro.png"));
+            F_Erro->SpeedButton1->Click();
+        },
+        "F_Erro");
     F_Erro->Translate(nullptr, rtl::Exception("ORA-00001: unique constraint (VORDA_PEC.PK_PROPRIEDADE) violated"));
 }
 

@@ -21,8 +21,8 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdlib>
-#include <xmmintrin.h>
 #include <memory>
+#include <xmmintrin.h>
 
 namespace {
 
@@ -36,7 +36,6 @@ db::Database& dataBase()
 }
 
 bool owned(const char* name) { return ui::Application::Exists() && ui::App().FindComponent(name) != nullptr; }
-
 
 class ModuleTest : public ::testing::Test {
 protected:
@@ -76,14 +75,23 @@ TEST_F(ModuleTest, ServerClockCheckAllowsExactlyThreeHours)
     const rtl::TDateTime server = rtl::EncodeDateTime(2026, 5, 4, 12, 0, 0, 0);
     conn->setServerClock([server] { return server; });
     module->DBSync(conn.get());
-    struct Case { long long offsetMs; bool shown; };
+    struct Case {
+        long long offsetMs;
+        bool shown;
+    };
     const long long threeHours = 3LL * 3600 * 1000;
     for (Case c : {Case{threeHours, true}, Case{-threeHours, true}, Case{threeHours + 1000, false},
                    Case{-threeHours - 1000, false}, Case{0, true}}) {
         desk.clear();
         rtl::SetClock([&] { return server + rtl::MSecsToDateTime(c.offsetMs); });
         bool modalRan = false;
-        if (c.shown) desk.OnModal([&](ui::Form& f) { modalRan = true; f.Close(); }, "F_PropriedadeRural");
+        if (c.shown)
+            desk.OnModal(
+                [&](ui::Form& f) {
+                    modalRan = true;
+                    f.Close();
+                },
+                "F_PropriedadeRural");
         module->ExFPropriedadeRural(true);
         EXPECT_EQ(modalRan, c.shown) << c.offsetMs;
         auto texts = desk.messageTexts();
@@ -186,8 +194,8 @@ TEST_F(ModuleTest, LibExitLeavesTheReportSearchToTheUnload)
 {
     module->DBSync(conn.get());
     module->LibExit();
-    for (const char* name : {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5", "F_Erro",
-                             "DataModule_Library"})
+    for (const char* name :
+         {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5", "F_Erro", "DataModule_Library"})
         EXPECT_FALSE(owned(name)) << name;
     EXPECT_TRUE(owned("F_PesquisaGlobal5Report"));
     EXPECT_EQ(db::Database::find("Data_Base"), nullptr);
@@ -239,12 +247,15 @@ TEST_F(ModuleTest, ErrorsReachTheErrorFormWithTheDatabaseText)
                {rtl::Variant("Registro já cadastrado.")});
     module->DBSync(conn.get());
     std::string shown;
-    desk.OnModal([&](ui::Form& f) {
-        auto* memo = f.Find<ui::Memo>("Memo1");
-        shown = memo ? memo->Text() : "";
-        f.SetModalResult(ui::mrOk);
-    }, "F_Erro");
-    ui::App().HandleException(nullptr, std::make_exception_ptr(rtl::Exception("ORA-00001: unique constraint violated")));
+    desk.OnModal(
+        [&](ui::Form& f) {
+            auto* memo = f.Find<ui::Memo>("Memo1");
+            shown = memo ? memo->Text() : "";
+            f.SetModalResult(ui::mrOk);
+        },
+        "F_Erro");
+    ui::App().HandleException(nullptr,
+                              std::make_exception_ptr(rtl::Exception("ORA-00001: unique constraint violated")));
     EXPECT_EQ(shown, "Registro já cadastrado.");
 }
 

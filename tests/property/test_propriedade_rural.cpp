@@ -171,17 +171,69 @@ TEST_F(Registro, ColunasDaLista)
     Sql("INSERT INTO vorda_pec.propriedade_rural (id_propriedade_rural, id_entidade, inscricao_produtor, descricao, "
         "cep, bairro, aliquota_funrural) VALUES (50, 1004, 'ISENTO', 'PÁTIO', '99999-999', 'CENTRO', 1)");
     Abre();
-    const std::vector<std::string> colunas = {
-        "PECUARISTA", "ID_PROPRIEDADE_RURAL", "Entidade", "Inscrição Produtor", "Nome", "CEP", "Endereço", "Número",
-        "Bairro", "Telefone", "Roteiro", "Observação", "Cidade", "UF", "Distancia KM", "ALIQUOTA_FUNRURAL",
-        "TIPO_ENTIDADE", "POSSUI_CNPJ", "SITUACAO_BLOQUEIO", "HABILITADO_UE", "NIRF", "INCRA", "AREA_PROPRIEDADE",
-        "TIPO_ESTABELECIMENTO", "LATITUDE", "LONGITUDE", "MUNICIPIO_PROXIMO", "ACESSO_PROPRIEDADE",
-        "CLASSIFICACAO_PRODUTOR", "CURRAL_APARTACAO", "EMBARCADOURO", "CONCHOS", "INSUMOS", "SILOS",
-        "MAQUINAS_EQUIPAMENTO", "DEJETOS", "SUINOCULTURA", "BRETE_CONTENTACAO", "INSTALACAO_CONFINAMENTO", "BALANCA",
-        "FARMACIA_VETERINARIA", "FABRICA_RACAO", "ESCRITORIO", "COLETORES_LIXO", "AVICULTURA", "PECUARIA_CRIA",
-        "PECUARIA_RECRIA", "PECUARIA_ENGORDA", "PECUARIA_LEITE", "CRIACAO_ALIMENTACAO", "PASTAGEM", "TIPOS_AGUADA",
-        "TIPOS_ROCADA", "DESTINO_ANIMAL_MORTO", "DESTINO_MORTO_OUTROS", "NUMERO_CAR", "NUMERO_TITULO",
-        "CNPJ_PROPRIEDADE", "CAEPF", "NUMERO_ADEPARA", "NUMERO_INSCRICAO_FUNDEPEC", "CCIR", "NUMERO_MATRICULA"};
+    const std::vector<std::string> colunas = {"PECUARISTA",
+                                              "ID_PROPRIEDADE_RURAL",
+                                              "Entidade",
+                                              "Inscrição Produtor",
+                                              "Nome",
+                                              "CEP",
+                                              "Endereço",
+                                              "Número",
+                                              "Bairro",
+                                              "Telefone",
+                                              "Roteiro",
+                                              "Observação",
+                                              "Cidade",
+                                              "UF",
+                                              "Distancia KM",
+                                              "ALIQUOTA_FUNRURAL",
+                                              "TIPO_ENTIDADE",
+                                              "POSSUI_CNPJ",
+                                              "SITUACAO_BLOQUEIO",
+                                              "HABILITADO_UE",
+                                              "NIRF",
+                                              "INCRA",
+                                              "AREA_PROPRIEDADE",
+                                              "TIPO_ESTABELECIMENTO",
+                                              "LATITUDE",
+                                              "LONGITUDE",
+                                              "MUNICIPIO_PROXIMO",
+                                              "ACESSO_PROPRIEDADE",
+                                              "CLASSIFICACAO_PRODUTOR",
+                                              "CURRAL_APARTACAO",
+                                              "EMBARCADOURO",
+                                              "CONCHOS",
+                                              "INSUMOS",
+                                              "SILOS",
+                                              "MAQUINAS_EQUIPAMENTO",
+                                              "DEJETOS",
+                                              "SUINOCULTURA",
+                                              "BRETE_CONTENTACAO",
+                                              "INSTALACAO_CONFINAMENTO",
+                                              "BALANCA",
+                                              "FARMACIA_VETERINARIA",
+                                              "FABRICA_RACAO",
+                                              "ESCRITORIO",
+                                              "COLETORES_LIXO",
+                                              "AVICULTURA",
+                                              "PECUARIA_CRIA",
+                                              "PECUARIA_RECRIA",
+                                              "PECUARIA_ENGORDA",
+                                              "PECUARIA_LEITE",
+                                              "CRIACAO_ALIMENTACAO",
+                                              "PASTAGEM",
+                                              "TIPOS_AGUADA",
+                                              "TIPOS_ROCADA",
+                                              "DESTINO_ANIMAL_MORTO",
+                                              "DESTINO_MORTO_OUTROS",
+                                              "NUMERO_CAR",
+                                              "NUMERO_TITULO",
+                                              "CNPJ_PROPRIEDADE",
+                                              "CAEPF",
+                                              "NUMERO_ADEPARA",
+                                              "NUMERO_INSCRICAO_FUNDEPEC",
+                                              "CCIR",
+                                              "NUMERO_MATRICULA"};
     ASSERT_EQ(Lista().FieldCount(), int(colunas.size()));
     for (int i = 0; i < Lista().FieldCount(); ++i) EXPECT_EQ(Lista().Fields(i).FieldName(), colunas[size_t(i)]) << i;
 
@@ -277,7 +329,8 @@ TEST_F(Registro, SituacaoBloqueioPeloHistoricoMaisRecente)
         const db::Field& s = Lista().FieldByName("Situacao_Bloqueio");
         if (c.esperado) EXPECT_EQ(s.AsString(), c.esperado);
         else EXPECT_TRUE(s.IsNull());
-        EXPECT_EQ(form->B_Bloquear->Caption(), c.esperado && std::string(c.esperado) == "B" ? "&Desbloquear" : "&Bloquear");
+        EXPECT_EQ(form->B_Bloquear->Caption(),
+                  c.esperado && std::string(c.esperado) == "B" ? "&Desbloquear" : "&Bloquear");
         // The history of the row, newest first.
         db::Query& h = *form->Q_HistoricoBloqueioPropriedade;
         ASSERT_EQ(h.RecordCount(), int(c.linhas.size()));
@@ -528,10 +581,26 @@ TEST_F(Registro, ValoresDeUmNovoRegistro)
     EXPECT_EQ(q.FieldByName("CRIACAO_ALIMENTACAO").AsString(), "I");
     EXPECT_EQ(q.FieldByName("TIPOS_ROCADA").AsString(), "M");
     EXPECT_EQ(q.FieldByName("DESTINO_ANIMAL_MORTO").AsString(), "C");
-    for (const char* f : {"CURRAL_APARTACAO", "EMBARCADOURO", "CONCHOS", "INSUMOS", "SILOS", "MAQUINAS_EQUIPAMENTO",
-                          "DEJETOS", "SUINOCULTURA", "BRETE_CONTENTACAO", "INSTALACAO_CONFINAMENTO", "BALANCA",
-                          "FARMACIA_VETERINARIA", "FABRICA_RACAO", "ESCRITORIO", "COLETORES_LIXO", "AVICULTURA",
-                          "PECUARIA_CRIA", "PECUARIA_RECRIA", "PECUARIA_ENGORDA", "PECUARIA_LEITE"}) {
+    for (const char* f : {"CURRAL_APARTACAO",
+                          "EMBARCADOURO",
+                          "CONCHOS",
+                          "INSUMOS",
+                          "SILOS",
+                          "MAQUINAS_EQUIPAMENTO",
+                          "DEJETOS",
+                          "SUINOCULTURA",
+                          "BRETE_CONTENTACAO",
+                          "INSTALACAO_CONFINAMENTO",
+                          "BALANCA",
+                          "FARMACIA_VETERINARIA",
+                          "FABRICA_RACAO",
+                          "ESCRITORIO",
+                          "COLETORES_LIXO",
+                          "AVICULTURA",
+                          "PECUARIA_CRIA",
+                          "PECUARIA_RECRIA",
+                          "PECUARIA_ENGORDA",
+                          "PECUARIA_LEITE"}) {
         EXPECT_FALSE(q.FieldByName(f).IsNull()) << f;
         EXPECT_DOUBLE_EQ(q.FieldByName(f).AsFloat(), 0) << f;
     }
@@ -548,26 +617,60 @@ TEST_F(Registro, GravacaoPeloObjetoDeAtualizacao)
         const char* coluna; // column of the table
         bool numero;
     };
-    std::vector<Gravada> gravadas = {
-        {"Inscrição Produtor", "inscricao_produtor", false}, {"Nome", "descricao", false}, {"CEP", "cep", false},
-        {"Endereço", "endereco", false}, {"Número", "numero", false}, {"Bairro", "bairro", false},
-        {"Telefone", "telefone", false}, {"Roteiro", "roteiro", false}, {"Observação", "observacao", false},
-        {"ALIQUOTA_FUNRURAL", "aliquota_funrural", true}, {"HABILITADO_UE", "habilitado_ue", true},
-        {"NIRF", "nirf", false}, {"INCRA", "incra", false}, {"AREA_PROPRIEDADE", "area_propriedade", true},
-        {"TIPO_ESTABELECIMENTO", "tipo_estabelecimento", false}, {"LATITUDE", "latitude", false},
-        {"LONGITUDE", "longitude", false}, {"MUNICIPIO_PROXIMO", "municipio_proximo", false},
-        {"ACESSO_PROPRIEDADE", "acesso_propriedade", false}, {"CLASSIFICACAO_PRODUTOR", "classificacao_produtor", false},
-        {"CRIACAO_ALIMENTACAO", "criacao_alimentacao", false}, {"PASTAGEM", "pastagem", false},
-        {"TIPOS_AGUADA", "tipos_aguada", false}, {"TIPOS_ROCADA", "tipos_rocada", false},
-        {"DESTINO_ANIMAL_MORTO", "destino_animal_morto", false}, {"DESTINO_MORTO_OUTROS", "destino_morto_outros", false},
-        {"NUMERO_CAR", "numero_car", false}, {"NUMERO_TITULO", "numero_titulo", false},
-        {"CNPJ_PROPRIEDADE", "cnpj_propriedade", false}, {"CAEPF", "caepf", false},
-        {"NUMERO_ADEPARA", "numero_adepara", false}, {"NUMERO_INSCRICAO_FUNDEPEC", "numero_inscricao_fundepec", false},
-        {"CCIR", "ccir", false}, {"NUMERO_MATRICULA", "numero_matricula", false}};
-    for (const char* f : {"CURRAL_APARTACAO", "EMBARCADOURO", "CONCHOS", "INSUMOS", "SILOS", "MAQUINAS_EQUIPAMENTO",
-                          "DEJETOS", "SUINOCULTURA", "BRETE_CONTENTACAO", "INSTALACAO_CONFINAMENTO", "BALANCA",
-                          "FARMACIA_VETERINARIA", "FABRICA_RACAO", "ESCRITORIO", "COLETORES_LIXO", "AVICULTURA",
-                          "PECUARIA_CRIA", "PECUARIA_RECRIA", "PECUARIA_ENGORDA", "PECUARIA_LEITE"})
+    std::vector<Gravada> gravadas = {{"Inscrição Produtor", "inscricao_produtor", false},
+                                     {"Nome", "descricao", false},
+                                     {"CEP", "cep", false},
+                                     {"Endereço", "endereco", false},
+                                     {"Número", "numero", false},
+                                     {"Bairro", "bairro", false},
+                                     {"Telefone", "telefone", false},
+                                     {"Roteiro", "roteiro", false},
+                                     {"Observação", "observacao", false},
+                                     {"ALIQUOTA_FUNRURAL", "aliquota_funrural", true},
+                                     {"HABILITADO_UE", "habilitado_ue", true},
+                                     {"NIRF", "nirf", false},
+                                     {"INCRA", "incra", false},
+                                     {"AREA_PROPRIEDADE", "area_propriedade", true},
+                                     {"TIPO_ESTABELECIMENTO", "tipo_estabelecimento", false},
+                                     {"LATITUDE", "latitude", false},
+                                     {"LONGITUDE", "longitude", false},
+                                     {"MUNICIPIO_PROXIMO", "municipio_proximo", false},
+                                     {"ACESSO_PROPRIEDADE", "acesso_propriedade", false},
+                                     {"CLASSIFICACAO_PRODUTOR", "classificacao_produtor", false},
+                                     {"CRIACAO_ALIMENTACAO", "criacao_alimentacao", false},
+                                     {"PASTAGEM", "pastagem", false},
+                                     {"TIPOS_AGUADA", "tipos_aguada", false},
+                                     {"TIPOS_ROCADA", "tipos_rocada", false},
+                                     {"DESTINO_ANIMAL_MORTO", "destino_animal_morto", false},
+                                     {"DESTINO_MORTO_OUTROS", "destino_morto_outros", false},
+                                     {"NUMERO_CAR", "numero_car", false},
+                                     {"NUMERO_TITULO", "numero_titulo", false},
+                                     {"CNPJ_PROPRIEDADE", "cnpj_propriedade", false},
+                                     {"CAEPF", "caepf", false},
+                                     {"NUMERO_ADEPARA", "numero_adepara", false},
+                                     {"NUMERO_INSCRICAO_FUNDEPEC", "numero_inscricao_fundepec", false},
+                                     {"CCIR", "ccir", false},
+                                     {"NUMERO_MATRICULA", "numero_matricula", false}};
+    for (const char* f : {"CURRAL_APARTACAO",
+                          "EMBARCADOURO",
+                          "CONCHOS",
+                          "INSUMOS",
+                          "SILOS",
+                          "MAQUINAS_EQUIPAMENTO",
+                          "DEJETOS",
+                          "SUINOCULTURA",
+                          "BRETE_CONTENTACAO",
+                          "INSTALACAO_CONFINAMENTO",
+                          "BALANCA",
+                          "FARMACIA_VETERINARIA",
+                          "FABRICA_RACAO",
+                          "ESCRITORIO",
+                          "COLETORES_LIXO",
+                          "AVICULTURA",
+                          "PECUARIA_CRIA",
+                          "PECUARIA_RECRIA",
+                          "PECUARIA_ENGORDA",
+                          "PECUARIA_LEITE"})
         gravadas.push_back({f, f, true});
 
     // Every column a value of its own, so that two columns swapped show.
@@ -640,8 +743,7 @@ protected:
         q.Open();
         for (; !q.Eof(); q.Next())
             r.push_back({q.Fields(0).AsFloat(), rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", q.Fields(1).AsDateTime()),
-                         q.Fields(2).AsString(), q.Fields(3).AsString(),
-                         q.Fields(4).AsString()});
+                         q.Fields(2).AsString(), q.Fields(3).AsString(), q.Fields(4).AsString()});
         return r;
     }
     // The list read again shows the property with this blocking state, and the button agrees.
@@ -782,7 +884,8 @@ TEST_F(Bloqueio, MotivoVazioOuCancelado)
 // and no change of it stays behind.
 TEST_F(Bloqueio, LinhaQueNaoPassaNasValidacoes)
 {
-    Sql("UPDATE vorda_pec.propriedade_rural SET bairro = NULL, aliquota_funrural = NULL WHERE id_propriedade_rural = 2");
+    Sql("UPDATE vorda_pec.propriedade_rural SET bairro = NULL, aliquota_funrural = NULL WHERE id_propriedade_rural = "
+        "2");
     Abre();
     VaiPara(2);
     ASSERT_EQ(form->B_Bloquear->Caption(), "&Desbloquear");
@@ -820,7 +923,8 @@ TEST_F(Bloqueio, SemRegistroCorrenteNadaEGravado)
     Bloqueia("M");
     EXPECT_EQ(Mensagens(), std::vector<std::string>{kSemRegistro});
     EXPECT_EQ(TotalHistorico(), antes);
-    EXPECT_EQ(Conta("SELECT COUNT(*) FROM vorda_pec.historico_bloqueio_propriedade WHERE id_propriedade_rural IS NULL"), 0);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM vorda_pec.historico_bloqueio_propriedade WHERE id_propriedade_rural IS NULL"),
+              0);
     desk->clear();
 }
 
@@ -943,12 +1047,9 @@ TEST_F(Validacao, ValidaCNPJConformeAConfiguracao)
         bool ok;
     };
     const Caso casos[] = {
-        {rtl::Variant(1), "11.222.333/0001-81", true},
-        {rtl::Variant(1), "11.222.333/0001-80", false},
-        {rtl::Variant(1), "99.999.999/9999-99", false},
-        {rtl::Variant(0), "11.222.333/0001-80", true},
-        {rtl::Variant(), "11.222.333/0001-80", true},
-        {rtl::Variant(2), "99.999.999/9999-99", true},
+        {rtl::Variant(1), "11.222.333/0001-81", true},  {rtl::Variant(1), "11.222.333/0001-80", false},
+        {rtl::Variant(1), "99.999.999/9999-99", false}, {rtl::Variant(0), "11.222.333/0001-80", true},
+        {rtl::Variant(), "11.222.333/0001-80", true},   {rtl::Variant(2), "99.999.999/9999-99", true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.cnpj) + " " + c.configuracao.toString());
@@ -978,7 +1079,7 @@ TEST_F(Validacao, EnderecoSoComODetalheVisivel)
         bool recusa;
     };
     const Caso casos[] = {
-        {true, true, sessenta, false}, {true, true, sessentaEUm, true}, {true, true, acentos, false},
+        {true, true, sessenta, false},     {true, true, sessentaEUm, true},    {true, true, acentos, false},
         {true, false, sessentaEUm, false}, {false, false, sessentaEUm, false},
     };
     for (const Caso& c : casos) {
@@ -1005,7 +1106,7 @@ TEST_F(Validacao, InscricaoEstadualNoBrasil)
     struct Caso {
         const char* nome;
         int pais;
-        const char* gravada; // the registration stored before
+        const char* gravada;  // the registration stored before
         const char* digitada; // nullptr: not changed
         Msgs mensagens;
     };
@@ -1022,7 +1123,8 @@ TEST_F(Validacao, InscricaoEstadualNoBrasil)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        Sql("UPDATE vorda_pec.propriedade_rural SET inscricao_produtor = ?1 WHERE id_propriedade_rural = 1", {c.gravada});
+        Sql("UPDATE vorda_pec.propriedade_rural SET inscricao_produtor = ?1 WHERE id_propriedade_rural = 1",
+            {c.gravada});
         Abre();
         Pais(c.pais);
         detalhe.chamadas.clear();

@@ -85,9 +85,8 @@ TEST_F(DataModuleTest, OwnConnectionSetsTheLanguageParametersThenTheCompany)
     std::vector<std::string> calls;
     int hook = db::Connection::addOpenHook([&calls](db::Connection& c) {
         c.defineProcedure("VORDA.SET_NLS_PARAMETERS", [&calls](db::Connection&, db::Args&) { calls.push_back("NLS"); });
-        c.defineProcedure("VORDA.PKG_VORDA.SET_EMPRESA", [&calls](db::Connection&, db::Args& a) {
-            calls.push_back("EMPRESA " + a.at(0).toString());
-        });
+        c.defineProcedure("VORDA.PKG_VORDA.SET_EMPRESA",
+                          [&calls](db::Connection&, db::Args& a) { calls.push_back("EMPRESA " + a.at(0).toString()); });
     });
     dm->Database1.Params().SetText("PATH=:memory:\nDEFAULT COMPANY=7");
     dm->Database1.Open();
@@ -101,9 +100,8 @@ TEST_F(DataModuleTest, RolePasswordNeverShowsInAnError)
     ::setenv("VORDA_ROLE_PASSWORD", "s3gr3d0", 1);
     int empresa = 0;
     int hook = db::Connection::addOpenHook([&empresa](db::Connection& c) {
-        c.defineProcedure("VORDA.SET_NLS_PARAMETERS", [](db::Connection&, db::Args&) {
-            throw rtl::Exception("ORA-01924: role not granted");
-        });
+        c.defineProcedure("VORDA.SET_NLS_PARAMETERS",
+                          [](db::Connection&, db::Args&) { throw rtl::Exception("ORA-01924: role not granted"); });
         c.defineProcedure("VORDA.PKG_VORDA.SET_EMPRESA", [&empresa](db::Connection&, db::Args&) { ++empresa; });
     });
     dm->Database1.Params().SetText("PATH=:memory:");

@@ -8,7 +8,8 @@
 
 namespace {
 
-TEST(TJSONTipoCampo, OneByteWithFixedOrdinals) {
+TEST(TJSONTipoCampo, OneByteWithFixedOrdinals)
+{
     static_assert(sizeof(TJSONTipoCampo) == 1);
     EXPECT_EQ(static_cast<int>(TJSONTipoCampo::tpString), 0);
     EXPECT_EQ(static_cast<int>(TJSONTipoCampo::tpNumeric), 1);
@@ -19,14 +20,16 @@ TEST(TJSONTipoCampo, OneByteWithFixedOrdinals) {
     EXPECT_EQ(static_cast<int>(TJSONTipoCampo::tpMoney), 6);
 }
 
-TEST(TDeDadosParaJSON, CreateStoresArgumentsInOrder) {
+TEST(TDeDadosParaJSON, CreateStoresArgumentsInOrder)
+{
     TDeDadosParaJSON e("VALOR", "TituloValor", TJSONTipoCampo::tpMoney);
     EXPECT_EQ(e.NomeColunaDataSet(), "VALOR");
     EXPECT_EQ(e.NomeColunaAPI(), "TituloValor");
     EXPECT_EQ(e.TipoDoCampoJSON(), TJSONTipoCampo::tpMoney);
 }
 
-TEST(TDeDadosParaJSON, EmptyAndBlankNamesAreKept) {
+TEST(TDeDadosParaJSON, EmptyAndBlankNamesAreKept)
+{
     TDeDadosParaJSON vazio("", "", TJSONTipoCampo::tpString);
     EXPECT_EQ(vazio.NomeColunaDataSet(), "");
     EXPECT_EQ(vazio.NomeColunaAPI(), "");
@@ -35,7 +38,8 @@ TEST(TDeDadosParaJSON, EmptyAndBlankNamesAreKept) {
     EXPECT_EQ(branco.TipoDoCampoJSON(), TJSONTipoCampo::tpDate);
 }
 
-TEST(TDeDadosParaJSON, SettersOnlyAssign) {
+TEST(TDeDadosParaJSON, SettersOnlyAssign)
+{
     TDeDadosParaJSON e("A", "B", TJSONTipoCampo::tpString);
     e.SetNomeColunaDataSet("");
     e.SetNomeColunaAPI("in_peso");
@@ -46,11 +50,13 @@ TEST(TDeDadosParaJSON, SettersOnlyAssign) {
 }
 
 std::unique_ptr<TDeDadosParaJSON> Entrada(const char* coluna, const char* api,
-                                          TJSONTipoCampo tipo = TJSONTipoCampo::tpString) {
+                                          TJSONTipoCampo tipo = TJSONTipoCampo::tpString)
+{
     return std::make_unique<TDeDadosParaJSON>(coluna, api, tipo);
 }
 
-TEST(TDeDadosParaJSONList, KeepsInsertionOrderAndDuplicates) {
+TEST(TDeDadosParaJSONList, KeepsInsertionOrderAndDuplicates)
+{
     TDeDadosParaJSONList l;
     EXPECT_EQ(l.AddObject("LOCAL_PAGAMENTO", Entrada("LOCAL_PAGAMENTO", "TituloLocalPagamento")), 0);
     EXPECT_EQ(l.AddObject("", Entrada("", "TituloCodDesconto")), 1);
@@ -70,7 +76,8 @@ TEST(TDeDadosParaJSONList, KeepsInsertionOrderAndDuplicates) {
     EXPECT_EQ(l.IndexOf("NADA"), -1);
 }
 
-TEST(TDeDadosParaJSONList, OutOfRangeIndexRaises) {
+TEST(TDeDadosParaJSONList, OutOfRangeIndexRaises)
+{
     TDeDadosParaJSONList l;
     EXPECT_THROW(l.Strings(0), rtl::Exception);
     l.AddObject("A", Entrada("A", "a"));
@@ -79,7 +86,8 @@ TEST(TDeDadosParaJSONList, OutOfRangeIndexRaises) {
     EXPECT_NO_THROW(l.Objects(0));
 }
 
-TEST(TDeDadosParaJSONList, ClearEmptiesTheList) {
+TEST(TDeDadosParaJSONList, ClearEmptiesTheList)
+{
     TDeDadosParaJSONList l;
     l.AddObject("A", Entrada("A", "a"));
     l.AddObject("B", Entrada("B", "b"));
@@ -96,7 +104,8 @@ protected:
     void TearDown() override { FinalizeUDeDadosParaJSON(); }
 };
 
-TEST_F(ListasDaUnidade, InitializationCreatesTheFiveLists) {
+TEST_F(ListasDaUnidade, InitializationCreatesTheFiveLists)
+{
     InitializeUDeDadosParaJSON();
     for (TDeDadosParaJSONList* l :
          {ListaTituloJSON, ListaImpressaoJSON, ListaCedenteJSON, ListaContaJSON, ListaConvenioJSON})
@@ -106,18 +115,19 @@ TEST_F(ListasDaUnidade, InitializationCreatesTheFiveLists) {
     EXPECT_NE(ListaContaJSON, ListaConvenioJSON);
 }
 
-TEST_F(ListasDaUnidade, InitializationKeepsAListThatExists) {
+TEST_F(ListasDaUnidade, InitializationKeepsAListThatExists)
+{
     InitializeUDeDadosParaJSON();
     TDeDadosParaJSONList* antes = ListaContaJSON;
-    ListaContaJSON->AddObject("ContaValidacaoAtiva",
-                              Entrada("", "", TJSONTipoCampo::tpBoolean));
+    ListaContaJSON->AddObject("ContaValidacaoAtiva", Entrada("", "", TJSONTipoCampo::tpBoolean));
     const int count = ListaContaJSON->Count();
     InitializeUDeDadosParaJSON();
     EXPECT_EQ(ListaContaJSON, antes);
     EXPECT_EQ(ListaContaJSON->Count(), count);
 }
 
-TEST_F(ListasDaUnidade, FinalizationFreesEveryListAndClearsTheGlobals) {
+TEST_F(ListasDaUnidade, FinalizationFreesEveryListAndClearsTheGlobals)
+{
     InitializeUDeDadosParaJSON();
     ListaTituloJSON->AddObject("VALOR", Entrada("VALOR", "TituloValor", TJSONTipoCampo::tpMoney));
     ListaTituloJSON->AddObject("", Entrada("", "TituloCodDesconto"));
@@ -131,7 +141,8 @@ TEST_F(ListasDaUnidade, FinalizationFreesEveryListAndClearsTheGlobals) {
     EXPECT_EQ(ListaConvenioJSON, nullptr);
 }
 
-TEST_F(ListasDaUnidade, FinalizationSkipsListsThatDoNotExist) {
+TEST_F(ListasDaUnidade, FinalizationSkipsListsThatDoNotExist)
+{
     InitializeUDeDadosParaJSON();
     delete ListaCedenteJSON;
     ListaCedenteJSON = nullptr;
@@ -144,7 +155,8 @@ TEST_F(ListasDaUnidade, FinalizationSkipsListsThatDoNotExist) {
     EXPECT_EQ(ListaConvenioJSON, nullptr);
 }
 
-TEST_F(ListasDaUnidade, FinalizationWithoutInitializationDoesNothing) {
+TEST_F(ListasDaUnidade, FinalizationWithoutInitializationDoesNothing)
+{
     EXPECT_NO_THROW(FinalizeUDeDadosParaJSON());
     EXPECT_EQ(ListaTituloJSON, nullptr);
 }

@@ -68,8 +68,7 @@ TEST_F(VordaDb, NomeEmpresa)
 TEST(VordaSemBanco, NomeEmpresaDeZeroOuNegativoNaoConsulta)
 {
     // No component named "Data_Base" exists: any query would raise.
-    for (double codigo : {0.0, -1.0, -0.5})
-        EXPECT_EQ(NomeEmpresa(codigo), "<Todas>") << codigo;
+    for (double codigo : {0.0, -1.0, -0.5}) EXPECT_EQ(NomeEmpresa(codigo), "<Todas>") << codigo;
     EXPECT_THROW(NomeEmpresa(1), rtl::Exception);
 }
 
@@ -105,8 +104,8 @@ TEST_F(VordaDb, BuscaCampo)
         {"VORDA_FIN.CEP", "Logradouro", "CEP", "", Variant(12), Variant("RUA DOZE")},
         {"VORDA_FIN.CEP", "Logradouro", "CEP", "", Variant(12.0), Variant("RUA DOZE")}, // text "12"
         {"VORDA_FIN.CEP", "Logradouro", "CEP", "", Variant("12"), Variant("RUA DOZE")},
-        {"VORDA_FIN.CEP", "Logradouro", "CEP", "", Variant("99"), Variant()},           // no row
-        {"VORDA_FIN.CEP", "Logradouro", "CEP", "", Variant("13"), Variant()},           // null column
+        {"VORDA_FIN.CEP", "Logradouro", "CEP", "", Variant("99"), Variant()}, // no row
+        {"VORDA_FIN.CEP", "Logradouro", "CEP", "", Variant("13"), Variant()}, // null column
         {"vorda_fin.cep", "bairro", "cep", "bairro = 'CENTRO'", Variant(12), Variant("CENTRO")},
         {"vorda_fin.cep", "bairro", "cep", "bairro = 'NORTE'", Variant(12), Variant()},
         {"VORDA_FIN.CIDADE", "DESCRICAO", "ID_CIDADE", "", Variant("5"), Variant("MARABÁ")},
@@ -123,8 +122,8 @@ TEST_F(VordaDb, NomesRecusados)
 {
     exec("INSERT INTO vorda.config_vorda (validar_cnpj_cpf) VALUES (1)");
     const char* ruins[] = {
-        "",  " CEP", "CEP ", "CEP;DELETE FROM X", "CEP = CEP OR 1", "1CEP", "A.B.C", "A..B", ".A", "A.",
-        "\"CEP\"", "CEP--", "CEP/*", "(SELECT 1)", "_CEP", "CÉP",
+        "",        " CEP",  "CEP ",  "CEP;DELETE FROM X", "CEP = CEP OR 1", "1CEP", "A.B.C", "A..B", ".A", "A.",
+        "\"CEP\"", "CEP--", "CEP/*", "(SELECT 1)",        "_CEP",           "CÉP",
     };
     for (const char* r : ruins) {
         EXPECT_THROW(BuscaCampo(r, "LOGRADOURO", "CEP", "", Variant(1)), rtl::Exception) << r;
@@ -163,7 +162,9 @@ TEST_F(VordaDb, ProximoSequencial)
     EXPECT_EQ(ProximoSequencial("\tvorda_fin.sq_cidade "), primeiro + 2);
     EXPECT_GT(ProximoSequencial("VORDA_PEC.SQ_PROPRIEDADE_RURAL"), 0);
 
-    struct Caso { const char *nome, *mensagem; };
+    struct Caso {
+        const char *nome, *mensagem;
+    };
     const Caso casos[] = {
         {"  SQ_NAO_EXISTE ", "Sequence SQ_NAO_EXISTE não existe!"},
         {"VORDA_PEC.SQ_NADA", "Sequence VORDA_PEC.SQ_NADA não existe!"},
@@ -209,9 +210,11 @@ TEST_F(VordaDb, EntidadeAtiva)
 {
     exec("INSERT INTO vorda_ven.entidade (id_entidade, codigo_entidade, tipo_entidade, nome, ativa)"
          " VALUES (10, 100, 'F', 'ATIVA', 1), (11, 110, 'J', 'INATIVA', 0)");
-    struct Caso { double id; int esperado; };
-    for (const Caso& c : {Caso{10, 1}, Caso{11, 0}, Caso{12, 0}})
-        EXPECT_EQ(EntidadeAtiva(c.id), c.esperado) << c.id;
+    struct Caso {
+        double id;
+        int esperado;
+    };
+    for (const Caso& c : {Caso{10, 1}, Caso{11, 0}, Caso{12, 0}}) EXPECT_EQ(EntidadeAtiva(c.id), c.esperado) << c.id;
 
     // A value that is no integer raises the conversion error.
     exec("INSERT INTO vorda_ven.entidade (id_entidade, codigo_entidade, tipo_entidade, nome, ativa)"
@@ -246,7 +249,10 @@ TEST_F(VordaDb, LogotipoEmpresa)
     grava("not a picture at all");
     EXPECT_EQ(LogotipoEmpresa(), nullptr);
 
-    struct Caso { const char* formato; int w, h; };
+    struct Caso {
+        const char* formato;
+        int w, h;
+    };
     for (const Caso& c : {Caso{"BMP", 5, 3}, Caso{"PNG", 6, 4}}) {
         grava(Imagem(c.w, c.h, c.formato));
         std::unique_ptr<QImage> logo = LogotipoEmpresa();
@@ -259,10 +265,7 @@ TEST_F(VordaDb, LogotipoEmpresa)
     EXPECT_EQ(LogotipoEmpresa(), nullptr);
 }
 
-TEST(VordaSemBanco, LogotipoEmpresaSemConexaoDaNil)
-{
-    EXPECT_EQ(LogotipoEmpresa(), nullptr);
-}
+TEST(VordaSemBanco, LogotipoEmpresaSemConexaoDaNil) { EXPECT_EQ(LogotipoEmpresa(), nullptr); }
 
 // ---------------------------------------------------------------- LeParametrosSessao
 
@@ -270,9 +273,9 @@ TEST_F(VordaDb, LeParametrosSessao)
 {
     hostdb::writeSession(*conn, {{"LANGUAGE", "2"}, {"DEFAULT COMPANY", "3"}});
     const char* ins = "INSERT INTO vorda.vorda_session (name, n_value, c_value) VALUES (?1, ?2, ?3)";
-    exec(ins, {Variant("X*BDE*MEIO"), Variant(0), Variant("fica")});      // marker only in the middle
+    exec(ins, {Variant("X*BDE*MEIO"), Variant(0), Variant("fica")});        // marker only in the middle
     exec(ins, {Variant("*BDE*A*BDE*B"), Variant(-5), Variant("primeiro")}); // marker twice, lowest n_value
-    exec(ins, {Variant("*bde*MINUSCULO"), Variant(1), Variant("fica")});  // the marker's case matters
+    exec(ins, {Variant("*bde*MINUSCULO"), Variant(1), Variant("fica")});    // the marker's case matters
     exec(ins, {Variant("*BDE*VAZIO"), Variant(50), Variant()});
 
     std::string texto = "anterior";
@@ -308,7 +311,7 @@ TEST_F(VordaDb, RegistroAlterado)
     EXPECT_FALSE(RegistroAlterado(&q));
     q.FieldByName("razao_social").setAsString("UM"); // same value again
     q.FieldByName("codigo_empresa").setAsFloat(1.0);
-    q.FieldByName("cgc").setAsString("");            // null stays null
+    q.FieldByName("cgc").setAsString(""); // null stays null
     EXPECT_FALSE(RegistroAlterado(&q));
     q.FieldByName("razao_social").setAsString("um"); // case counts
     EXPECT_TRUE(RegistroAlterado(&q));
@@ -347,7 +350,9 @@ TEST_F(VordaDb, RegistroAlterado)
 
 TEST(Vorda, SubstituiTexto)
 {
-    struct Caso { const char *texto, *antigo, *novo, *esperado; };
+    struct Caso {
+        const char *texto, *antigo, *novo, *esperado;
+    };
     const Caso casos[] = {
         {"aaa", "aa", "a", "aa"}, // no rescanning
         {"abcabc", "b", "XbX", "aXbXcaXbXc"},
@@ -372,10 +377,12 @@ TEST(Vorda, IIf)
 // ---------------------------------------------------------------- user-interface helpers
 
 // Stand-ins for control kinds the rules name that the toolkit layer does not offer.
-template <class W> class Simulado : public ui::ControlOf_<W> {
+template <class W>
+class Simulado : public ui::ControlOf_<W> {
 public:
     Simulado(ui::Component* owner, QWidget* parent, std::vector<const char*> classes)
-        : ui::ControlOf_<W>(owner, parent), classes_(std::move(classes)) {}
+        : ui::ControlOf_<W>(owner, parent), classes_(std::move(classes))
+    {}
     const char* ClassName() const override { return classes_.front(); }
     bool InheritsFrom(std::string_view n) const override
     {
@@ -396,8 +403,15 @@ TEST_F(VordaUi, OrganizaBotoes)
     auto* barra = new ui::ToolBar(form, form);
     barra->SetWidth(400);
 
-    struct Botao { int tag, largura; bool visivel; int esquerda; };
-    struct Caso { const char* nome; std::vector<Botao> botoes; };
+    struct Botao {
+        int tag, largura;
+        bool visivel;
+        int esquerda;
+    };
+    struct Caso {
+        const char* nome;
+        std::vector<Botao> botoes;
+    };
     const Caso casos[] = {
         {"tags 2 0 1", {{2, 10, true, 50}, {0, 20, true, 0}, {1, 30, true, 20}}},
         {"tags 1 0", {{1, 20, true, 10}, {0, 10, true, 0}}},
@@ -458,13 +472,15 @@ TEST_F(VordaUi, HabilitaControles)
     auto* grade = new ui::CxGrid(form, painel);
     auto* mascara = new Simulado<QLineEdit>(form, painel,
                                             {"TMaskEdit", "TCustomMaskEdit", "TCustomEdit", "TWinControl", "TControl"});
-    auto* cxRadio = new Simulado<QWidget>(form, painel, {"TcxRadioGroup", "TcxCustomRadioGroup", "TWinControl", "TControl"});
+    auto* cxRadio =
+        new Simulado<QWidget>(form, painel, {"TcxRadioGroup", "TcxCustomRadioGroup", "TWinControl", "TControl"});
 
     auto readOnly = [](ui::Control* c) { return static_cast<QLineEdit*>(c->widget())->isReadOnly(); };
-    const std::vector<ui::Control*> desabilitados = {memo,   botao, speed,   check,  radio, botaoNoGrupo, dbMemo, dbCheck,
-                                                      dbRadio, lookup, data, dbData, grade, mascara,      cxRadio};
-    const std::vector<ui::Control*> intocados = {painel, rotulo, interno, grupo, combo, dbCombo, dbGrid,
-                                                  edit,   editInterno, dbEdit};
+    const std::vector<ui::Control*> desabilitados = {memo,         botao,  speed,   check,   radio,
+                                                     botaoNoGrupo, dbMemo, dbCheck, dbRadio, lookup,
+                                                     data,         dbData, grade,   mascara, cxRadio};
+    const std::vector<ui::Control*> intocados = {painel,  rotulo, interno, grupo,       combo,
+                                                 dbCombo, dbGrid, edit,    editInterno, dbEdit};
 
     for (bool habilita : {false, true}) {
         HabilitaControles(*form, habilita);

@@ -1,20 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "../testbank.h"
 #include "billing/bankregistry.h"
 #include "billing/banks/banks.h"
 #include "billing/cobranca.h"
 #include "rtl/datetime.h"
 #include "rtl/errors.h"
 #include "rtl/stringlist.h"
-#include "../testbank.h"
 
 using namespace billing;
 
@@ -116,10 +116,8 @@ std::string CodigoDaLinha(const std::string& linha)
     std::string campos[5];
     size_t n = 0;
     for (char ch : linha) {
-        if (ch == ' ')
-            ++n;
-        else if (ch != '.' && n < 5)
-            campos[n] += ch;
+        if (ch == ' ') ++n;
+        else if (ch != '.' && n < 5) campos[n] += ch;
     }
     EXPECT_EQ(n, 4u) << linha;
     for (int i = 0; i < 3; ++i) {

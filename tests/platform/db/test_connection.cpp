@@ -17,7 +17,8 @@ std::string upperName(std::string s)
 TEST_F(DbTest, SchemasAreAttachedUnderTheirOracleNames)
 {
     for (const std::string& schema : db::Connection::schemaNames())
-        conn->execScript("CREATE TABLE " + schema + ".t (x VARCHAR2(20)); INSERT INTO " + schema + ".t VALUES ('" + schema + "')");
+        conn->execScript("CREATE TABLE " + schema + ".t (x VARCHAR2(20)); INSERT INTO " + schema + ".t VALUES ('" +
+                         schema + "')");
     for (const std::string& schema : db::Connection::schemaNames()) {
         EXPECT_EQ(value("SELECT X FROM " + upperName(schema) + ".T").toString(), schema);
     }
@@ -117,7 +118,8 @@ TEST_F(DbTest, RoutineErrorsReachTheCaller)
 
 TEST_F(DbTest, ProcedureBlocksPassParametersInAndOut)
 {
-    conn->defineProcedure("VORDA.PKG_VORDA.SET_EMPRESA", [](db::Connection& c, db::Args& a) { c.userData() = a.at(0).toDouble(); });
+    conn->defineProcedure("VORDA.PKG_VORDA.SET_EMPRESA",
+                          [](db::Connection& c, db::Args& a) { c.userData() = a.at(0).toDouble(); });
     conn->defineProcedure("vorda.pkg_calc.dobra", [](db::Connection&, db::Args& a) {
         a.at(1) = rtl::Variant(a.at(0).toDouble() * 2);
         a.at(2) = rtl::Variant("feito");
@@ -146,12 +148,13 @@ TEST_F(DbTest, ProcedureBlocksPassParametersInAndOut)
 
 TEST_F(DbTest, BlocksRunSeveralStepsAndUndoThemAllOnFailure)
 {
-    conn->execScript("CREATE TABLE vorda_fis.inconsistencia_contabilizacao (x NUMBER); INSERT INTO vorda_fis.inconsistencia_contabilizacao VALUES (1)");
+    conn->execScript("CREATE TABLE vorda_fis.inconsistencia_contabilizacao (x NUMBER); INSERT INTO "
+                     "vorda_fis.inconsistencia_contabilizacao VALUES (1)");
     int cleared = 0;
-    conn->defineProcedure("VORDA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia", [&](db::Connection&, db::Args&) { ++cleared; });
-    conn->defineProcedure("VORDA_FIS.PKG_INCONSISTENCIA_CONTABIL.falha", [](db::Connection&, db::Args&) {
-        throw db::EDatabaseError("ORA-06550: falha");
-    });
+    conn->defineProcedure("VORDA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia",
+                          [&](db::Connection&, db::Args&) { ++cleared; });
+    conn->defineProcedure("VORDA_FIS.PKG_INCONSISTENCIA_CONTABIL.falha",
+                          [](db::Connection&, db::Args&) { throw db::EDatabaseError("ORA-06550: falha"); });
     auto ok = query(std::string("BEGIN") + "  VORDA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;" +
                     "  DELETE VORDA_FIS.INCONSISTENCIA_CONTABILIZACAO;" + "END;");
     ok->ExecSQL();
@@ -159,7 +162,8 @@ TEST_F(DbTest, BlocksRunSeveralStepsAndUndoThemAllOnFailure)
     EXPECT_EQ(conn->selectValue("SELECT count(*) FROM vorda_fis.inconsistencia_contabilizacao").toInt(), 0);
 
     conn->exec("INSERT INTO vorda_fis.inconsistencia_contabilizacao VALUES (2)");
-    auto bad = query("begin delete vorda_fis.inconsistencia_contabilizacao; vorda_fis.pkg_inconsistencia_contabil.falha; end;");
+    auto bad = query(
+        "begin delete vorda_fis.inconsistencia_contabilizacao; vorda_fis.pkg_inconsistencia_contabil.falha; end;");
     try {
         bad->ExecSQL();
         ADD_FAILURE();
@@ -231,7 +235,8 @@ TEST(Database, OwnConnectionRunsAfterConnectWithTheHostRoutines)
 {
     // Routines live in the host database: installed on every connection that opens.
     int hook = db::Connection::addOpenHook([](db::Connection& c) {
-        c.defineProcedure("VORDA.SET_NLS_PARAMETERS", [](db::Connection& cc, db::Args&) { cc.userData() = std::string("nls"); });
+        c.defineProcedure("VORDA.SET_NLS_PARAMETERS",
+                          [](db::Connection& cc, db::Args&) { cc.userData() = std::string("nls"); });
     });
     db::Database d("Base_Propria");
     d.Params().Add("PATH=:memory:");
@@ -284,7 +289,8 @@ TEST_F(DbTest, TransactionsCommitAndRollBack)
 TEST_F(DbTest, RollbackKeepsPartlyReadResultsReadable)
 {
     conn->execScript("CREATE TABLE vorda.t (x INTEGER)");
-    conn->execScript("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) INSERT INTO vorda.t SELECT i FROM n");
+    conn->execScript("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) INSERT INTO "
+                     "vorda.t SELECT i FROM n");
     auto list = query("select x from vorda.t order by x");
     list->Open();
     EXPECT_FALSE(list->AllRowsFetched());

@@ -23,14 +23,19 @@ protected:
             INSERT INTO vorda_pec.propriedade_rural VALUES (2, 10, 'BETA', NULL, NULL);
             INSERT INTO vorda_pec.propriedade_rural VALUES (3, 20, 'GAMA', NULL, NULL);
         )");
-        upd.ModifySQL().SetText("update vorda_pec.propriedade_rural set descricao = :descricao, data = :data, arquivo = :arquivo where id_propriedade_rural = :OLD_id_propriedade_rural");
-        upd.InsertSQL().SetText("insert into vorda_pec.propriedade_rural (id_propriedade_rural, id_entidade, descricao, data, arquivo) values (:id_propriedade_rural, :id_entidade, :descricao, :data, :arquivo)");
-        upd.DeleteSQL().SetText("delete from vorda_pec.propriedade_rural where id_propriedade_rural = :OLD_id_propriedade_rural");
+        upd.ModifySQL().SetText("update vorda_pec.propriedade_rural set descricao = :descricao, data = :data, arquivo "
+                                "= :arquivo where id_propriedade_rural = :OLD_id_propriedade_rural");
+        upd.InsertSQL().SetText(
+            "insert into vorda_pec.propriedade_rural (id_propriedade_rural, id_entidade, descricao, data, arquivo) "
+            "values (:id_propriedade_rural, :id_entidade, :descricao, :data, :arquivo)");
+        upd.DeleteSQL().SetText(
+            "delete from vorda_pec.propriedade_rural where id_propriedade_rural = :OLD_id_propriedade_rural");
     }
 
     std::unique_ptr<db::Query> list(bool cached = true)
     {
-        auto q = query("select * from vorda_pec.propriedade_rural where id_entidade = :entidade or :entidade = 0 order by id_propriedade_rural");
+        auto q = query("select * from vorda_pec.propriedade_rural where id_entidade = :entidade or :entidade = 0 order "
+                       "by id_propriedade_rural");
         q->ParamByName("entidade").setAsFloat(0);
         q->setCachedUpdates(cached);
         q->setUpdateObject(&upd);
@@ -220,7 +225,8 @@ TEST_F(QueryTest, ChangingTheSqlClosesTheQueryAndKeepsParameterValues)
     q->Open();
     EXPECT_EQ(q->RecordCount(), 2);
     // Rewrite only the ordering, as a title click does.
-    q->SQL().Set(0, "select * from vorda_pec.propriedade_rural where id_entidade = :entidade or :entidade = 0 order by descricao desc");
+    q->SQL().Set(0, "select * from vorda_pec.propriedade_rural where id_entidade = :entidade or :entidade = 0 order by "
+                    "descricao desc");
     EXPECT_FALSE(q->Active());
     q->Open();
     EXPECT_EQ(q->RecordCount(), 2);
@@ -387,7 +393,8 @@ TEST_F(QueryTest, ObserversHearWhatTheGridNeeds)
 
     // Rows read on demand for a grid are announced with their range.
     conn->execScript("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
-                     "INSERT INTO vorda_pec.propriedade_rural (id_propriedade_rural, id_entidade, descricao) SELECT i, 30, 'P' || i FROM n");
+                     "INSERT INTO vorda_pec.propriedade_rural (id_propriedade_rural, id_entidade, descricao) SELECT i, "
+                     "30, 'P' || i FROM n");
     q->Open();
     r.events.clear();
     int before = q->FetchedRowCount();

@@ -32,10 +32,14 @@ protected:
         )");
         conn->createSequence("VORDA_PEC.SQ_PROPRIEDADE_RURAL", 100);
         conn->createSequence("VORDA_FIN.SQ_CIDADE", 7);
-        conn->defineFunction("vorda.pkg_vorda.get_NO_INSERT", 0, [](db::Connection&, const db::Args&) { return rtl::Variant(); });
-        conn->defineFunction("vorda.pkg_vorda.get_NO_UPDATE", 0, [](db::Connection&, const db::Args&) { return rtl::Variant(0); });
-        conn->defineFunction("vorda.pkg_vorda.get_NO_DELETE", 0, [](db::Connection&, const db::Args&) { return rtl::Variant(1); });
-        conn->defineFunction("VORDA.PKG_VORDA.GET_EMPRESA", 0, [](db::Connection&, const db::Args&) { return rtl::Variant(3); });
+        conn->defineFunction("vorda.pkg_vorda.get_NO_INSERT", 0,
+                             [](db::Connection&, const db::Args&) { return rtl::Variant(); });
+        conn->defineFunction("vorda.pkg_vorda.get_NO_UPDATE", 0,
+                             [](db::Connection&, const db::Args&) { return rtl::Variant(0); });
+        conn->defineFunction("vorda.pkg_vorda.get_NO_DELETE", 0,
+                             [](db::Connection&, const db::Args&) { return rtl::Variant(1); });
+        conn->defineFunction("VORDA.PKG_VORDA.GET_EMPRESA", 0,
+                             [](db::Connection&, const db::Args&) { return rtl::Variant(3); });
         conn->defineFunction("vorda_mat.cnpj", 1, [](db::Connection&, const db::Args& a) {
             return rtl::Variant(a[0].toString() == "11.111.111/1111-11" ? "N" : "S");
         });
@@ -57,37 +61,67 @@ std::string text(const rtl::Variant& v) { return v.isNull() ? "<null>" : v.toStr
 TEST_F(SqlTest, OracleFormsAreMapped)
 {
     const std::vector<Case> cases = {
-        {"schema-qualified table", "select DESCRICAO from VORDA_PEC.PROPRIEDADE_RURAL where ID_PROPRIEDADE_RURAL = 1", "FAZENDA BOA VISTA"},
-        {"lower-case schema", "select descricao from vorda_pec.propriedade_rural where id_propriedade_rural = 1", "FAZENDA BOA VISTA"},
+        {"schema-qualified table", "select DESCRICAO from VORDA_PEC.PROPRIEDADE_RURAL where ID_PROPRIEDADE_RURAL = 1",
+         "FAZENDA BOA VISTA"},
+        {"lower-case schema", "select descricao from vorda_pec.propriedade_rural where id_propriedade_rural = 1",
+         "FAZENDA BOA VISTA"},
         {"dual", "select 'x' from dual", "x"},
         {"dual upper case", "SELECT 'X' FROM DUAL", "X"},
         {"sysdate", "SELECT SYSDATE \"Data\" FROM DUAL", "05/03/2024 14:30:15"},
         {"user", "select user \"USER\" from dual", "VORDA"},
         {"nvl", "select NVL(null, 5) x from dual", "5"},
-        {"nvl keeps value", "select nvl(descricao, 'none') from vorda_pec.propriedade_rural where id_propriedade_rural = 1", "FAZENDA BOA VISTA"},
-        {"to_date with dashes", "select count(*) from vorda_pec.historico_bloqueio_propriedade where data = TO_DATE('05-03-2024', 'DD-MM-YYYY')", "2"},
-        {"to_date slashes in text, dashes in pattern", "select count(*) from vorda_pec.historico_bloqueio_propriedade where data = TO_DATE('05/03/2024', 'DD-MM-YYYY')", "2"},
-        {"to_date slash pattern", "select count(*) from vorda_pec.historico_bloqueio_propriedade where data between TO_DATE('04/03/2024', 'DD/MM/YYYY') and TO_DATE('05/03/2024', 'DD/MM/YYYY')", "3"},
-        {"upper of accented letters", "select upper(descricao) from vorda_pec.propriedade_rural where id_propriedade_rural = 2", "SÍTIO AÇÃO"},
+        {"nvl keeps value",
+         "select nvl(descricao, 'none') from vorda_pec.propriedade_rural where id_propriedade_rural = 1",
+         "FAZENDA BOA VISTA"},
+        {"to_date with dashes",
+         "select count(*) from vorda_pec.historico_bloqueio_propriedade where data = TO_DATE('05-03-2024', "
+         "'DD-MM-YYYY')",
+         "2"},
+        {"to_date slashes in text, dashes in pattern",
+         "select count(*) from vorda_pec.historico_bloqueio_propriedade where data = TO_DATE('05/03/2024', "
+         "'DD-MM-YYYY')",
+         "2"},
+        {"to_date slash pattern",
+         "select count(*) from vorda_pec.historico_bloqueio_propriedade where data between TO_DATE('04/03/2024', "
+         "'DD/MM/YYYY') and TO_DATE('05/03/2024', 'DD/MM/YYYY')",
+         "3"},
+        {"upper of accented letters",
+         "select upper(descricao) from vorda_pec.propriedade_rural where id_propriedade_rural = 2", "SÍTIO AÇÃO"},
         {"lower of accented letters", "select Lower('ÇÃO') from dual", "ção"},
-        {"like is case-sensitive", "select count(*) from vorda_pec.propriedade_rural where descricao like 'fazenda%'", "0"},
+        {"like is case-sensitive", "select count(*) from vorda_pec.propriedade_rural where descricao like 'fazenda%'",
+         "0"},
         {"like matches case", "select count(*) from vorda_pec.propriedade_rural where descricao like 'FAZENDA%'", "1"},
-        {"upper like", "select count(*) from vorda_pec.propriedade_rural where Upper(\"DESCRICAO\") LIKE '%AÇÃO%' ", "1"},
+        {"upper like", "select count(*) from vorda_pec.propriedade_rural where Upper(\"DESCRICAO\") LIKE '%AÇÃO%' ",
+         "1"},
         {"sys_context db name", "select SYS_CONTEXT('USERENV', 'DB_NAME') from dual", "MEMORY"},
         {"sys_context session user", "select sys_context('userenv', 'session_user') from dual", "VORDA"},
         {"rpad of a blank", "select rpad(' ',2) || 'x' conector from dual", "  x"},
         {"rpad truncates", "select rpad('abcdef', 3) from dual", "abc"},
         {"substr from 0", "select substr('abcdef', 0, 3) from dual", "abc"},
-        {"substr of description", "select substr(descricao, 1, 7) descricao from vorda_pec.propriedade_rural where id_propriedade_rural = 1", "FAZENDA"},
+        {"substr of description",
+         "select substr(descricao, 1, 7) descricao from vorda_pec.propriedade_rural where id_propriedade_rural = 1",
+         "FAZENDA"},
         {"concat skips null", "select 'a' || null || 'b' from dual", "ab"},
-        {"concat of numbers", "select id_propriedade_rural || ' - ' || descricao from vorda_pec.propriedade_rural where id_propriedade_rural = 1", "1 - FAZENDA BOA VISTA"},
+        {"concat of numbers",
+         "select id_propriedade_rural || ' - ' || descricao from vorda_pec.propriedade_rural where "
+         "id_propriedade_rural = 1",
+         "1 - FAZENDA BOA VISTA"},
         {"concat binds like plus", "select 1 + 2 || 'x' from dual", "3x"},
-        {"concat of a fraction", "select 'v' || aliquota_funrural from vorda_pec.propriedade_rural where id_propriedade_rural = 1", "v2.5"},
-        {"concat of nulls is null", "select cep || null from vorda_pec.propriedade_rural where id_propriedade_rural = 2", "<null>"},
+        {"concat of a fraction",
+         "select 'v' || aliquota_funrural from vorda_pec.propriedade_rural where id_propriedade_rural = 1", "v2.5"},
+        {"concat of nulls is null",
+         "select cep || null from vorda_pec.propriedade_rural where id_propriedade_rural = 2", "<null>"},
         {"concat in case", "select case when 1 = 1 then 'a' || 'b' else 'c' end from dual", "ab"},
-        {"function without parentheses", "SELECT NVL(vorda.pkg_vorda.get_NO_INSERT,0) NO_INSERT, NVL(vorda.pkg_vorda.get_NO_UPDATE,0) NO_UPDATE from DUAL", "0"},
-        {"function in where", "select count(*) from vorda_pec.propriedade_rural where id_propriedade_rural = 1 and 3 = VORDA.PKG_VORDA.Get_Empresa", "1"},
-        {"function with argument", "select /*PRG#3397*/ vorda_mat.cnpj('11.111.111/1111-11') \"valido\" from dual", "N"},
+        {"function without parentheses",
+         "SELECT NVL(vorda.pkg_vorda.get_NO_INSERT,0) NO_INSERT, NVL(vorda.pkg_vorda.get_NO_UPDATE,0) NO_UPDATE from "
+         "DUAL",
+         "0"},
+        {"function in where",
+         "select count(*) from vorda_pec.propriedade_rural where id_propriedade_rural = 1 and 3 = "
+         "VORDA.PKG_VORDA.Get_Empresa",
+         "1"},
+        {"function with argument", "select /*PRG#3397*/ vorda_mat.cnpj('11.111.111/1111-11') \"valido\" from dual",
+         "N"},
         {"function any case", "select VORDA.pkg_vorda.GET_empresa EMPRESA from dual", "3"},
         {"nextval qualified", "SELECT VORDA_PEC.SQ_PROPRIEDADE_RURAL.NEXTVAL SEQUENCIAL FROM DUAL", "100"},
         {"nextval lower case", "select vorda_fin.sq_cidade.nextval from dual", "7"},
@@ -96,16 +130,23 @@ TEST_F(SqlTest, OracleFormsAreMapped)
         {"nextval in mixed case", "select Vorda_Pec.Sq_Propriedade_Rural.NextVal from dual", "101"},
         {"function with empty parentheses", "select VORDA.PKG_VORDA.Get_Empresa() EMPRESA from dual", "3"},
         {"sys_context server host", "select sys_context('USERENV', 'SERVER_HOST') from dual", "srv"},
-        {"sys_context client host and os user", "select sys_context('USERENV', 'HOST') || '/' || sys_context('USERENV', 'OS_USER') from dual", "pc/ana"},
+        {"sys_context client host and os user",
+         "select sys_context('USERENV', 'HOST') || '/' || sys_context('USERENV', 'OS_USER') from dual", "pc/ana"},
         {"greatest of numbers", "select greatest(2, 10, 3) from dual", "10"},
         {"greatest takes the first argument's kind", "select GREATEST(2, '10') from dual", "10"},
         {"greatest of texts compares text", "select greatest('2', '10') from dual", "2"},
         {"greatest of accented texts", "select greatest('ÁGUA', 'AGUA') from dual", "ÁGUA"},
         {"greatest with a null is null", "select greatest(1, null, 3) from dual", "<null>"},
-        {"greatest of dates", "select greatest(max(data), TO_DATE('04/03/2024', 'DD/MM/YYYY')) from vorda_pec.historico_bloqueio_propriedade", "05/03/2024"},
-        {"greatest of a column", "select greatest(aliquota_funrural, 1) from vorda_pec.propriedade_rural where id_propriedade_rural = 1", "2,5"},
+        {"greatest of dates",
+         "select greatest(max(data), TO_DATE('04/03/2024', 'DD/MM/YYYY')) from "
+         "vorda_pec.historico_bloqueio_propriedade",
+         "05/03/2024"},
+        {"greatest of a column",
+         "select greatest(aliquota_funrural, 1) from vorda_pec.propriedade_rural where id_propriedade_rural = 1",
+         "2,5"},
         {"trunc of sysdate", "select trunc(sysdate) from dual", "05/03/2024"},
-        {"trunc of a date to the day", "select TRUNC(max(data), 'dd') from vorda_pec.historico_bloqueio_propriedade", "05/03/2024"},
+        {"trunc of a date to the day", "select TRUNC(max(data), 'dd') from vorda_pec.historico_bloqueio_propriedade",
+         "05/03/2024"},
         {"trunc of a number", "select trunc(2.75) from dual", "2"},
         {"trunc of a negative number", "select trunc(-2.75) from dual", "-2"},
         {"trunc to decimal places", "select trunc(1.15, 2) from dual", "1,15"},
@@ -115,11 +156,16 @@ TEST_F(SqlTest, OracleFormsAreMapped)
         {"substr of a number", "select substr(2.5 * 4, 1, 5) from dual", "10"},
         {"lpad of a fraction", "select lpad(1.5, 5, '0') from dual", "001.5"},
         {"rowid", "select rowid, descricao from vorda_pec.propriedade_rural where id_propriedade_rural = 2", "2"},
-        {"dense rank", "select tipo from (select tipo, dense_rank() over (order by data desc, sequencial_historico_bloqueio desc) r from vorda_pec.historico_bloqueio_propriedade where id_propriedade_rural = 1) where r = 1", "D"},
+        {"dense rank",
+         "select tipo from (select tipo, dense_rank() over (order by data desc, sequencial_historico_bloqueio desc) r "
+         "from vorda_pec.historico_bloqueio_propriedade where id_propriedade_rural = 1) where r = 1",
+         "D"},
         {"marker comments and wrapped select",
-         "SELECT * FROM (\nselect descricao \"Nome\", id_propriedade_rural from vorda_pec.propriedade_rural\n)\n/* Clausula WHERE */\nWHERE Upper(\"Nome\") LIKE '%BOA%' \n/* Clausula ORDER BY */\nORDER BY \"Nome\"",
+         "SELECT * FROM (\nselect descricao \"Nome\", id_propriedade_rural from vorda_pec.propriedade_rural\n)\n/* "
+         "Clausula WHERE */\nWHERE Upper(\"Nome\") LIKE '%BOA%' \n/* Clausula ORDER BY */\nORDER BY \"Nome\"",
          "FAZENDA BOA VISTA"},
-        {"filter wrapper with 1 = 0", "SELECT * FROM ( select descricao from vorda_pec.propriedade_rural) X where 1 = 0", "<null>"},
+        {"filter wrapper with 1 = 0",
+         "SELECT * FROM ( select descricao from vorda_pec.propriedade_rural) X where 1 = 0", "<null>"},
         {"trailing semicolon", "select 'x' from dual;", "x"},
         {"string with colon and quote", "select 'a:b ''c''' from dual", "a:b 'c'"},
     };
@@ -153,7 +199,8 @@ TEST_F(SqlTest, StatementsWithoutFromAndHarmlessUpdates)
 
 TEST_F(SqlTest, BindNamesIncludingNumbersAndRepeats)
 {
-    auto q = query("select descricao from vorda_pec.propriedade_rural where id_propriedade_rural = :1 or id_entidade = :ID and :id = 10");
+    auto q = query("select descricao from vorda_pec.propriedade_rural where id_propriedade_rural = :1 or id_entidade = "
+                   ":ID and :id = 10");
     ASSERT_EQ(q->ParamCount(), 2u);
     q->ParamByName("1").setAsString("2");
     q->ParamByName("id").setAsFloat(99);
@@ -164,7 +211,8 @@ TEST_F(SqlTest, BindNamesIncludingNumbersAndRepeats)
 
 TEST_F(SqlTest, ColumnNamesFollowOracle)
 {
-    auto q = query("select descricao nome, id_propriedade_rural \"Código\", cep \"Cep\", 1 a, 2 a from vorda_pec.propriedade_rural");
+    auto q = query("select descricao nome, id_propriedade_rural \"Código\", cep \"Cep\", 1 a, 2 a from "
+                   "vorda_pec.propriedade_rural");
     q->Open();
     ASSERT_EQ(q->FieldCount(), 5);
     EXPECT_EQ(q->Fields(0).FieldName(), "NOME");   // unquoted: upper case
@@ -188,7 +236,8 @@ struct Refusal {
 TEST_F(SqlTest, UnmappableFormsFailNamingTheStatement)
 {
     const std::vector<Refusal> cases = {
-        {"outer join marker", "select p.descricao from vorda_pec.propriedade_rural p, vorda_fin.cep c where p.cep = c.cep(+)", "(+)"},
+        {"outer join marker",
+         "select p.descricao from vorda_pec.propriedade_rural p, vorda_fin.cep c where p.cep = c.cep(+)", "(+)"},
         {"rownum", "select descricao from vorda_pec.propriedade_rural where rownum = 1", "ROWNUM"},
         {"connect by", "select 1 from dual connect by level < 3", "CONNECT BY"},
         {"minus", "select 1 from dual minus select 2 from dual", "MINUS"},
@@ -203,7 +252,8 @@ TEST_F(SqlTest, UnmappableFormsFailNamingTheStatement)
         {"greatest of a number and a word", "select greatest(1, 'abc') from dual", "GREATEST"},
         {"to_char", "select to_char(sysdate, 'DD/MM/YYYY') from dual", "to_char"},
         {"instr with an occurrence", "select instr('http://h:80/x', ':', 1, 2) from dual", "instr"},
-        {"update with a table alias", "update vorda_pec.propriedade_rural p set p.cep = null where p.id_propriedade_rural = 1", "syntax error"},
+        {"update with a table alias",
+         "update vorda_pec.propriedade_rural p set p.cep = null where p.id_propriedade_rural = 1", "syntax error"},
         {"date arithmetic on a truncated date", "select trunc(sysdate) - 1 from dual", "Date arithmetic"},
         {"date arithmetic inside nvl", "select nvl(sysdate, sysdate) + 1 from dual", "Date arithmetic"},
         {"date arithmetic in parentheses", "select 1 + (sysdate) from dual", "Date arithmetic"},
@@ -238,7 +288,8 @@ TEST_F(SqlTest, DoubleQuotesMakeNamesNeverTexts)
         {"where clause", "select descricao from vorda_pec.propriedade_rural where descricao = \"NOMEX\"", false},
         {"order by", "select descricao from vorda_pec.propriedade_rural order by \"NOMEX\"", false},
         {"update", "update vorda_pec.propriedade_rural set cep = \"NOMEX\" where id_propriedade_rural = 1", true},
-        {"insert", "insert into vorda_pec.propriedade_rural (id_propriedade_rural, descricao) values (9, \"NOMEX\")", true},
+        {"insert", "insert into vorda_pec.propriedade_rural (id_propriedade_rural, descricao) values (9, \"NOMEX\")",
+         true},
     };
     for (const Wrong& c : wrong) {
         SCOPED_TRACE(c.name);
@@ -265,8 +316,10 @@ TEST_F(SqlTest, DoubleQuotesMakeNamesNeverTexts)
     EXPECT_EQ(q->Fields(0).AsString(), "FAZENDA BOA VISTA");
 
     // The same in table definitions.
-    EXPECT_THROW(conn->execScript("CREATE VIEW vorda.v_dqs AS SELECT descricao FROM vorda_pec.propriedade_rural WHERE cep = \"NOMEX\""),
-                 db::EDatabaseError);
+    EXPECT_THROW(
+        conn->execScript(
+            "CREATE VIEW vorda.v_dqs AS SELECT descricao FROM vorda_pec.propriedade_rural WHERE cep = \"NOMEX\""),
+        db::EDatabaseError);
     EXPECT_THROW(conn->execScript("CREATE TABLE vorda.t_dqs (x VARCHAR2(1) CHECK (x <> \"A\"))"), db::EDatabaseError);
 }
 
@@ -291,14 +344,15 @@ TEST_F(SqlTest, RolePasswordNeverShows)
     }
     EXPECT_EQ(db::sql::redact("set role vorda_user identified by \"x y\""), "SET ROLE ****");
     EXPECT_EQ(db::sql::redact("alter user a identified by pw"), "alter user a identified by ****");
-    EXPECT_EQ(db::sql::redact("alter user a identified by pass-word account unlock"), "alter user a identified by ****");
+    EXPECT_EQ(db::sql::redact("alter user a identified by pass-word account unlock"),
+              "alter user a identified by ****");
 }
 
 TEST_F(SqlTest, RolePasswordsOfAnyShapeNeverShow)
 {
     // Passwords that read as several tokens, as binds, as comments or as broken literals.
-    const std::vector<std::string> secrets = {"kq-zx7", "123kqz", "k@q.zx#7", "kq:zxw", "w/*kqz", "kq'zxw", "kq\"zx",
-                                              "kq;zxw", "\"Kq Zx\"", "--kqzx"};
+    const std::vector<std::string> secrets = {"kq-zx7", "123kqz", "k@q.zx#7", "kq:zxw",    "w/*kqz",
+                                              "kq'zxw", "kq\"zx", "kq;zxw",   "\"Kq Zx\"", "--kqzx"};
     for (const std::string& secret : secrets) {
         SCOPED_TRACE(secret);
         const std::string statement = "SET ROLE VORDA_USER IDENTIFIED BY " + secret;
@@ -333,7 +387,8 @@ TEST_F(SqlTest, RolePasswordsOfAnyShapeNeverShow)
         // No two neighbouring letters or digits of the password show.
         std::vector<std::string> pairs;
         for (size_t i = 0; i + 1 < secret.size(); ++i)
-            if (std::isalnum(static_cast<unsigned char>(secret[i])) && std::isalnum(static_cast<unsigned char>(secret[i + 1])))
+            if (std::isalnum(static_cast<unsigned char>(secret[i])) &&
+                std::isalnum(static_cast<unsigned char>(secret[i + 1])))
                 pairs.push_back(secret.substr(i, 2));
         ASSERT_FALSE(pairs.empty());
         for (const std::string& t : texts) {
@@ -404,8 +459,9 @@ TEST_F(SqlTest, DatesAreStoredAsIsoTextAndReadAsDates)
 TEST_F(SqlTest, PaddedBlanksDeclareTheirWidth)
 {
     // The criteria table of the filters: no row, five texts of fixed widths.
-    auto q = query("select  rpad(' ',2) conector, \n           rpad(' ',30) campo,\n           rpad(' ',15) operador,\n"
-                   "           rpad(' ',40) valor1,\n           RPAD(' ', 40, ' ') AS valor2\n    from dual\nwhere 1 = 0");
+    auto q =
+        query("select  rpad(' ',2) conector, \n           rpad(' ',30) campo,\n           rpad(' ',15) operador,\n"
+              "           rpad(' ',40) valor1,\n           RPAD(' ', 40, ' ') AS valor2\n    from dual\nwhere 1 = 0");
     q->Open();
     ASSERT_EQ(q->FieldCount(), 5);
     const int widths[] = {2, 30, 15, 40, 40};

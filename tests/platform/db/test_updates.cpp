@@ -22,12 +22,13 @@ protected:
             WHEN NEW.bairro IS NULL BEGIN SELECT RAISE(ABORT, 'ORA-20010: bairro obrigatorio'); END;
         )");
         conn->createSequence("VORDA_PEC.SQ_PROPRIEDADE_RURAL", 3);
-        upd.ModifySQL().SetText(
-            "update vorda_pec.propriedade_rural\n   set descricao = :descricao, bairro = :bairro\n where id_propriedade_rural = :OLD_id_propriedade_rural");
+        upd.ModifySQL().SetText("update vorda_pec.propriedade_rural\n   set descricao = :descricao, bairro = :bairro\n "
+                                "where id_propriedade_rural = :OLD_id_propriedade_rural");
         upd.InsertSQL().SetText(
             "insert into vorda_pec.propriedade_rural (id_propriedade_rural, id_entidade, descricao, bairro)\n"
             "values (:id_propriedade_rural, :\"Entidade\", :descricao, :bairro)");
-        upd.DeleteSQL().SetText("delete from vorda_pec.propriedade_rural where id_propriedade_rural = :OLD_ID_PROPRIEDADE_RURAL");
+        upd.DeleteSQL().SetText(
+            "delete from vorda_pec.propriedade_rural where id_propriedade_rural = :OLD_ID_PROPRIEDADE_RURAL");
         main = query("select p.id_propriedade_rural, p.id_entidade \"Entidade\", p.descricao, p.bairro\n"
                      "  from vorda_pec.propriedade_rural p\n order by p.id_propriedade_rural");
         main->setCachedUpdates(true);
@@ -61,7 +62,10 @@ protected:
 
     std::string descricaoNoBanco(int id)
     {
-        return conn->selectValue("select descricao from vorda_pec.propriedade_rural where id_propriedade_rural = ?1", {rtl::Variant(id)}).toString();
+        return conn
+            ->selectValue("select descricao from vorda_pec.propriedade_rural where id_propriedade_rural = ?1",
+                          {rtl::Variant(id)})
+            .toString();
     }
     int count() { return conn->selectValue("select count(*) from vorda_pec.propriedade_rural").toInt(); }
 
@@ -98,7 +102,9 @@ TEST_F(UpdatesTest, FailingApplyIsRolledBackAndASecondSaveSucceeds)
     EXPECT_FALSE(main->UpdatesPending());
     EXPECT_EQ(descricaoNoBanco(1), "ALFA ALTERADA");
     EXPECT_EQ(descricaoNoBanco(3), "NOVA");
-    EXPECT_EQ(conn->selectValue("select id_entidade from vorda_pec.propriedade_rural where id_propriedade_rural = 3").toInt(), 10);
+    EXPECT_EQ(
+        conn->selectValue("select id_entidade from vorda_pec.propriedade_rural where id_propriedade_rural = 3").toInt(),
+        10);
 
     // After commit the cache is empty: applying again writes nothing twice.
     main->ApplyUpdates();
@@ -178,7 +184,9 @@ TEST_F(UpdatesTest, ALiveQueryWithAnUpdateObjectWritesOnPost)
     live->Edit();
     live->FieldByName("bairro").setAsString("NORTE");
     live->Post();
-    EXPECT_EQ(conn->selectValue("select bairro from vorda_pec.propriedade_rural where id_propriedade_rural = 2").toString(), "NORTE");
+    EXPECT_EQ(
+        conn->selectValue("select bairro from vorda_pec.propriedade_rural where id_propriedade_rural = 2").toString(),
+        "NORTE");
     EXPECT_FALSE(live->UpdatesPending());
 
     // A failure keeps the record in edit state and nothing is written.
@@ -207,7 +215,8 @@ TEST_F(UpdatesTest, RowsPostedInChildQueriesAreAppliedAtOnce)
     docs->FieldByName("id_entidade").setAsFloat(10);
     docs->FieldByName("descricao").setAsString("DOC");
     docs->FieldByName("bairro").setAsString("X");
-    upd.InsertSQL().SetText("insert into vorda_pec.propriedade_rural (id_propriedade_rural, id_entidade, descricao, bairro) values (:id_propriedade_rural, :id_entidade, :descricao, :bairro)");
+    upd.InsertSQL().SetText("insert into vorda_pec.propriedade_rural (id_propriedade_rural, id_entidade, descricao, "
+                            "bairro) values (:id_propriedade_rural, :id_entidade, :descricao, :bairro)");
     docs->Post();
     EXPECT_EQ(descricaoNoBanco(9), "DOC");
     EXPECT_FALSE(docs->UpdatesPending());

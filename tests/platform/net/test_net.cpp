@@ -30,8 +30,7 @@ class LoopbackServer {
 public:
     explicit LoopbackServer(std::unique_ptr<httplib::Server> server = std::make_unique<httplib::Server>())
         : server_(std::move(server))
-    {
-    }
+    {}
     ~LoopbackServer() { Stop(); }
 
     httplib::Server& operator*() { return *server_; }
@@ -43,8 +42,7 @@ public:
         ASSERT_GT(port_, 0);
         thread_ = std::thread([this] { server_->listen_after_bind(); });
         // stop() is a no-op until the accept loop runs, so wait for it.
-        while (!server_->is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     void Stop()
     {
@@ -117,7 +115,8 @@ protected:
         s.Get("/old", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/new"); });
         s.Post("/post-old", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/echo", 302); });
         s.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
-        s.Get("/new", [](const httplib::Request&, httplib::Response& res) { res.set_content("moved here", "text/plain"); });
+        s.Get("/new",
+              [](const httplib::Request&, httplib::Response& res) { res.set_content("moved here", "text/plain"); });
         s.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock lock(mutex_);
             released_.wait_for(lock, std::chrono::seconds(5), [this] { return release_; });
@@ -299,14 +298,12 @@ public:
         ::listen(fd_, 1);
         thread_ = std::thread([this] {
             const int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0)
-                return;
+            if (c < 0) return;
             std::string request;
             char buf[1024];
             while (request.find("\r\n\r\n") == std::string::npos) {
                 const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-                if (n <= 0)
-                    break;
+                if (n <= 0) break;
                 request.append(buf, static_cast<size_t>(n));
             }
             {
@@ -442,8 +439,8 @@ Pem SelfSigned(const std::string& commonName, const std::string& password = {})
     X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName.c_str()),
-                               -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName.c_str()), -1,
+                               -1, 0);
     X509_set_issuer_name(cert, name);
     X509_sign(cert, key, EVP_sha256());
     Pem pem;
@@ -451,8 +448,7 @@ Pem SelfSigned(const std::string& commonName, const std::string& password = {})
     PEM_write_bio_X509(bio, cert);
     pem.cert = BioText(bio);
     bio = BIO_new(BIO_s_mem());
-    if (password.empty())
-        PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
+    if (password.empty()) PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
     else
         PEM_write_bio_PKCS8PrivateKey(bio, key, EVP_aes_256_cbc(), password.data(), static_cast<int>(password.size()),
                                       nullptr, nullptr);
@@ -570,8 +566,7 @@ TEST(NetMime, TypeByExtension)
         {"", "application/octet-stream"},
         {"trailingdot.", "application/octet-stream"},
     };
-    for (const auto& [file, type] : cases)
-        EXPECT_EQ(net::MimeTypeOf(file), type) << file;
+    for (const auto& [file, type] : cases) EXPECT_EQ(net::MimeTypeOf(file), type) << file;
 }
 
 TEST(NetHash, KnownVectors)
@@ -579,17 +574,21 @@ TEST(NetHash, KnownVectors)
     EXPECT_EQ(net::Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(net::Md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_EQ(net::Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(net::Sha512Hex("abc"),
-              "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
-              "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f");
+    EXPECT_EQ(net::Sha512Hex("abc"), "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
+                                     "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f");
     EXPECT_EQ(net::Md5Hex(std::string("\0\xff", 2)), net::Md5Hex(std::string_view("\0\xff", 2)));
 }
 
 TEST(NetBase64, RoundTripsAndRejectsGarbage)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
         {std::string("\0\xff\xfe", 3), "AP/+"},
     };
     for (const auto& [plain, coded] : cases) {
@@ -597,7 +596,7 @@ TEST(NetBase64, RoundTripsAndRejectsGarbage)
         EXPECT_EQ(net::Base64Decode(coded), plain) << coded;
     }
     EXPECT_EQ(net::Base64Decode("Zm9v\r\nYmFy\n"), "foobar"); // wrapped lines
-    EXPECT_EQ(net::Base64Decode("Zm8"), "fo");                 // padding may be left out
+    EXPECT_EQ(net::Base64Decode("Zm8"), "fo");                // padding may be left out
     for (const char* bad : {"Zm9v!", "Z", "Zm9vY", "Zg=a", "Zg===", "Zm8=="})
         EXPECT_THROW(net::Base64Decode(bad), rtl::EConvertError) << bad;
 }

@@ -17,9 +17,12 @@ using namespace rtl;
 
 TEST(DateTime, DayCountsMatchTheCalendar)
 {
-    struct Case { int y, m, d; double serial; };
+    struct Case {
+        int y, m, d;
+        double serial;
+    };
     const Case cases[] = {
-        {1899, 12, 30, 0}, {1899, 12, 31, 1}, {1900, 1, 1, 2}, {1900, 3, 1, 61},
+        {1899, 12, 30, 0},    {1899, 12, 31, 1},    {1900, 1, 1, 2},      {1900, 3, 1, 61},
         {1997, 10, 7, 35710}, {2000, 2, 29, 36585}, {2025, 2, 22, 45710}, {1800, 1, 1, -36522},
     };
     for (const auto& c : cases) {
@@ -92,8 +95,7 @@ TEST(Convert, IntegersAndFloats)
     EXPECT_EQ(StrToIntDef("x", 9), 9);
     EXPECT_DOUBLE_EQ(StrToFloat("1,5"), 1.5);
     EXPECT_DOUBLE_EQ(StrToFloat(" -2,25E2 "), -225);
-    for (const char* bad : {"", "1.5", "1,5,0", ",", "abc"})
-        EXPECT_THROW(StrToFloat(bad), EConvertError) << bad;
+    for (const char* bad : {"", "1.5", "1,5,0", ",", "abc"}) EXPECT_THROW(StrToFloat(bad), EConvertError) << bad;
     EXPECT_EQ(FloatToStr(1.5), "1,5");
     EXPECT_EQ(FloatToStr(12), "12");
     EXPECT_EQ(FloatToStr(0.1 + 0.2), "0,3");
@@ -102,13 +104,17 @@ TEST(Convert, IntegersAndFloats)
 
 TEST(Convert, FormatFloatPictures)
 {
-    struct Case { const char* fmt; double v; const char* out; };
+    struct Case {
+        const char* fmt;
+        double v;
+        const char* out;
+    };
     const Case cases[] = {
         {"#,##0.00", 1234567.891, "1.234.567,89"},
         {"#,##0.00", 0, "0,00"},
         {"#,##0.00", -5.5, "-5,50"},
-        {"0.00", 0.125, "0,13"},   // ties away from zero
-        {"0.00", 1.005, "1,00"},   // the double is below the tie
+        {"0.00", 0.125, "0,13"}, // ties away from zero
+        {"0.00", 1.005, "1,00"}, // the double is below the tie
         {"00", 7, "07"},
         {"000000", 1234, "001234"},
         {"0", 2.5, "3"},
@@ -179,13 +185,16 @@ TEST(StringList, FilesAreWindows1252WithBomDetection)
     EXPECT_EQ(in.Lines(), out.Lines());
     {
         std::ofstream f(path, std::ios::binary);
-        f << "\xEF\xBB\xBF" << "ação\n";
+        f << "\xEF\xBB\xBF"
+          << "ação\n";
     }
     in.LoadFromFile(path);
     EXPECT_EQ(in[0], "ação");
     {
         std::ofstream f(path, std::ios::binary);
-        f << std::string("\xFF\xFE" "a\0\xE7\0", 6);
+        f << std::string("\xFF\xFE"
+                         "a\0\xE7\0",
+                         6);
     }
     in.LoadFromFile(path);
     EXPECT_EQ(in[0], "aç");

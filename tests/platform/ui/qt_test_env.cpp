@@ -7,7 +7,8 @@ namespace uitest {
 void EnsureQApplication()
 {
     if (QCoreApplication::instance()) return;
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     static int argc = 1;
     static char name[] = "vorda_test";
     static char* argv[] = {name, nullptr};
@@ -28,10 +29,7 @@ void UiTest::TearDown()
     desk.reset();
 }
 
-void UiTest::Activate(ui::Form* f)
-{
-    QApplication::setActiveWindow(f);
-}
+void UiTest::Activate(ui::Form* f) { QApplication::setActiveWindow(f); }
 
 void UiTest::ShowActive(ui::Form* f)
 {

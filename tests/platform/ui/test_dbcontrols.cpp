@@ -58,7 +58,8 @@ protected:
             "CREATE TABLE propriedade (id INTEGER PRIMARY KEY, nome VARCHAR2(40), cep VARCHAR2(9), area NUMBER(12,3),"
             " habilitado NUMBER(1), tipo VARCHAR2(1), obs VARCHAR2(250), validade DATE, classificacao VARCHAR2(20),"
             " tipo_doc INTEGER);"
-            "INSERT INTO propriedade VALUES (1, 'FAZENDA BOA VISTA', '79000-000', 120.5, 1, 'C', 'linha', '2024-03-15 00:00:00', 'Proprietário', 2);"
+            "INSERT INTO propriedade VALUES (1, 'FAZENDA BOA VISTA', '79000-000', 120.5, 1, 'C', 'linha', '2024-03-15 "
+            "00:00:00', 'Proprietário', 2);"
             "INSERT INTO propriedade VALUES (2, 'SITIO ALEGRE', NULL, NULL, 0, 'O', NULL, NULL, NULL, NULL);"
             "CREATE TABLE tipo_doc (codigo INTEGER, descricao VARCHAR2(40));"
             "INSERT INTO tipo_doc VALUES (1, '1-Matrícula'), (2, '2-CAR'), (3, '3-CCIR');");
@@ -79,7 +80,7 @@ TEST_F(DbControls, EditShowsTheRecordAndHandsTypedTextToTheFieldOnLeaving)
     f->Nome->SetFocus();
     f->Nome->selectAll();
     QTest::keyClicks(f->Nome, "Fazenda Nova");
-    EXPECT_EQ(q->State(), db::DataSetState::Edit); // typing put the record into edit
+    EXPECT_EQ(q->State(), db::DataSetState::Edit);                     // typing put the record into edit
     EXPECT_EQ(q->FieldByName("NOME").AsString(), "FAZENDA BOA VISTA"); // not yet handed over
     QTest::keyClick(f->Nome, Qt::Key_Tab);
     EXPECT_EQ(q->FieldByName("NOME").AsString(), "Fazenda Nova");
@@ -177,7 +178,12 @@ TEST_F(DbControls, EditMaskTextAndValues)
 
 TEST(EditMasks, DelphiMasksBecomeQtMasks)
 {
-    struct Case { const char* delphi; const char* qt; const char* display; const char* text; };
+    struct Case {
+        const char* delphi;
+        const char* qt;
+        const char* display;
+        const char* text;
+    };
     const Case cases[] = {
         {"99999\\-999;1;_", "00000-000;_", "12345-678", "12345-678"},
         {"99999\\-999;1;_", "00000-000;_", "123__-___", "123  -   "},

@@ -38,9 +38,10 @@ protected:
     void SetUp() override
     {
         UiDbTest::SetUp();
-        conn->execScript(
-            "CREATE TABLE prop (id INTEGER PRIMARY KEY, nome VARCHAR2(40), uf VARCHAR2(2), km NUMBER(10,2), situacao VARCHAR2(1));"
-            "INSERT INTO prop VALUES (1, 'BOA VISTA', 'MS', 12.5, 'B'), (2, 'ALEGRE', 'MT', 30, NULL), (3, 'SANTA RITA', 'PA', 7, 'D');");
+        conn->execScript("CREATE TABLE prop (id INTEGER PRIMARY KEY, nome VARCHAR2(40), uf VARCHAR2(2), km "
+                         "NUMBER(10,2), situacao VARCHAR2(1));"
+                         "INSERT INTO prop VALUES (1, 'BOA VISTA', 'MS', 12.5, 'B'), (2, 'ALEGRE', 'MT', 30, NULL), "
+                         "(3, 'SANTA RITA', 'PA', 7, 'D');");
         q = query("SELECT * FROM prop ORDER BY id", true);
         q->Open();
     }
@@ -208,7 +209,9 @@ TEST_F(Grid, RowColouringByTheRowsValues)
     EXPECT_FALSE(m.data(m.index(1, 0), Qt::BackgroundRole).isValid());
 
     // A failing handler is reported once, after the painting.
-    g.OnDrawColumnCell = [](ui::Component*, const ui::DrawCellInfo&, ui::CellStyle&) { throw rtl::Exception("pintura"); };
+    g.OnDrawColumnCell = [](ui::Component*, const ui::DrawCellInfo&, ui::CellStyle&) {
+        throw rtl::Exception("pintura");
+    };
     m.data(m.index(0, 0), Qt::ForegroundRole);
     m.data(m.index(1, 0), Qt::ForegroundRole);
     EXPECT_TRUE(errors.empty());
@@ -227,7 +230,7 @@ TEST_F(Grid, EditingCellsAndTheReadOnlySwitch)
     EXPECT_TRUE(m.flags(m.index(0, 0)) & Qt::ItemIsEditable);
     g.SetFocus();
     g.SetSelectedIndex(1);
-    QTest::keyClick(&g, '4');                      // typing opens the cell's editor
+    QTest::keyClick(&g, '4');                          // typing opens the cell's editor
     QTest::keyClick(QApplication::focusWidget(), '4'); // the editor has the focus now
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ProcessEvents(); // the editor hands its text over once the key is done
@@ -315,7 +318,8 @@ TEST_F(Grid, CancellingANewRowKeepsEveryOtherRow)
     auto& m = g.Model();
     auto names = [&] {
         std::vector<std::string> v;
-        for (int r = 0; r < q->FetchedRowCount(); ++r) v.push_back(q->RowValue(r, q->FieldByName("NOME").Index()).toString());
+        for (int r = 0; r < q->FetchedRowCount(); ++r)
+            v.push_back(q->RowValue(r, q->FieldByName("NOME").Index()).toString());
         return v;
     };
     using Names = std::vector<std::string>;
@@ -435,8 +439,9 @@ TEST_F(Grid, FooterCountsRowsNotYetRead)
 
 TEST_F(Grid, LinkColumnsOpenWebAddressesOnly)
 {
-    conn->execScript("CREATE TABLE docs (id INTEGER, url VARCHAR2(200));"
-                     "INSERT INTO docs VALUES (1, 'https://files.example.com/a.pdf'), (2, 'file:///etc/passwd'), (3, NULL);");
+    conn->execScript(
+        "CREATE TABLE docs (id INTEGER, url VARCHAR2(200));"
+        "INSERT INTO docs VALUES (1, 'https://files.example.com/a.pdf'), (2, 'file:///etc/passwd'), (3, NULL);");
     db::Query* docs = query("SELECT * FROM docs ORDER BY id");
     docs->Open();
     auto* f = ui::CreateForm<CxForm>(&ui::App(), docs);
@@ -451,7 +456,8 @@ TEST_F(Grid, LinkColumnsOpenWebAddressesOnly)
     };
     ShowActive(f);
     auto click = [&](int row, int col) {
-        QTest::mouseClick(g.Site()->viewport(), Qt::LeftButton, {}, g.Site()->visualRect(g.Model().index(row, col)).center());
+        QTest::mouseClick(g.Site()->viewport(), Qt::LeftButton, {},
+                          g.Site()->visualRect(g.Model().index(row, col)).center());
     };
     click(0, 1);
     click(1, 1);
@@ -493,7 +499,8 @@ TEST_F(Grid, RendersOffscreen)
     g.SetReadOnly(true);
     const int situacao = q->FieldByName("SITUACAO").Index();
     g.OnDrawColumnCell = [&](ui::Component*, const ui::DrawCellInfo& info, ui::CellStyle& s) {
-        if (!(info.selected && info.gridFocused)) s.font = q->RowValue(info.row, situacao).toString() == "B" ? Qt::red : Qt::black;
+        if (!(info.selected && info.gridFocused))
+            s.font = q->RowValue(info.row, situacao).toString() == "B" ? Qt::red : Qt::black;
     };
     auto* cx = new ui::CxGrid(f, f, "cxGrid1");
     cx->SetBounds(8, 200, 500, 200);

@@ -41,14 +41,16 @@ TEST_F(Dialogs, MessageDialogsAnswerFromTheScriptAndAreRecorded)
 
 TEST_F(Dialogs, UnansweredChoicesTakeTheSafeAnswerAndAreReported)
 {
-    struct Case { ui::MsgDlgButtons buttons; int expected; };
+    struct Case {
+        ui::MsgDlgButtons buttons;
+        int expected;
+    };
     const Case cases[] = {
         {ui::mbYesNoCancel, ui::mrCancel},
         {ui::mbYesNo, ui::mrNo},
         {ui::mbOKCancel, ui::mrCancel},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ui::MessageDlg("?", ui::MsgDlgType::Confirmation, c.buttons), c.expected);
+    for (const Case& c : cases) EXPECT_EQ(ui::MessageDlg("?", ui::MsgDlgType::Confirmation, c.buttons), c.expected);
     EXPECT_EQ(desk->problems().size(), 3u);
 }
 
@@ -113,7 +115,10 @@ TEST_F(Dialogs, Clipboard)
 
 TEST_F(Dialogs, OnlyWebAddressesAreOpened)
 {
-    struct Case { const char* url; bool opened; };
+    struct Case {
+        const char* url;
+        bool opened;
+    };
     const Case cases[] = {
         {"https://api.niceplanet.com.br/files/123.pdf", true},
         {"http://example.com/doc", true},

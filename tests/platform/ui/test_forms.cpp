@@ -136,7 +136,11 @@ TEST_F(Forms, ControlsCarryNamesAndKinds)
 
 TEST_F(Forms, CloseActions)
 {
-    struct Case { ui::CloseAction action; bool visibleAfter; bool aliveAfterEvents; };
+    struct Case {
+        ui::CloseAction action;
+        bool visibleAfter;
+        bool aliveAfterEvents;
+    };
     const Case cases[] = {
         {ui::CloseAction::Hide, false, true},
         {ui::CloseAction::None, true, true},
@@ -301,9 +305,7 @@ TEST_F(Exceptions, WithoutAHandlerTheErrorIsShownAsAnErrorMessage)
 
 TEST_F(Exceptions, AFailingHandlerIsReportedPlainly)
 {
-    ui::App().OnException = [](ui::Component*, const std::exception&) {
-        throw rtl::Exception("banco fora do ar");
-    };
+    ui::App().OnException = [](ui::Component*, const std::exception&) { throw rtl::Exception("banco fora do ar"); };
     ui::Dispatch(nullptr, [] { throw rtl::Exception("original"); });
     const auto* m = desk->lastMessage();
     ASSERT_NE(m, nullptr);
@@ -394,7 +396,9 @@ TEST_F(Keys, AChangedCharacterIsTheOneTyped)
     auto* f = ui::CreateForm<TestForm>(&ui::App());
     f->Edit1->OnKeyPress = [](ui::Component*, ui::KeyChar& k) {
         if (k >= U'a' && k <= U'z') k = k - U'a' + U'A';
-        else if (k < U'0' || k > U'9') { if (k != 8) k = 0; }
+        else if (k < U'0' || k > U'9') {
+            if (k != 8) k = 0;
+        }
     };
     ShowActive(f);
     QTest::keyClicks(f->Edit1, "ab-1");
@@ -413,7 +417,11 @@ TEST_F(Keys, UpperCaseEditsTypeCapitals)
 
 TEST(ShortCuts, TextRoundTrip)
 {
-    struct Case { const char* text; ui::ShortCut sc; const char* back; };
+    struct Case {
+        const char* text;
+        ui::ShortCut sc;
+        const char* back;
+    };
     const Case cases[] = {
         {"Esc", ui::VK_ESCAPE, "Esc"},
         {"Insert", ui::VK_INSERT, "Ins"},
@@ -531,8 +539,7 @@ TEST_F(Forms, HourGlassComesBackToTheDefaultCursorAlsoOnFailure)
         ui::HourGlass wait;
         EXPECT_EQ(ui::Screen::GetCursor(), ui::Cursor::HourGlass);
         throw rtl::Exception("consulta falhou");
-    } catch (const rtl::Exception&) {
-    }
+    } catch (const rtl::Exception&) {}
     EXPECT_EQ(ui::Screen::GetCursor(), ui::Cursor::Default);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -620,7 +627,10 @@ TEST_F(Lang, StringsFollowTheActiveLanguage)
     auto* f = ui::CreateForm<TestForm>(&ui::App());
     auto* lang = new ui::LangContainer(f, "siLang_F_Test");
     lang->AddString("IDS_0", {"Listagem ", "Listado", "Report"});
-    struct Case { int language; const char* text; };
+    struct Case {
+        int language;
+        const char* text;
+    };
     const Case cases[] = {{1, "Listagem "}, {2, "Listado"}, {3, "Report"}, {5, "Listagem "}, {0, "Listagem "}};
     for (const Case& c : cases) {
         ui::LangDispatcher::Main().SetActiveLanguage(c.language);
