@@ -30,7 +30,9 @@ install_missing() {
 build() { # build <dir> [cmake options...]
   local dir=$1; shift
   if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$root" -B "$dir" -G Ninja "$@"
+    local launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S "$root" -B "$dir" -G Ninja "${launcher[@]}" "$@"
   fi
   cmake --build "$dir" --parallel "$(nproc)"
 }
