@@ -88,7 +88,7 @@ PreviewWindow::PreviewWindow(ui::Component* owner, Report& report) : ui::Form(ow
     B_Prior->OnClick = [this](ui::Component*) { QRPreview->PriorPage(); };
     B_Next->OnClick = [this](ui::Component*) { QRPreview->NextPage(); };
     B_Last->OnClick = [this](ui::Component*) { QRPreview->LastPage(); };
-    B_Print->OnClick = [this](ui::Component*) { report_.PrintWithDialog(); };
+    B_Print->OnClick = [this](ui::Component*) { report_.PrintWithDialog(true); };
     B_Save->OnClick = [this](ui::Component*) { SaveAsPdf(); };
     B_Close->OnClick = [this](ui::Component*) { Close(); };
     OnKeyDown = [this](ui::Component*, ui::Word& k, ui::ShiftState s) { keyDown(k, s); };
@@ -138,7 +138,7 @@ void PreviewWindow::keyDown(ui::Word& key, ui::ShiftState shift)
 bool PreviewWindow::SaveAsPdf()
 {
     if (!SaveDialog1->Execute()) return false;
-    report_.ExportToPdf(SaveDialog1->FileName);
+    report_.ExportPreparedToPdf(SaveDialog1->FileName);
     return true;
 }
 

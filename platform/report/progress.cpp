@@ -12,11 +12,14 @@ constexpr qint64 kShowAfterMs = 500;
 constexpr qint64 kUpdateEveryMs = 100;
 } // namespace
 
-ProgressDisplay::ProgressDisplay(const std::string& title) : title_(title) { clock_.start(); }
+ProgressDisplay::ProgressDisplay(const std::string& title, const std::string& text) : title_(title), text_(text)
+{
+    clock_.start();
+}
 
 ProgressDisplay::~ProgressDisplay() = default;
 
-void ProgressDisplay::PageDone(int page)
+void ProgressDisplay::Step(int n)
 {
     const qint64 now = clock_.elapsed();
     if (now < kShowAfterMs || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
@@ -33,7 +36,7 @@ void ProgressDisplay::PageDone(int page)
         return;
     }
     lastUpdate_ = now;
-    label_->setText(QString::fromUtf8("Preparando o relatório: página %1").arg(page));
+    label_->setText(QString::fromStdString(text_).arg(n));
     // Only paints: the person cannot act on the forms while the pages are being laid out.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

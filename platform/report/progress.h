@@ -1,6 +1,6 @@
 #pragma once
-// The progress of a long preparation: a small window that appears once laying out has taken
-// half a second, tells the page being laid out, and goes away with the preparation.
+// The progress of a long task (laying a report out, writing an export): a small window that
+// appears once the task has taken half a second, tells how far it is, and goes away with it.
 #include <QElapsedTimer>
 
 #include <memory>
@@ -13,16 +13,18 @@ namespace report {
 
 class ProgressDisplay {
 public:
-    explicit ProgressDisplay(const std::string& title);
+    // text: what the window says, "%1" standing for the step (a page, a row).
+    explicit ProgressDisplay(const std::string& title, const std::string& text = "Preparando o relatório: página %1");
     ~ProgressDisplay();
     ProgressDisplay(const ProgressDisplay&) = delete;
     ProgressDisplay& operator=(const ProgressDisplay&) = delete;
-    void PageDone(int page);
+    void Step(int n);
     // Whether the window has been shown (for tests).
     bool Shown() const { return window_ != nullptr; }
 
 private:
     std::string title_;
+    std::string text_;
     QElapsedTimer clock_;
     qint64 lastUpdate_ = 0;
     std::unique_ptr<QWidget> window_;

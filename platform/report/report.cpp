@@ -44,15 +44,6 @@ Qt::Alignment qtAlign(Alignment a)
 
 QFont fontOf(const FontSpec& f) { return ReportFont(f.Name, f.Size, f.Bold, f.Italic, f.Underline); }
 
-// Reads rows of a dataset as far as row, without moving its cursor.
-bool rowAvailable(db::Query& ds, int row)
-{
-    if (!ds.Active()) ds.Open();
-    while (row >= ds.FetchedRowCount() && !ds.AllRowsFetched())
-        if (ds.FetchRows(512) == 0) break;
-    return row < ds.FetchedRowCount();
-}
-
 void drawFrame(QPainter& p, const FrameSpec& f, const QRect& r)
 {
     if (!f.Any()) return;
@@ -68,6 +59,14 @@ void drawFrame(QPainter& p, const FrameSpec& f, const QRect& r)
 }
 
 } // namespace
+
+bool RowAvailable(db::Query& ds, int row)
+{
+    if (!ds.Active()) ds.Open();
+    while (row >= ds.FetchedRowCount() && !ds.AllRowsFetched())
+        if (ds.FetchRows(512) == 0) break;
+    return row < ds.FetchedRowCount();
+}
 
 // ---------------------------------------------------------------- print state
 
@@ -343,9 +342,11 @@ public:
         if (r_.BeforePrint) r_.BeforePrint(r_, printReport);
         if (!printReport) return;
         db::Query* ds = r_.DataSet;
-        const bool hasRows = !ds || rowAvailable(*ds, 0);
+        const bool hasRows = !ds || RowAvailable(*ds, 0);
         if (!hasRows && !r_.PrintIfEmpty) return;
 
+        // Headers show the first row before any detail has printed.
+        if (ds && hasRows) st_.SetRow(ds, 0);
         startPage();
         if (!ds) {
             st_.detailNumber = 1;
@@ -362,7 +363,7 @@ private:
     {
         std::vector<std::string> keys(groups_.size());
         int last = -1;
-        for (int row = 0; rowAvailable(ds, row); ++row) {
+        for (int row = 0; RowAvailable(ds, row); ++row) {
             std::vector<std::string> now(groups_.size());
             for (size_t g = 0; g < groups_.size(); ++g) now[g] = groupKey(ds, *groups_[g], row);
             size_t from = groups_.size();
@@ -408,7 +409,7 @@ private:
                 printBand(*sd, true);
                 continue;
             }
-            for (int row = 0; rowAvailable(*sd->DataSet, row); ++row) {
+            for (int row = 0; RowAvailable(*sd->DataSet, row); ++row) {
                 st_.SetRow(sd->DataSet, row);
                 printBand(*sd, true);
             }
@@ -454,7 +455,7 @@ private:
         sink_.AddPage(*page_);
         page_.reset();
         if (r_.OnProgress) r_.OnProgress(st_.page);
-        progress_.PageDone(st_.page);
+        progress_.Step(st_.page);
     }
 
     void newPage()
@@ -612,12 +613,14 @@ private:
 
 } // namespace
 
+void Report::Replay(PageSink& sink) const
+{
+    if (!prepared_) throw rtl::Exception("O relatório não foi preparado");
+    for (const Page& p : pages_) sink.AddPage(p);
+}
+
 void Report::Generate(PageSink& sink)
 {
-    if (prepared_) {
-        for (const Page& p : pages_) sink.AddPage(p);
-        return;
-    }
     if (state_) throw rtl::Exception("O relatório já está sendo preparado");
     PrintState st(*this);
     state_ = &st;
@@ -633,13 +636,10 @@ void Report::Generate(PageSink& sink)
 void Report::Prepare()
 {
     ClearPages();
-    KeepPages keep(pages_);
-    try {
-        Generate(keep);
-    } catch (...) {
-        pages_.clear();
-        throw;
-    }
+    std::vector<Page> pages;
+    KeepPages keep(pages);
+    Generate(keep);
+    pages_ = std::move(pages);
     prepared_ = true;
 }
 
@@ -661,6 +661,14 @@ void Report::ExportToPdf(const std::string& path)
     if (path.empty()) throw rtl::Exception("Não foi informado o arquivo do relatório");
     PdfSink sink(path, ReportTitle);
     Generate(sink);
+    sink.Finish();
+}
+
+void Report::ExportPreparedToPdf(const std::string& path) const
+{
+    if (path.empty()) throw rtl::Exception("Não foi informado o arquivo do relatório");
+    PdfSink sink(path, ReportTitle);
+    Replay(sink);
     sink.Finish();
 }
 
@@ -699,7 +707,7 @@ void Report::SetPrinterName(const std::string& name)
     throw rtl::Exception("Impressora não encontrada: " + name);
 }
 
-void Report::PrintPages(int fromPage, int toPage)
+void Report::PrintPages(int fromPage, int toPage, bool prepared)
 {
     const std::string printer = PrinterName();
     if (printer.empty()) throw rtl::Exception("Nenhuma impressora instalada.");
@@ -709,16 +717,17 @@ void Report::PrintPages(int fromPage, int toPage)
     job.Copies = Copies;
     std::unique_ptr<PageSink> out = InstalledPrinters().Open(job);
     PageRange range(*out, fromPage, toPage);
-    Generate(range);
+    if (prepared) Replay(range);
+    else Generate(range);
     range.Finish();
 }
 
-bool Report::PrintWithDialog()
+bool Report::PrintWithDialog(bool prepared)
 {
     ui::PrintDialog dlg(nullptr, "PrintDialog");
     dlg.PageNumbers = true;
     dlg.MinPage = 1;
-    dlg.MaxPage = prepared_ ? std::max(1, PageCount()) : 9999;
+    dlg.MaxPage = prepared && prepared_ ? std::max(1, PageCount()) : 9999;
     dlg.Copies = Copies;
     ui::Printer().printer = PrinterName();
     if (!dlg.Execute()) return false;
@@ -726,8 +735,8 @@ bool Report::PrintWithDialog()
     const int copies = Copies;
     Copies = std::max(1, dlg.Copies);
     try {
-        if (dlg.AllPages) PrintPages();
-        else PrintPages(dlg.FromPage, dlg.ToPage);
+        if (dlg.AllPages) PrintPages(1, 0, prepared);
+        else PrintPages(dlg.FromPage, dlg.ToPage, prepared);
     } catch (...) {
         Copies = copies;
         throw;

@@ -39,6 +39,10 @@ class PrintState;
 
 enum class Alignment { Left, Right, Center };
 
+// Reads a dataset's rows as far as row (0-based), opening it when closed, without moving its
+// cursor; false when the dataset has no such row.
+bool RowAvailable(db::Query& ds, int row);
+
 struct FontSpec {
     std::string Name = "Arial";
     int Size = 10; // points
@@ -303,14 +307,17 @@ public:
     int PageCount() const { return int(pages_.size()); }
     const Page& Pages(int index) const;
     void ClearPages();
-    // Lays the pages out one by one into sink without keeping them (prepared pages are
-    // replayed instead when there are some).
+    // Lays the pages out anew, one by one, into sink, without keeping them.
     void Generate(PageSink& sink);
+    // The prepared pages, into sink (raises when the report was not prepared).
+    void Replay(PageSink& sink) const;
 
     // ---- outputs
-    // Writes the pages as a PDF document (every page A4 at its orientation, fonts embedded);
-    // an existing file is replaced only once the new one is complete.
+    // Lays the report out anew into a PDF document (every page A4 at its orientation, fonts
+    // embedded); an existing file is replaced only once the new one is complete.
     void ExportToPdf(const std::string& path);
+    // The prepared pages (those a preview shows) into a PDF document.
+    void ExportPreparedToPdf(const std::string& path) const;
     // A page (0-based) drawn on a white image at the given resolution.
     QImage PageImage(int index, double dpi = 96.0);
     // The report's printer: the system's default, or one of the installed printers.
@@ -327,10 +334,11 @@ public:
     std::string TextFileName;
     bool ShowPrintDialog = false;
     void Print();
-    // Prints on the report's printer, without a dialog (pages 1-based, 0 = to the end).
-    void PrintPages(int fromPage = 1, int toPage = 0);
+    // Lays the report out anew on the report's printer, without a dialog (pages 1-based,
+    // 0 = to the end); with prepared, the prepared pages instead.
+    void PrintPages(int fromPage = 1, int toPage = 0, bool prepared = false);
     // The print dialog, then printing on the printer chosen there; false when cancelled.
-    bool PrintWithDialog();
+    bool PrintWithDialog(bool prepared = false);
 
     // The layer's own preview window, modal.
     PreviewSettings PreviewOptions;

@@ -162,7 +162,7 @@ void Viewer::paintEvent(QPaintEvent*)
 
 void Viewer::Print()
 {
-    if (report_) report_->PrintWithDialog();
+    if (report_) report_->PrintWithDialog(report_->Prepared());
 }
 
 } // namespace report

@@ -45,7 +45,7 @@ public:
     ui::NotifyEvent OnPageChange;
     ui::NotifyEvent OnStatusChange;
 
-    // The print dialog, then the report on the printer chosen.
+    // The print dialog, then the pages shown on the printer chosen.
     void Print();
 
     // The rectangle of the page in viewport coordinates.

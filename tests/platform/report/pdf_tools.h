@@ -108,3 +108,13 @@ private:
 };
 
 } // namespace pdftest
+
+namespace ziptest {
+
+// One member of a zip file (an .xlsx part), empty when missing.
+inline std::string Member(const std::string& zip, const std::string& member)
+{
+    return pdftest::Run("unzip -p " + pdftest::Quote(zip) + " " + pdftest::Quote(member) + " 2>/dev/null");
+}
+
+} // namespace ziptest
