@@ -350,6 +350,35 @@ TEST_F(ReportTest, PrintsOnTheDefaultOrAChosenPrinter)
     EXPECT_EQ(pdftest::Pages(rep->TextFileName), int(pages));
 }
 
+TEST_F(ReportTest, PrintingLaysOutAnewWhileThePreviewPrintsWhatItShows)
+{
+    addItems("Alfa", 2);
+    db::Query* q = items();
+    listing(q);
+    report::RecordingPrinters printers({"Laser"});
+    rep->Prepare();
+    addItems("Beta", 1);
+    q->Close();
+    q->Open();
+    const std::string path = pdf("novo.pdf");
+    EXPECT_NE(pdftest::Text(path).find("Beta item 1"), std::string::npos);
+    rep->ExportPreparedToPdf(pdf("visto.pdf") + ".2");
+    EXPECT_EQ(pdftest::Text(pdf("visto.pdf") + ".2").find("Beta item 1"), std::string::npos);
+
+    desk->AnswerPrint(true, "Laser");
+    desk->OnModal([](ui::Form& f) {
+        dynamic_cast<report::PreviewWindow&>(f).B_Print->Click();
+        f.Close();
+    });
+    rep->Preview();
+    ASSERT_EQ(printers.Jobs().size(), 1u);
+    report::PdfSink out((*dir / "impresso.pdf").string(), "x");
+    for (const report::Page& p : printers.Jobs()[0].Pages) out.AddPage(p);
+    out.Finish();
+    EXPECT_NE(pdftest::Text((*dir / "impresso.pdf").string()).find("Beta item 1"), std::string::npos)
+        << "the preview prepared the rows as they are now";
+}
+
 TEST_F(ReportTest, ViewerTurnsPagesZoomsAndReportsItsStatus)
 {
     addItems("Alfa", 150);
