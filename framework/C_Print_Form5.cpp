@@ -26,7 +26,12 @@ namespace {
 
 constexpr const char* kSobrescrever = "O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?";
 constexpr const char* kExportado = "Relatório exportado com sucesso";
-constexpr const char* kProgresso = "Exportando: linha %1";
+// Exports of many rows show their progress from the start; small ones only when slow.
+report::ProgressDisplay progressoDe(const std::string& titulo, int linhas)
+{
+    return report::ProgressDisplay(titulo, "Exportando: linha %1 de " + std::to_string(linhas),
+                                   linhas > 1000 ? 0 : 500);
+}
 // Width of a column the export has not widened (the spreadsheet's default).
 constexpr double kLarguraPadrao = 8.43;
 
@@ -159,7 +164,7 @@ void TF_Print_Form5::exportar_excel(db::Query& Q_Registro, const std::string& ca
         framework::Planilha planilha(caminho);
         const int aba = planilha.NovaAba();
         std::vector<double> largura(size_t(colunas), kLarguraPadrao);
-        report::ProgressDisplay progresso(Caption(), kProgresso);
+        report::ProgressDisplay progresso = progressoDe(Caption(), Q_Registro.RecordCount());
         for (int r = 0; report::RowAvailable(Q_Registro, r); ++r) {
             if (r == 0)
                 for (int c = 0; c < colunas; ++c) {
@@ -197,7 +202,7 @@ void TF_Print_Form5::exportar_excel2(db::Query& Q_Registro, const std::string& c
         planilha.NovaAba();
         const int colunas = Q_Registro.FieldCount();
         for (int c = 0; c < colunas; ++c) planilha.Texto(aba, 0, c, Q_Registro.Fields(c).DisplayLabel());
-        report::ProgressDisplay progresso(Caption(), kProgresso);
+        report::ProgressDisplay progresso = progressoDe(Caption(), Q_Registro.RecordCount());
         for (int r = 0; report::RowAvailable(Q_Registro, r); ++r) {
             for (int c = 0; c < colunas; ++c) celula(planilha, aba, r + 1, c, Q_Registro, Q_Registro.Fields(c), r);
             progresso.Step(r + 1);

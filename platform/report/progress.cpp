@@ -8,11 +8,11 @@
 namespace report {
 
 namespace {
-constexpr qint64 kShowAfterMs = 500;
 constexpr qint64 kUpdateEveryMs = 100;
 } // namespace
 
-ProgressDisplay::ProgressDisplay(const std::string& title, const std::string& text) : title_(title), text_(text)
+ProgressDisplay::ProgressDisplay(const std::string& title, const std::string& text, int showAfterMs)
+    : title_(title), text_(text), showAfter_(showAfterMs)
 {
     clock_.start();
 }
@@ -22,7 +22,7 @@ ProgressDisplay::~ProgressDisplay() = default;
 void ProgressDisplay::Step(int n)
 {
     const qint64 now = clock_.elapsed();
-    if (now < kShowAfterMs || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    if (now < showAfter_ || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     if (!window_) {
         window_ = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
         window_->setObjectName("ReportProgress");

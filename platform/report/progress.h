@@ -13,8 +13,10 @@ namespace report {
 
 class ProgressDisplay {
 public:
-    // text: what the window says, "%1" standing for the step (a page, a row).
-    explicit ProgressDisplay(const std::string& title, const std::string& text = "Preparando o relatório: página %1");
+    // text: what the window says, "%1" standing for the step (a page, a row); the window
+    // appears once the task has taken showAfterMs.
+    explicit ProgressDisplay(const std::string& title, const std::string& text = "Preparando o relatório: página %1",
+                             int showAfterMs = 500);
     ~ProgressDisplay();
     ProgressDisplay(const ProgressDisplay&) = delete;
     ProgressDisplay& operator=(const ProgressDisplay&) = delete;
@@ -27,6 +29,7 @@ private:
     std::string text_;
     QElapsedTimer clock_;
     qint64 lastUpdate_ = 0;
+    qint64 showAfter_;
     std::unique_ptr<QWidget> window_;
     QLabel* label_ = nullptr;
 };
