@@ -538,7 +538,7 @@ bool TPixCDPSP::EnviarUmaVez(std::string& Method, std::string& URL)
         RegistrarLog("  Req.Headers:\r\n" + JoinLines(shown), 2);
         RegistrarLog("  Req.Body:\r\n" + MascararLog(Http_.Document), 2);
     }
-    if (PixCD_ && PixCD_->LogAtivo(4)) {
+    if (PixCD_ && NivelAcima(3) && PixCD_->LogAtivo(4)) {
         const TSSLCredentials& s = Http_.SSL;
         if (!s.PFX.empty()) PixCD_->RegistrarLog("Http.Sock.SSL.PFX: ***", 4);
         if (!s.PrivateKey.empty()) PixCD_->RegistrarLog("Http.Sock.SSL.PrivateKey: ***", 4);
