@@ -172,7 +172,8 @@ private:
                 }
                 nlohmann::json& j = charges_[key];
                 if (q.method == "PATCH") {
-                    for (auto& [k, v] : nlohmann::json::parse(q.body).items()) j[k] = v;
+                    const nlohmann::json patch = nlohmann::json::parse(q.body);
+                    for (auto& [k, v] : patch.items()) j[k] = v;
                     j["revisao"] = j["revisao"].get<int>() + 1;
                 }
                 Json(r, 200, j);
