@@ -176,7 +176,9 @@ TEST_F(PixItau, LocationConsultationAnswers)
         const auto& p = it.psp.epLoc().Problema;
         EXPECT_EQ(p.status, c.status) << c.name;
         EXPECT_EQ(p.title, c.title) << c.name;
-        if (!c.detail.empty()) EXPECT_EQ(p.detail, c.detail) << c.name;
+        if (!c.detail.empty()) {
+            EXPECT_EQ(p.detail, c.detail) << c.name;
+        }
     }
     Itau it;
     const size_t before = fake->sent.size();
@@ -231,7 +233,9 @@ TEST_F(PixItau, HeaderTable)
         ASSERT_EQ(fake->sent.size(), 2u);
         EXPECT_EQ(fake->sent[0].HasHeader("x-sandbox-token:"), c.sandboxHeaderOnToken) << c.amb;
         EXPECT_EQ(fake->sent[1].HasHeader("x-sandbox-token:"), c.sandboxHeaderOnRequest) << c.amb;
-        if (c.sandboxHeaderOnRequest) EXPECT_EQ(fake->sent[1].Header("x-sandbox-token: "), "tok-1");
+        if (c.sandboxHeaderOnRequest) {
+            EXPECT_EQ(fake->sent[1].Header("x-sandbox-token: "), "tok-1");
+        }
         EXPECT_EQ(fake->sent[0].body, "grant_type=client_credentials&client_id=client-1&client_secret=secret-1");
         EXPECT_EQ(fake->sent[0].mime, "application/x-www-form-urlencoded");
         EXPECT_FALSE(fake->sent[0].HasHeader("Authorization"));

@@ -260,8 +260,9 @@ TEST_F(PixTitulo, ImmediateChargeReuseTable)
         } else {
             EXPECT_NE(q.IdTX, "OLDTX") << c.name;
             EXPECT_EQ(q.QrCode.rfind("COPIA-", 0), 0u) << c.name;
-            if (std::string(c.status) == "ATIVA")
+            if (std::string(c.status) == "ATIVA") {
                 EXPECT_EQ(psp.charges["cob/OLDTX"]["status"], "REMOVIDA_PELO_USUARIO_RECEBEDOR") << c.name;
+            }
         }
         EXPECT_EQ(t.EmissaoQrCode.TXID, q.IdTX) << c.name;
     }
