@@ -8,18 +8,23 @@ namespace pix {
 
 namespace {
 
-constexpr std::array<uint16_t, 256> MakeCrcTable()
+// Slicing by eight: table k holds a byte's remainder after k further zero bytes, so eight
+// message bytes cost eight independent look-ups instead of a chain of eight.
+using CrcTables = std::array<std::array<uint16_t, 256>, 8>;
+constexpr CrcTables MakeCrcTables()
 {
-    std::array<uint16_t, 256> table{};
+    CrcTables t{};
     for (unsigned i = 0; i < 256; ++i) {
         uint16_t crc = static_cast<uint16_t>(i << 8);
         for (int b = 0; b < 8; ++b)
             crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
-        table[i] = crc;
+        t[0][i] = crc;
     }
-    return table;
+    for (size_t k = 1; k < 8; ++k)
+        for (unsigned i = 0; i < 256; ++i) t[k][i] = static_cast<uint16_t>((t[k - 1][i] << 8) ^ t[0][t[k - 1][i] >> 8]);
+    return t;
 }
-constexpr auto kCrcTable = MakeCrcTable();
+constexpr CrcTables kCrc = MakeCrcTables();
 
 // Plain letter for the Latin-1 code points U+00C0..U+00FF; 0 where there is none.
 constexpr char kFold[64] = {'A', 'A', 'A', 'A', 'A', 'A', 'A', 'C', 'E', 'E', 'E', 'E', 'I', 'I', 'I', 'I',
@@ -75,7 +80,12 @@ constexpr std::string_view kGui = "0014br.gov.bcb.pix";
 uint16_t Crc16CcittFalse(std::string_view data)
 {
     uint16_t crc = 0xFFFF;
-    for (unsigned char c : data) crc = static_cast<uint16_t>((crc << 8) ^ kCrcTable[((crc >> 8) ^ c) & 0xFF]);
+    const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+    size_t n = data.size();
+    for (; n >= 8; n -= 8, p += 8)
+        crc = static_cast<uint16_t>(kCrc[7][p[0] ^ (crc >> 8)] ^ kCrc[6][p[1] ^ (crc & 0xFF)] ^ kCrc[5][p[2]] ^
+                                    kCrc[4][p[3]] ^ kCrc[3][p[4]] ^ kCrc[2][p[5]] ^ kCrc[1][p[6]] ^ kCrc[0][p[7]]);
+    for (; n > 0; --n, ++p) crc = static_cast<uint16_t>((crc << 8) ^ kCrc[0][((crc >> 8) ^ *p) & 0xFF]);
     return crc;
 }
 
@@ -116,39 +126,16 @@ void TACBrPIXQRCodeBase::Clear()
     TxId.clear();
 }
 
-void TACBrPIXQRCodeBase::Begin(std::string& out, bool dynamic) const
+TCamposBRCode TACBrPIXQRCodeBase::Campos() const
 {
-    out.reserve(256);
-    out.append("000201");
-    if (dynamic) out.append("010212");
-}
-
-void TACBrPIXQRCodeBase::Finish(std::string& out) const
-{
-    char mcc[5] = {'0', '0', '0', '0', 0};
-    int v = MerchantCategoryCode;
-    for (int i = 3; i >= 0 && v > 0; --i, v /= 10) mcc[i] = static_cast<char>('0' + v % 10);
-    AppendTlv(out, "52", std::string_view(mcc, 4));
-    out.append("5303986");
-    if (TransactionAmount.raw() != 0) AppendAmount(out, TransactionAmount);
-    out.append("5802BR");
-    AppendTlv(out, "59", NormalizarTextoRecebedor(MerchantName, 25));
-    AppendTlv(out, "60", NormalizarTextoRecebedor(MerchantCity, 15));
-    if (!PostalCode.empty()) AppendTlv(out, "61", PostalCode);
-    const std::string_view txid = TxId.empty() ? std::string_view("***") : std::string_view(TxId);
-    if (txid.size() > 95) throw EACBrPixException("Campo 62 do BR Code excede 99 caracteres");
-    out.append("62");
-    const size_t len = txid.size() + 4;
-    out.push_back(static_cast<char>('0' + len / 10));
-    out.push_back(static_cast<char>('0' + len % 10));
-    AppendTlv(out, "05", txid);
-    out.append("6304");
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    const uint16_t crc = Crc16CcittFalse(out);
-    out.push_back(kHex[(crc >> 12) & 0xF]);
-    out.push_back(kHex[(crc >> 8) & 0xF]);
-    out.push_back(kHex[(crc >> 4) & 0xF]);
-    out.push_back(kHex[crc & 0xF]);
+    TCamposBRCode c;
+    c.MerchantName = MerchantName;
+    c.MerchantCity = MerchantCity;
+    c.PostalCode = PostalCode;
+    c.TxId = TxId;
+    c.MerchantCategoryCode = MerchantCategoryCode;
+    c.TransactionAmount = TransactionAmount;
+    return c;
 }
 
 void TACBrPIXQRCodeEstatico::Clear()
@@ -160,22 +147,10 @@ void TACBrPIXQRCodeEstatico::Clear()
 
 std::string TACBrPIXQRCodeEstatico::AsString() const
 {
-    std::string out;
-    Begin(out, false);
-    // Account field: identifier, key and, in what room is left, the additional information.
-    const size_t keyLen = 4 + PixKey.size();
-    size_t infoLen = AdditionalInfo.size();
-    if (kGui.size() + keyLen + (infoLen ? 4 + infoLen : 0) > 99)
-        infoLen = kGui.size() + keyLen + 4 < 99 ? 99 - kGui.size() - keyLen - 4 : 0;
-    while (infoLen > 0 && infoLen < AdditionalInfo.size() &&
-           (static_cast<unsigned char>(AdditionalInfo[infoLen]) & 0xC0) == 0x80)
-        --infoLen; // never split a character
-    std::string account(kGui);
-    AppendTlv(account, "01", PixKey);
-    if (infoLen) AppendTlv(account, "02", std::string_view(AdditionalInfo).substr(0, infoLen));
-    AppendTlv(out, "26", account);
-    Finish(out);
-    return out;
+    TCamposBRCode c = Campos();
+    c.PixKey = PixKey;
+    c.AdditionalInfo = AdditionalInfo;
+    return MontarBRCode(c);
 }
 
 void TACBrPIXQRCodeDinamico::Clear()
@@ -186,14 +161,87 @@ void TACBrPIXQRCodeDinamico::Clear()
 
 std::string TACBrPIXQRCodeDinamico::AsString() const
 {
+    TCamposBRCode c = Campos();
+    c.URL = URL;
+    c.Dinamico = true;
+    return MontarBRCode(c);
+}
+
+namespace {
+
+// A receiver text that needs no folding goes in as it is; the rest through the full rule.
+void AppendReceiverText(std::string& out, const char* id, std::string_view v, size_t maxChars)
+{
+    bool clean = !v.empty() && v.size() <= maxChars && v.front() != ' ' && v.back() != ' ';
+    for (size_t i = 0; clean && i < v.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(v[i]);
+        clean = c >= 0x20 && c < 0x7F;
+    }
+    if (clean) AppendTlv(out, id, v);
+    else AppendTlv(out, id, NormalizarTextoRecebedor(v, maxChars));
+}
+
+void AppendLength(std::string& out, size_t pos)
+{
+    const size_t len = out.size() - pos - 2;
+    if (len > 99) throw EACBrPixException("Campo " + out.substr(pos - 2, 2) + " do BR Code excede 99 caracteres");
+    out[pos] = static_cast<char>('0' + len / 10);
+    out[pos + 1] = static_cast<char>('0' + len % 10);
+}
+
+} // namespace
+
+std::string MontarBRCode(const TCamposBRCode& c)
+{
     std::string out;
-    Begin(out, true);
-    std::string_view url = URL;
-    if (url.size() >= 8 && (url.substr(0, 8) == "https://" || url.substr(0, 8) == "HTTPS://")) url.remove_prefix(8);
-    std::string account(kGui);
-    AppendTlv(account, "25", url);
-    AppendTlv(out, "26", account);
-    Finish(out);
+    out.reserve(128 + c.PixKey.size() + c.AdditionalInfo.size() + c.URL.size() + c.MerchantName.size() +
+                c.MerchantCity.size() + c.TxId.size());
+    out.append(c.Dinamico ? "000201010212" : "000201");
+    // Account field: identifier, then the location, or the key and, in what room is left, the
+    // additional information.
+    out.append("26");
+    const size_t accountLen = out.size();
+    out.append("00");
+    out.append(kGui);
+    if (c.Dinamico) {
+        std::string_view url = c.URL;
+        if (url.size() >= 8 && (url.substr(0, 8) == "https://" || url.substr(0, 8) == "HTTPS://")) url.remove_prefix(8);
+        AppendTlv(out, "25", url);
+    } else {
+        AppendTlv(out, "01", c.PixKey);
+        const size_t used = kGui.size() + 4 + c.PixKey.size();
+        size_t infoLen = c.AdditionalInfo.size();
+        if (infoLen && used + 4 + infoLen > 99) infoLen = used + 4 < 99 ? 99 - used - 4 : 0;
+        while (infoLen > 0 && infoLen < c.AdditionalInfo.size() &&
+               (static_cast<unsigned char>(c.AdditionalInfo[infoLen]) & 0xC0) == 0x80)
+            --infoLen; // never split a character
+        if (infoLen) AppendTlv(out, "02", c.AdditionalInfo.substr(0, infoLen));
+    }
+    AppendLength(out, accountLen);
+
+    char mcc[4] = {'0', '0', '0', '0'};
+    int v = c.MerchantCategoryCode;
+    for (int i = 3; i >= 0 && v > 0; --i, v /= 10) mcc[i] = static_cast<char>('0' + v % 10);
+    out.append("5204");
+    out.append(mcc, 4);
+    out.append("5303986");
+    if (c.TransactionAmount.raw() != 0) AppendAmount(out, c.TransactionAmount);
+    out.append("5802BR");
+    AppendReceiverText(out, "59", c.MerchantName, 25);
+    AppendReceiverText(out, "60", c.MerchantCity, 15);
+    if (!c.PostalCode.empty()) AppendTlv(out, "61", c.PostalCode);
+    out.append("62");
+    const size_t additionalLen = out.size();
+    out.append("00");
+    AppendTlv(out, "05", c.TxId.empty() ? std::string_view("***") : c.TxId);
+    AppendLength(out, additionalLen);
+    out.append("6304");
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const uint16_t crc = Crc16CcittFalse(out);
+    out.push_back(kHex[(crc >> 12) & 0xF]);
+    out.push_back(kHex[(crc >> 8) & 0xF]);
+    out.push_back(kHex[(crc >> 4) & 0xF]);
+    out.push_back(kHex[crc & 0xF]);
     return out;
 }
 

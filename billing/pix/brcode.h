@@ -14,6 +14,18 @@ uint16_t Crc16CcittFalse(std::string_view data);
 // character outside printable ASCII (but backspace, line feed and carriage return) a blank.
 std::string NormalizarTextoRecebedor(std::string_view value, size_t maxChars);
 
+// What a BR Code carries; the texts are read in place, nothing is copied.
+struct TCamposBRCode {
+    std::string_view MerchantName, MerchantCity, PostalCode;
+    std::string_view PixKey, AdditionalInfo; // static code
+    std::string_view URL;                    // dynamic code (non-empty: dynamic)
+    std::string_view TxId;
+    int MerchantCategoryCode = 0;
+    rtl::Currency TransactionAmount;
+    bool Dinamico = false;
+};
+std::string MontarBRCode(const TCamposBRCode& campos);
+
 // Fields shared by the static and the dynamic code (EMV merchant-presented mode).
 class TACBrPIXQRCodeBase {
 public:
@@ -27,8 +39,7 @@ public:
     void Clear();
 
 protected:
-    void Begin(std::string& out, bool dynamic) const;
-    void Finish(std::string& out) const;
+    TCamposBRCode Campos() const;
 };
 
 class TACBrPIXQRCodeEstatico : public TACBrPIXQRCodeBase {

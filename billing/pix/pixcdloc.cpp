@@ -284,7 +284,7 @@ std::string TPixCDLoc::GerarQRCodeEstatico(const std::string& ChavePix, rtl::Cur
     else if (DetectarTipoChave(ChavePix) == tchNenhuma) erros += "Chave Pix inválida\n";
     if (!erros.empty()) DispararExcecao(EACBrPixException(erros));
 
-    TACBrPIXQRCodeEstatico qr;
+    TCamposBRCode qr;
     qr.MerchantName = Recebedor_.Nome();
     qr.MerchantCity = Recebedor_.Cidade();
     qr.PostalCode = Recebedor_.CEP();
@@ -292,7 +292,7 @@ std::string TPixCDLoc::GerarQRCodeEstatico(const std::string& ChavePix, rtl::Cur
     qr.TransactionAmount = Valor;
     qr.AdditionalInfo = infoAdicional;
     qr.TxId = TxId;
-    std::string result = qr.AsString();
+    std::string result = MontarBRCode(qr);
     if (log) RegistrarLog("   " + result);
     return result;
 }
@@ -311,14 +311,15 @@ std::string TPixCDLoc::GerarQRCodeDinamico(const std::string& Location, const st
     if (Recebedor_.Cidade().empty()) erros += "Cidade do Recebedor não informada\n";
     if (!erros.empty()) DispararExcecao(EACBrPixException(erros));
 
-    TACBrPIXQRCodeDinamico qr;
+    TCamposBRCode qr;
+    qr.Dinamico = true;
     qr.MerchantName = Recebedor_.Nome();
     qr.MerchantCity = Recebedor_.Cidade();
     qr.PostalCode = Recebedor_.CEP();
     qr.URL = Location;
-    if (!TxID.empty()) qr.TxId = TxID;
-    if (Valor.raw() != 0) qr.TransactionAmount = Valor;
-    std::string result = qr.AsString();
+    qr.TxId = TxID;
+    qr.TransactionAmount = Valor;
+    std::string result = MontarBRCode(qr);
     if (log) RegistrarLog("   " + result);
     return result;
 }
