@@ -155,9 +155,13 @@ net::Request TCurlTransport::BuildRequest(const THTTPSend& http, const std::stri
 bool TCurlTransport::Execute(THTTPSend& http, const std::string& method, const std::string& url)
 {
     net::Request request = BuildRequest(http, method, url);
-    struct KeyWiper {
+    struct SecretWiper {
         net::Request& r;
-        ~KeyWiper() { Wipe(r.tls.clientKeyPem); }
+        ~SecretWiper()
+        {
+            Wipe(r.tls.clientKeyPem);
+            Wipe(r.body);
+        }
     } wiper{request};
     try {
         net::Response response = net::Send(request);

@@ -562,7 +562,11 @@ bool TPixCDPSP::TransmitirHttp(const std::string& Method, const std::string& URL
     VerificarACBrPixCD();
     RegistrarLog("TransmitirHttp( " + Method + ", " + URL + " )", 1);
     const std::vector<std::string> headers = Http_.Headers;
-    const std::string body = Http_.Document;
+    // The body may carry a secret (a token request's): wiped once the exchange is over.
+    struct WipedCopy {
+        std::string value;
+        ~WipedCopy() { Wipe(value); }
+    } body{Http_.Document};
     const std::string mime = Http_.MimeType;
     std::string method = Method, url = URL;
 
@@ -584,7 +588,7 @@ bool TPixCDPSP::TransmitirHttp(const std::string& Method, const std::string& URL
         const int code = Http_.ResultCode;
         Http_.Clear();
         Http_.Headers = headers;
-        Http_.Document = body;
+        Http_.Document = body.value;
         Http_.MimeType = mime;
         if (code == 303 || ((code == 301 || code == 302) && rtl::SameText(method, "POST"))) {
             // Now a GET: the old body does not go with it.
