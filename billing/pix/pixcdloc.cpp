@@ -2,6 +2,7 @@
 
 #include "billing/pix/brcode.h"
 #include "billing/pix/openssl.h"
+#include "net/url.h"
 #include "rtl/cp1252.h"
 #include "rtl/strings.h"
 
@@ -498,7 +499,8 @@ std::string TPixCDPSP::CalcularURLEndPoint(const std::string& Method, const std:
     PrepararCaminhoURL(Method, EndPoint);
     PrepararConsultaURL(Method, EndPoint);
     for (size_t i = 0; i < URLPathParams.Count(); ++i) {
-        std::string p = EncodeURLElement(URLPathParams[i]);
+        // One segment each: a value can add neither segments nor dot segments to the path.
+        std::string p = net::EncodePathSegment(URLPathParams[i]);
         while (!p.empty() && p.back() == '/') p.pop_back();
         while (!url.empty() && url.back() == '/') url.pop_back();
         url += "/" + p;

@@ -329,6 +329,7 @@ TEST(PixPsp, UrlCompositionTable)
         {" https://psp.test/api// ", " /loc ", {}, "", "https://psp.test/api/loc"},
         {"https://psp.test/api", "/cob", {"a b/", "x"}, "", "https://psp.test/api/cob/a%20b%2F/x"},
         {"https://psp.test/api", "/cob/", {"7"}, "", "https://psp.test/api/cob/7"},
+        {"https://psp.test/api", "/loc", {".."}, "", "https://psp.test/api/loc/%2E%2E"},
         {"https://psp.test/api",
          "/cob",
          {},
