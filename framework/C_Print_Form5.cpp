@@ -97,6 +97,11 @@ TF_Print_Form5::TF_Print_Form5(ui::Component* owner) : TF_Global_Form5(owner)
     OnKeyPress = [this](ui::Component* s, ui::KeyChar& k) { FormKeyPress(s, k); };
 }
 
+TF_Print_Form5::~TF_Print_Form5()
+{
+    if (F_Print_Form5 == this) F_Print_Form5 = nullptr;
+}
+
 void TF_Print_Form5::B_VisualizaClick(ui::Component*) {}
 void TF_Print_Form5::B_ImprimeClick(ui::Component*) {}
 void TF_Print_Form5::FormShow(ui::Component*) {}

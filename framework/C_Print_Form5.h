@@ -20,6 +20,7 @@ public:
     UI_CLASS("TF_Print_Form5", "TF_Global_Form5", "TForm", "TCustomForm", "TScrollingWinControl", "TWinControl",
              "TControl", "TComponent")
     explicit TF_Print_Form5(ui::Component* owner);
+    ~TF_Print_Form5() override;
 
     ui::SpeedButton* B_Visualiza;
     ui::SpeedButton* B_Imprime;

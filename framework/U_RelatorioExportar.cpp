@@ -38,7 +38,7 @@ TF_RelatorioExportar::TF_RelatorioExportar(ui::Component* owner) : TF_Consult_Fo
 void TF_RelatorioExportar::FormCreate(ui::Component* Sender)
 {
     TF_Consult_Form5::FormCreate(Sender);
-    F_Print_Form5 = ui::CreateForm<TF_Print_Form5>(&ui::App());
+    F_Print_Form5 = ui::CreateForm<TF_Print_Form5>(this);
 }
 
 void TF_RelatorioExportar::FormDestroy(ui::Component* Sender)
