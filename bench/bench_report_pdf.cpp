@@ -109,7 +109,7 @@ int main(int argc, char** argv)
             const std::string path = (dir / "prepared.pdf").string();
             const double prep = seconds([&] { lst.Prepare(); });
             const double kept = currentMiB();
-            const double write = seconds([&] { lst.ExportToPdf(path); });
+            const double write = seconds([&] { lst.ExportPreparedToPdf(path); });
             const int pages = lst.PageCount();
             std::printf("prepared, then written: %d pages, prepare %.2f s + write %.2f s = %.0f pages/s; "
                         "resident with the pages kept %.1f MiB; peak %.1f MiB\n",
