@@ -1,0 +1,218 @@
+// Remittance and return files of a batch: the bank's writer or reader does the layout; the
+// batch picks the bank, recognises the return layout and writes or reads the file.
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "bankregistry.h"
+#include "cnab.h"
+#include "cobranca.h"
+#include "rtl/cp1252.h"
+#include "rtl/errors.h"
+#include "rtl/stringlist.h"
+
+namespace billing {
+
+namespace {
+
+const char kSemProcessamento[] = "Processamento de arquivos remessa / retorno para o banco %s não está disponível";
+
+[[noreturn]] void FalhaArquivo(const std::string& acao, const std::string& caminho)
+{
+    throw rtl::Exception("Não foi possível " + acao + " o arquivo " + caminho + ": " + std::strerror(errno));
+}
+
+// A temporary file beside the final one; removed unless it was renamed into place.
+class ArquivoTemporario {
+public:
+    explicit ArquivoTemporario(const std::string& destino) : nome_(destino + ".XXXXXX")
+    {
+        fd_ = mkstemp(nome_.data());
+        if (fd_ < 0) FalhaArquivo("criar", destino);
+        // mkstemp makes the file private; give it the mode the final file would have had.
+        struct stat atual;
+        mode_t modo;
+        if (stat(destino.c_str(), &atual) == 0) {
+            modo = atual.st_mode & 07777;
+        } else {
+            const mode_t mascara = umask(0);
+            umask(mascara);
+            modo = 0666 & ~mascara;
+        }
+        fchmod(fd_, modo);
+    }
+    ~ArquivoTemporario()
+    {
+        if (fd_ >= 0) close(fd_);
+        if (!renomeado_) unlink(nome_.c_str());
+    }
+    ArquivoTemporario(const ArquivoTemporario&) = delete;
+    ArquivoTemporario& operator=(const ArquivoTemporario&) = delete;
+
+    void Escrever(std::string_view dados, const std::string& destino)
+    {
+        while (!dados.empty()) {
+            const ssize_t n = write(fd_, dados.data(), dados.size());
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                FalhaArquivo("gravar", destino);
+            }
+            dados.remove_prefix(static_cast<size_t>(n));
+        }
+    }
+
+    // Flushes the content to disk and puts the file in place of `destino`.
+    void Concluir(const std::string& destino)
+    {
+        if (fsync(fd_) != 0) FalhaArquivo("gravar", destino);
+        const int fd = fd_;
+        fd_ = -1;
+        if (close(fd) != 0) FalhaArquivo("gravar", destino);
+        if (rename(nome_.c_str(), destino.c_str()) != 0) FalhaArquivo("gravar", destino);
+        renomeado_ = true;
+    }
+
+private:
+    std::string nome_;
+    int fd_ = -1;
+    bool renomeado_ = false;
+};
+
+// The lines in Windows-1252 with CR LF after each one, no byte-order mark. The file under
+// `caminho` is replaced only once the whole content is written.
+void SalvarArquivo(const rtl::TStringList& linhas, const std::string& caminho)
+{
+    ArquivoTemporario arquivo(caminho);
+    constexpr size_t kBloco = 1 << 20;
+    std::string bloco;
+    bloco.reserve(kBloco + 1024);
+    for (const std::string& linha : linhas.Lines()) {
+        if (cnab::Ascii(linha)) bloco += linha;
+        else bloco += rtl::Utf8ToCp1252(linha);
+        bloco += "\r\n";
+        if (bloco.size() >= kBloco) {
+            arquivo.Escrever(bloco, caminho);
+            bloco.clear();
+        }
+    }
+    arquivo.Escrever(bloco, caminho);
+    arquivo.Concluir(caminho);
+}
+
+std::string LerBytes(const std::string& caminho)
+{
+    const int fd = open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) FalhaArquivo("abrir", caminho);
+    std::string bytes;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<size_t>(info.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int erro = errno;
+            close(fd);
+            errno = erro;
+            FalhaArquivo("ler", caminho);
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return bytes;
+}
+
+// The lines of a text file: a byte-order mark says UTF-8 or UTF-16, otherwise Windows-1252;
+// a line ends with CR LF, LF or CR.
+rtl::TStringList CarregarArquivo(const std::string& caminho)
+{
+    const std::string bytes = LerBytes(caminho);
+    rtl::TStringList linhas;
+    if (bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0) {
+        linhas.LoadFromFile(caminho); // UTF-16: rare enough for the general reader
+        return linhas;
+    }
+    std::string_view texto = bytes;
+    const bool utf8 = texto.substr(0, 3) == "\xEF\xBB\xBF";
+    if (utf8) texto.remove_prefix(3);
+    size_t i = 0;
+    while (i < texto.size()) {
+        size_t j = i;
+        bool ascii = true;
+        while (j < texto.size() && texto[j] != '\r' && texto[j] != '\n') {
+            if (static_cast<unsigned char>(texto[j]) >= 0x80) ascii = false;
+            ++j;
+        }
+        const std::string_view linha = texto.substr(i, j - i);
+        linhas.Add(ascii || utf8 ? std::string(linha) : rtl::Cp1252ToUtf8(linha));
+        if (j == texto.size()) break;
+        i = j + 1;
+        if (texto[j] == '\r' && i < texto.size() && texto[i] == '\n') ++i;
+    }
+    return linhas;
+}
+
+bool ArquivoExiste(const std::string& caminho)
+{
+    struct stat info;
+    return stat(caminho.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+} // namespace
+
+bool TqvCobranca::GerarRemessa()
+{
+    if (Titulos.Count() == 0)
+        throw rtl::Exception("Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia");
+    rtl::TStringList remessa;
+    if (TipoMovimento != tmRemessa && TipoMovimento != tmRemessaTeste) TipoMovimento = tmRemessa;
+    const bool gerar = CallBankOperation<GerarRemessaFn>(
+        NormalizarCodigoBanco(Titulos[0].Cedente.ContaBancaria.Banco.Codigo()), "GerarRemessa", kSemProcessamento,
+        "A geração de arquivo remessa para o banco %s não está disponível", *this, remessa);
+    if (gerar) SalvarArquivo(remessa, NomeArquivo);
+    return gerar;
+}
+
+bool TqvCobranca::LerRetorno()
+{
+    Titulos.Clear();
+    if (!ArquivoExiste(NomeArquivo)) throw rtl::Exception("O arquivo " + NomeArquivo + " não foi localizado");
+    rtl::TStringList retorno = CarregarArquivo(NomeArquivo);
+    if (retorno.Count() < 3) return false;
+
+    const cnab::LinhaRetorno header(retorno[0], 1);
+    std::string banco;
+    if (header.Tamanho() == 240) {
+        LayoutArquivo = laCNAB240;
+        if (!header.Igual(143, "2"))
+            throw rtl::Exception(NomeArquivo + " não é um arquivo de retorno de cobrança com layout CNAB240");
+        banco = header.Texto(1, 3);
+    } else if (header.Tamanho() == 400) {
+        LayoutArquivo = laCNAB400;
+        if (!header.Igual(1, "02RETORNO01COBRANCA"))
+            throw rtl::Exception(NomeArquivo + " não é um arquivo de retorno de cobrança com layout CNAB400");
+        banco = header.Texto(77, 3);
+    } else {
+        LayoutArquivo = laOutro;
+        throw rtl::Exception(NomeArquivo + " não é um arquivo de retorno de cobrança com layout CNAB240 ou CNAB400");
+    }
+    TipoMovimento = tmRetorno;
+
+    // The bank's answer is passed on: a bank that reads nothing does not make an empty
+    // success, and a reader that fails leaves no half-read list behind.
+    try {
+        const bool lido = CallBankOperation<LerRetornoFn>(
+            banco, "LerRetorno", kSemProcessamento,
+            "O processamento de arquivo retorno do banco %s não está disponível", *this, retorno);
+        if (!lido) Titulos.Clear();
+        return lido;
+    } catch (...) {
+        Titulos.Clear();
+        throw;
+    }
+}
+
+} // namespace billing
