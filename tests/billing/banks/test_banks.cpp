@@ -602,7 +602,6 @@ TEST_F(Bancos, MissingBankAndMissingOperation)
     EXPECT_EQ(Mensagem([&] { t.Cedente.ContaBancaria.Banco.Nome(); }), "O banco 229 não está disponível");
     TqvBanco vazio;
     EXPECT_EQ(Mensagem([&] { vazio.Nome(); }), "O banco 000 não está disponível");
-
 }
 
 TEST_F(Bancos, RemittanceAndReturnAsEachBankHasThem)
