@@ -18,6 +18,16 @@ std::string DigitoAgenciaConta(const TqvContaBancaria& conta)
         AjustarCampo(conta.CodigoAgencia, 5, false, '0') + AjustarCampo(conta.NumeroConta, 12, false, '0'), 9);
 }
 
+// Agency, its digit, account, its digit and the check digit of both: 20 positions from `pos`.
+void Conta240(cnab::Registro& r, int pos, const TqvContaBancaria& conta, const std::string& dv)
+{
+    r.Direita(pos, 5, conta.CodigoAgencia)
+        .Direita(pos + 5, 1, conta.DigitoAgencia)
+        .Direita(pos + 6, 12, conta.NumeroConta)
+        .Direita(pos + 18, 1, conta.DigitoConta)
+        .Literal(pos + 19, dv);
+}
+
 std::string Inscricao240(TTipoInscricao tipo, const char* outro)
 {
     switch (tipo) {
@@ -151,13 +161,9 @@ std::string SegmentoP(const TqvTitulo& t, int i, const std::string& ocorrencia)
     r.Literal(1, "10400013")
         .Numero(9, 5, 2 * static_cast<int64_t>(i) + 1, "Número do registro")
         .Literal(14, "P")
-        .Literal(16, ocorrencia)
-        .Direita(18, 5, conta.CodigoAgencia)
-        .Direita(23, 1, conta.DigitoAgencia)
-        .Direita(24, 12, conta.NumeroConta)
-        .Direita(36, 1, conta.DigitoConta)
-        .Literal(37, DigitoAgenciaConta(conta))
-        .Direita(47, 11, t.NossoNumero)
+        .Literal(16, ocorrencia);
+    Conta240(r, 18, conta, DigitoAgenciaConta(conta));
+    r.Direita(47, 11, t.NossoNumero)
         .Literal(58, "111")
         .Literal(61, Emissao240(t.EmissaoBoleto))
         .Direita(63, 11, t.SeuNumero)
@@ -231,11 +237,6 @@ bool GerarRemessaCNAB240(TqvCobranca& ACobranca, rtl::TStringList& Remessa)
         .Literal(18, inscricao)
         .Direita(19, 14, cedente.NumeroCPFCGC)
         .Direita(33, 16, cedente.CodigoCedente)
-        .Direita(53, 5, conta.CodigoAgencia)
-        .Direita(58, 1, conta.DigitoAgencia)
-        .Direita(59, 12, conta.NumeroConta)
-        .Direita(71, 1, conta.DigitoConta)
-        .Literal(72, dv)
         .Esquerda(73, 30, cedente.Nome)
         .Esquerda(103, 30, "CAIXA ECONOMICA FEDERAL")
         .Literal(143, "1")
@@ -245,6 +246,7 @@ bool GerarRemessaCNAB240(TqvCobranca& ACobranca, rtl::TStringList& Remessa)
         .Literal(164, "030")
         .Zeros(167, 5)
         .Esquerda(192, 20, ACobranca.TipoMovimento == tmRemessaTeste ? "REMESSA-TESTE" : "");
+    Conta240(arquivo, 53, conta, dv);
     Remessa.Add(arquivo.Take());
 
     cnab::Registro lote(240);
@@ -252,14 +254,10 @@ bool GerarRemessaCNAB240(TqvCobranca& ACobranca, rtl::TStringList& Remessa)
         .Literal(18, inscricao)
         .Direita(19, 15, cedente.NumeroCPFCGC)
         .Direita(34, 16, cedente.CodigoCedente)
-        .Direita(54, 5, conta.CodigoAgencia)
-        .Direita(59, 1, conta.DigitoAgencia)
-        .Direita(60, 12, conta.NumeroConta)
-        .Direita(72, 1, conta.DigitoConta)
-        .Literal(73, dv)
         .Esquerda(74, 30, cedente.Nome)
         .Numero(184, 8, ACobranca.NumeroArquivo, "Número do arquivo")
         .Data(192, 8, ACobranca.DataArquivo);
+    Conta240(lote, 54, conta, dv);
     Remessa.Add(lote.Take());
 
     const int titulos = ACobranca.Titulos.Count();

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "billing/cobranca.h"
+
 // Expected records of the bank files, written field by field at the positions of the layout
 // (1-based, both ends included), so that a golden file never comes from the writer under test.
 class Linha {
@@ -102,4 +104,28 @@ inline std::string Arquivo(const std::vector<std::string>& linhas)
     std::string texto;
     for (const auto& l : linhas) texto += l + "\r\n";
     return texto;
+}
+
+// The payers of the remittance tests: one with a full address that the fields must cut and
+// fold, one with no address at all.
+inline void PagadorCompleto(billing::TqvPessoa& s)
+{
+    s.TipoInscricao = billing::tiPessoaFisica;
+    s.NumeroCPFCGC = "12345678909";
+    s.Nome = "José da Silva";
+    s.Endereco.Rua = "Rua das Flores";
+    s.Endereco.Numero = "100";
+    s.Endereco.Complemento = "Apto 3";
+    s.Endereco.Bairro = "Centro Histórico";
+    s.Endereco.CEP = "12345";
+    s.Endereco.Cidade = "Campo Grande";
+    s.Endereco.Estado = "MS";
+}
+
+inline void PagadorSemEndereco(billing::TqvPessoa& s, const std::string& cidade)
+{
+    s.TipoInscricao = billing::tiOutro;
+    s.Nome = "Agropecuária Três Irmãos do Pantanal S/A";
+    s.Endereco.Cidade = cidade;
+    s.Endereco.Estado = "SP";
 }

@@ -55,17 +55,7 @@ protected:
         t.DataProtesto = rtl::EncodeDate(2024, 4, 20);
         t.Instrucoes.Add("PROTESTAR");
         t.Instrucoes.Add("NAO RECEBER");
-        TqvPessoa& s = t.Sacado;
-        s.TipoInscricao = tiPessoaFisica;
-        s.NumeroCPFCGC = "12345678909";
-        s.Nome = "José da Silva";
-        s.Endereco.Rua = "Rua das Flores";
-        s.Endereco.Numero = "100";
-        s.Endereco.Complemento = "Apto 3";
-        s.Endereco.Bairro = "Centro Histórico";
-        s.Endereco.CEP = "12345";
-        s.Endereco.Cidade = "Campo Grande";
-        s.Endereco.Estado = "MS";
+        PagadorCompleto(t.Sacado);
     }
 
     static void Segundo(TqvTitulo& t, TTipoOcorrencia ocorrencia)
@@ -81,10 +71,7 @@ protected:
         t.ValorIOF = rtl::Currency::fromRaw(12300);
         t.DataProtesto = rtl::EncodeDate(2024, 12, 1);
         t.DataBaixa = rtl::EncodeDate(2025, 1, 30);
-        t.Sacado.TipoInscricao = tiOutro;
-        t.Sacado.Nome = "Agropecuária Três Irmãos do Pantanal S/A";
-        t.Sacado.Endereco.Cidade = "São Paulo";
-        t.Sacado.Endereco.Estado = "SP";
+        PagadorSemEndereco(t.Sacado, "São Paulo");
     }
 
     static void Lote(TqvCobranca& lote, TLayoutArquivo layout, TTipoOcorrencia segunda)

@@ -53,17 +53,7 @@ protected:
         t.DataDesconto = rtl::EncodeDate(2024, 4, 5);
         t.ValorDesconto = rtl::Currency::fromInt(10);
         t.ValorAbatimento = rtl::Currency::fromRaw(55000);
-        TqvPessoa& s = t.Sacado;
-        s.TipoInscricao = tiPessoaFisica;
-        s.NumeroCPFCGC = "12345678909";
-        s.Nome = "José da Silva";
-        s.Endereco.Rua = "Rua das Flores";
-        s.Endereco.Numero = "100";
-        s.Endereco.Complemento = "Apto 3";
-        s.Endereco.Bairro = "Centro Histórico";
-        s.Endereco.CEP = "12345";
-        s.Endereco.Cidade = "Campo Grande";
-        s.Endereco.Estado = "MS";
+        PagadorCompleto(t.Sacado);
     }
 
     // A write-off request with the fields left empty that may be.
@@ -79,10 +69,7 @@ protected:
         t.EspecieDocumento = edCheque;
         t.DataDocumento = rtl::EncodeDate(2024, 3, 1);
         t.ValorIOF = rtl::Currency::fromRaw(12300);
-        t.Sacado.TipoInscricao = tiOutro;
-        t.Sacado.Nome = "Agropecuária Três Irmãos do Pantanal S/A";
-        t.Sacado.Endereco.Cidade = "São Paulo?";
-        t.Sacado.Endereco.Estado = "SP";
+        PagadorSemEndereco(t.Sacado, "São Paulo?");
     }
 
     static void Lote(TqvCobranca& lote, const std::string& banco)
