@@ -43,45 +43,100 @@ void Digitos(char* destino, int64_t valor, int largura)
     }
 }
 
-// What AjustarCampo makes of one ASCII character of the text.
-char Dobra(char c)
-{
-    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
-    if (c < 32 || c > 126 || c == '?') return ' ';
-    return c;
-}
+// What AjustarCampo makes of each character below 128 (upper case; controls, DEL and the
+// question mark become blanks), as a table: a field is mostly this lookup.
+struct TabelaDobra {
+    char c[128];
+    constexpr TabelaDobra() : c()
+    {
+        for (int i = 0; i < 128; ++i) {
+            if (i >= 'a' && i <= 'z') c[i] = static_cast<char>(i - 32);
+            else if (i < 32 || i > 126 || i == '?') c[i] = ' ';
+            else c[i] = static_cast<char>(i);
+        }
+    }
+};
+constexpr TabelaDobra kDobra;
+
+char Dobra(char c) { return kDobra.c[static_cast<unsigned char>(c) & 0x7F]; }
 
 bool Espaco(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 bool Continuacao(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-} // namespace
-
-bool Ascii(std::string_view texto)
+// A character of the Latin-1 range after upper-casing: the letter it folds to, or DEL, which
+// becomes a blank like any other character without a fold but is not trimmed away.
+char DobraLatin1(unsigned cp)
 {
-    for (char c : texto) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) cp -= 0x20;
+    if (cp >= 0xC0 && cp <= 0xC4) return 'A';
+    if (cp == 0xC7) return 'C';
+    if (cp >= 0xC8 && cp <= 0xCB) return 'E';
+    if (cp >= 0xCC && cp <= 0xCF) return 'I';
+    if (cp == 0xD1) return 'N';
+    if (cp >= 0xD2 && cp <= 0xD6) return 'O';
+    if (cp >= 0xD9 && cp <= 0xDC) return 'U';
+    return 0x7F;
+}
+
+// Text whose characters all lie in the Latin-1 range (names with accents), one byte per
+// character in `saida`; false for any other text.
+bool Latin1(std::string_view texto, char* saida, size_t capacidade, size_t& n)
+{
+    n = 0;
+    for (size_t i = 0; i < texto.size(); ++n) {
+        if (n == capacidade) return false;
+        const unsigned char c = static_cast<unsigned char>(texto[i]);
+        if (c < 0x80) {
+            saida[n] = static_cast<char>(c);
+            ++i;
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < texto.size() && Continuacao(texto[i + 1])) {
+            saida[n] = DobraLatin1(((c & 0x1Fu) << 6) | (static_cast<unsigned char>(texto[i + 1]) & 0x3Fu));
+            i += 2;
+        } else {
+            return false;
+        }
     }
     return true;
 }
 
-char* Registro::Posicao(int pos, int largura)
+} // namespace
+
+bool Ascii(std::string_view texto)
 {
-    if (pos < 1 || largura < 0 || static_cast<size_t>(pos - 1 + largura) > linha_.size())
-        throw std::logic_error("field " + std::to_string(pos) + "+" + std::to_string(largura) +
-                               " outside a record of " + std::to_string(linha_.size()));
-    return linha_.data() + (pos - 1);
+    // Eight bytes at a time: records are long and nearly always plain ASCII.
+    const char* p = texto.data();
+    size_t n = texto.size();
+    uint64_t alto = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t bloco;
+        std::memcpy(&bloco, p, 8);
+        alto |= bloco;
+    }
+    for (; n > 0; ++p, --n) alto |= static_cast<unsigned char>(*p);
+    return (alto & 0x8080808080808080ULL) == 0;
+}
+
+void Registro::ForaDoRegistro(int pos, int largura) const
+{
+    throw std::logic_error("field " + std::to_string(pos) + "+" + std::to_string(largura) + " outside a record of " +
+                           std::to_string(linha_.size()));
 }
 
 Registro& Registro::Campo(int pos, int largura, std::string_view texto, bool esquerda, char preenchimento)
 {
     char* destino = Posicao(pos, largura);
+    char latin1[512];
     if (!Ascii(texto)) {
-        const std::string campo = AjustarCampo(texto, largura, esquerda, preenchimento);
-        std::memcpy(destino, campo.data(), static_cast<size_t>(largura));
-        return *this;
+        size_t n;
+        if (!Latin1(texto, latin1, sizeof latin1, n)) {
+            const std::string campo = AjustarCampo(texto, largura, esquerda, preenchimento);
+            std::memcpy(destino, campo.data(), static_cast<size_t>(largura));
+            return *this;
+        }
+        texto = std::string_view(latin1, n);
     }
-    // The same rules as AjustarCampo, written in place for the common plain-ASCII text.
+    // The same rules as AjustarCampo, written in place for plain and Latin-1 text.
     const bool letraOuDigito = (preenchimento >= '0' && preenchimento <= '9') ||
                                (preenchimento >= 'A' && preenchimento <= 'Z') ||
                                (preenchimento >= 'a' && preenchimento <= 'z');
@@ -120,7 +175,7 @@ Registro& Registro::Numero(int pos, int largura, int64_t valor, std::string_view
     char* destino = Posicao(pos, largura);
     if (!Cabe(valor, largura))
         throw rtl::Exception(std::string(oque) + " não cabe no arquivo: " + std::to_string(valor) + " (" +
-                             std::to_string(largura) + " dígitos)" + contexto_);
+                             std::to_string(largura) + " dígitos)" + Contexto());
     Digitos(destino, valor, largura);
     return *this;
 }
@@ -132,7 +187,7 @@ Registro& Registro::Valor(int pos, int largura, rtl::Currency valor, std::string
     if (!Cabe(centavos, largura))
         throw rtl::Exception(std::string(oque) +
                              " não cabe no arquivo: " + rtl::FormatFloat("#,##0.00", valor.toDouble()) + " (" +
-                             std::to_string(largura) + " dígitos de centavos, sem sinal)" + contexto_);
+                             std::to_string(largura) + " dígitos de centavos, sem sinal)" + Contexto());
     Digitos(destino, centavos, largura);
     return *this;
 }
@@ -142,7 +197,7 @@ Registro& Registro::Data(int pos, int largura, rtl::TDateTime data)
     char* destino = Posicao(pos, largura);
     const rtl::DateParts d = rtl::DecodeDate(data);
     if (d.year < 0 || d.year > 9999)
-        throw rtl::Exception("Data fora do intervalo do arquivo: ano " + std::to_string(d.year) + contexto_);
+        throw rtl::Exception("Data fora do intervalo do arquivo: ano " + std::to_string(d.year) + Contexto());
     Digitos(destino, d.day, 2);
     Digitos(destino + 2, d.month, 2);
     if (largura == 6) Digitos(destino + 4, d.year % 100, 2);
@@ -170,7 +225,7 @@ LinhaRetorno::LinhaRetorno(std::string_view linha, int numero) : linha_(linha), 
     inicio_.push_back(static_cast<uint32_t>(linha.size()));
 }
 
-std::string_view LinhaRetorno::Trecho(int pos, int largura) const
+std::string_view LinhaRetorno::Campo(int pos, int largura) const
 {
     const size_t n = static_cast<size_t>(Tamanho());
     size_t a = pos < 1 ? 0 : static_cast<size_t>(pos - 1);
@@ -181,24 +236,24 @@ std::string_view LinhaRetorno::Trecho(int pos, int largura) const
     return linha_.substr(inicio_[a], inicio_[b] - inicio_[a]);
 }
 
-std::string LinhaRetorno::Aparado(int pos, int largura) const
+std::string_view LinhaRetorno::Aparado(int pos, int largura) const
 {
-    std::string_view s = Trecho(pos, largura);
+    std::string_view s = Campo(pos, largura);
     while (!s.empty() && Espaco(s.front())) s.remove_prefix(1);
     while (!s.empty() && Espaco(s.back())) s.remove_suffix(1);
-    return std::string(s);
+    return s;
 }
 
 void LinhaRetorno::Invalido(int pos, int largura) const
 {
     throw rtl::EConvertError("Campo inválido na linha " + std::to_string(numero_) + ", posições " +
                              std::to_string(pos) + " a " + std::to_string(pos + largura - 1) + ": \"" +
-                             std::string(Trecho(pos, largura)) + "\"");
+                             std::string(Campo(pos, largura)) + "\"");
 }
 
 int64_t LinhaRetorno::Inteiro(int pos, int largura) const
 {
-    std::string_view s = Trecho(pos, largura);
+    std::string_view s = Campo(pos, largura);
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     if (s.empty() || s.size() > 18) Invalido(pos, largura);
@@ -217,7 +272,7 @@ rtl::Currency LinhaRetorno::Centavos(int pos, int largura) const
 
 rtl::TDateTime LinhaRetorno::Data(int pos, int largura) const
 {
-    const std::string_view s = Trecho(pos, largura);
+    const std::string_view s = Campo(pos, largura);
     if (static_cast<int>(s.size()) != largura) Invalido(pos, largura);
     bool vazia = true, branco = false;
     for (char c : s) {

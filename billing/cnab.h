@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,16 +37,24 @@ public:
     // "hhmmss".
     Registro& Hora(int pos, rtl::TDateTime data);
 
-    // Appended to the messages of refused fields (which title the record belongs to).
-    void SetContexto(std::string contexto) { contexto_ = std::move(contexto); }
+    // Appended to the messages of refused fields (which title the record belongs to); asked
+    // only when a field is refused.
+    void SetContexto(std::function<std::string()> contexto) { contexto_ = std::move(contexto); }
 
     const std::string& str() const { return linha_; }
     std::string Take() { return std::move(linha_); }
 
 private:
-    char* Posicao(int pos, int largura);
+    char* Posicao(int pos, int largura)
+    {
+        if (pos < 1 || largura < 0 || static_cast<size_t>(pos - 1 + largura) > linha_.size()) [[unlikely]]
+            ForaDoRegistro(pos, largura);
+        return linha_.data() + (pos - 1);
+    }
+    [[noreturn]] void ForaDoRegistro(int pos, int largura) const;
+    std::string Contexto() const { return contexto_ ? contexto_() : std::string(); }
     std::string linha_;
-    std::string contexto_;
+    std::function<std::string()> contexto_;
 };
 
 // One line of a return file, read by 1-based character positions. A field that should hold a
@@ -59,12 +68,13 @@ public:
     // Length in characters.
     int Tamanho() const { return static_cast<int>(inicio_.empty() ? linha_.size() : inicio_.size() - 1); }
     // The characters as they stand; positions past the end are left out.
-    std::string Texto(int pos, int largura) const { return std::string(Trecho(pos, largura)); }
-    // As Texto, without leading and trailing blanks and control characters.
-    std::string Aparado(int pos, int largura) const;
+    std::string_view Campo(int pos, int largura) const;
+    std::string Texto(int pos, int largura) const { return std::string(Campo(pos, largura)); }
+    // As Campo, without leading and trailing blanks and control characters.
+    std::string_view Aparado(int pos, int largura) const;
     bool Igual(int pos, std::string_view esperado) const
     {
-        return Trecho(pos, static_cast<int>(esperado.size())) == esperado;
+        return Campo(pos, static_cast<int>(esperado.size())) == esperado;
     }
     // The field as a whole number; blanks around it are allowed, nothing else.
     int64_t Inteiro(int pos, int largura) const;
@@ -78,7 +88,6 @@ public:
     [[noreturn]] void Invalido(int pos, int largura) const;
 
 private:
-    std::string_view Trecho(int pos, int largura) const;
     std::string_view linha_;
     int numero_;
     std::vector<uint32_t> inicio_; // byte offset of each character, when the line is not ASCII

@@ -101,56 +101,87 @@ void SalvarArquivo(const rtl::TStringList& linhas, const std::string& caminho)
     arquivo.Concluir(caminho);
 }
 
-std::string LerBytes(const std::string& caminho)
-{
-    const int fd = open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) FalhaArquivo("abrir", caminho);
-    std::string bytes;
-    struct stat info;
-    if (fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<size_t>(info.st_size));
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int erro = errno;
-            close(fd);
-            errno = erro;
-            FalhaArquivo("ler", caminho);
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<size_t>(n));
+// The open file of a return, read block by block.
+class ArquivoLido {
+public:
+    explicit ArquivoLido(const std::string& caminho) : caminho_(caminho)
+    {
+        fd_ = open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) FalhaArquivo("abrir", caminho);
     }
-    close(fd);
-    return bytes;
-}
+    ~ArquivoLido() { close(fd_); }
+    ArquivoLido(const ArquivoLido&) = delete;
+    ArquivoLido& operator=(const ArquivoLido&) = delete;
+
+    // Appends up to `n` bytes to `destino`; 0 at the end of the file.
+    size_t Ler(std::string& destino, size_t n)
+    {
+        const size_t antes = destino.size();
+        destino.resize(antes + n);
+        for (;;) {
+            const ssize_t lidos = read(fd_, destino.data() + antes, n);
+            if (lidos >= 0) {
+                destino.resize(antes + static_cast<size_t>(lidos));
+                return static_cast<size_t>(lidos);
+            }
+            if (errno != EINTR) FalhaArquivo("ler", caminho_);
+        }
+    }
+
+private:
+    const std::string& caminho_;
+    int fd_;
+};
 
 // The lines of a text file: a byte-order mark says UTF-8 or UTF-16, otherwise Windows-1252;
 // a line ends with CR LF, LF or CR.
 rtl::TStringList CarregarArquivo(const std::string& caminho)
 {
-    const std::string bytes = LerBytes(caminho);
     rtl::TStringList linhas;
-    if (bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0) {
+    ArquivoLido arquivo(caminho);
+    constexpr size_t kBloco = 1 << 20;
+    std::string bloco;
+    bloco.reserve(2 * kBloco);
+    while (bloco.size() < 3 && arquivo.Ler(bloco, 3 - bloco.size()) > 0) {}
+    if (bloco.rfind("\xFF\xFE", 0) == 0 || bloco.rfind("\xFE\xFF", 0) == 0) {
         linhas.LoadFromFile(caminho); // UTF-16: rare enough for the general reader
         return linhas;
     }
-    std::string_view texto = bytes;
-    const bool utf8 = texto.substr(0, 3) == "\xEF\xBB\xBF";
-    if (utf8) texto.remove_prefix(3);
-    size_t i = 0;
-    while (i < texto.size()) {
-        size_t j = i;
-        bool ascii = true;
-        while (j < texto.size() && texto[j] != '\r' && texto[j] != '\n') {
-            if (static_cast<unsigned char>(texto[j]) >= 0x80) ascii = false;
-            ++j;
+    const bool utf8 = bloco.rfind("\xEF\xBB\xBF", 0) == 0;
+    size_t i = utf8 ? 3 : 0;
+    bool fim = false;
+    bool crPendente = false; // the block ended in CR: a LF opening the next one belongs to it
+    while (!fim) {
+        fim = arquivo.Ler(bloco, kBloco) == 0;
+        if (crPendente && i < bloco.size()) {
+            if (bloco[i] == '\n') ++i;
+            crPendente = false;
         }
-        const std::string_view linha = texto.substr(i, j - i);
-        linhas.Add(ascii || utf8 ? std::string(linha) : rtl::Cp1252ToUtf8(linha));
-        if (j == texto.size()) break;
-        i = j + 1;
-        if (texto[j] == '\r' && i < texto.size() && texto[i] == '\n') ++i;
+        while (i < bloco.size()) {
+            size_t j = i;
+            bool ascii = true;
+            while (j < bloco.size() && bloco[j] != '\r' && bloco[j] != '\n') {
+                if (static_cast<unsigned char>(bloco[j]) >= 0x80) ascii = false;
+                ++j;
+            }
+            if (j == bloco.size() && !fim) break; // the rest of the line is in the next block
+            const std::string_view linha(bloco.data() + i, j - i);
+            linhas.Add(ascii || utf8 ? std::string(linha) : rtl::Cp1252ToUtf8(linha));
+            if (j == bloco.size()) {
+                i = j;
+                break;
+            }
+            i = j + 1;
+            if (bloco[j] == '\r') {
+                if (i < bloco.size()) {
+                    if (bloco[i] == '\n') ++i;
+                } else {
+                    crPendente = true;
+                }
+            }
+        }
+        bloco.erase(0, i);
+        i = 0;
     }
     return linhas;
 }
@@ -189,12 +220,12 @@ bool TqvCobranca::LerRetorno()
         LayoutArquivo = laCNAB240;
         if (!header.Igual(143, "2"))
             throw rtl::Exception(NomeArquivo + " não é um arquivo de retorno de cobrança com layout CNAB240");
-        banco = header.Texto(1, 3);
+        banco = header.Campo(1, 3);
     } else if (header.Tamanho() == 400) {
         LayoutArquivo = laCNAB400;
         if (!header.Igual(1, "02RETORNO01COBRANCA"))
             throw rtl::Exception(NomeArquivo + " não é um arquivo de retorno de cobrança com layout CNAB400");
-        banco = header.Texto(77, 3);
+        banco = header.Campo(77, 3);
     } else {
         LayoutArquivo = laOutro;
         throw rtl::Exception(NomeArquivo + " não é um arquivo de retorno de cobrança com layout CNAB240 ou CNAB400");

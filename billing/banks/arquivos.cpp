@@ -1,6 +1,5 @@
 #include "arquivos.h"
 
-#include "billing/bankregistry.h"
 #include "rtl/errors.h"
 
 namespace billing::banks {
@@ -13,10 +12,10 @@ void ConferirQuantidade(const TqvCobranca& ACobranca, int maximo, std::string_vi
                              " títulos por arquivo; o lote tem " + std::to_string(ACobranca.Titulos.Count()));
 }
 
-void ConferirBanco(const TqvTitulo& ATitulo, const BancoArquivo& banco, const std::string& mensagem)
+bool DoBanco(const TqvTitulo& ATitulo, const BancoArquivo& banco)
 {
-    if (NormalizarCodigoBanco(ATitulo.Cedente.ContaBancaria.Banco.Codigo()) != banco.codigo)
-        throw rtl::Exception(mensagem);
+    // The account's code is kept normalised to three digits (or empty), as the lookup uses it.
+    return ATitulo.Cedente.ContaBancaria.Banco.Codigo() == banco.codigo;
 }
 
 std::string IdentificacaoTitulo(const TqvTitulo& ATitulo)
@@ -48,10 +47,13 @@ TTipoInscricao InscricaoLida(std::string_view codigo, std::string_view fisica, s
     return tiOutro;
 }
 
-std::string EnderecoSacado(const TqvTitulo& ATitulo)
+std::string_view EnderecoSacado(const TqvTitulo& ATitulo)
 {
+    // A scratch buffer reused from one record to the next; only the caller's field reads it.
+    thread_local std::string endereco;
     const TqvEndereco& e = ATitulo.Sacado.Endereco;
-    return e.Rua + " " + e.Numero + " " + e.Complemento;
+    endereco.assign(e.Rua).append(" ").append(e.Numero).append(" ").append(e.Complemento);
+    return endereco;
 }
 
 void CabecalhoRemessa400(cnab::Registro& r)
@@ -64,7 +66,7 @@ void DetalheComum400(cnab::Registro& r, const TqvTitulo& t, int indice)
     const TqvCedente& cedente = t.Cedente;
     const TqvContaBancaria& conta = cedente.ContaBancaria;
     const TqvPessoa& sacado = t.Sacado;
-    r.SetContexto(IdentificacaoTitulo(t));
+    r.SetContexto([&t] { return IdentificacaoTitulo(t); });
     r.Literal(1, "1")
         .Literal(2, CodigoInscricao(cedente.TipoInscricao))
         .Direita(4, 14, cedente.NumeroCPFCGC)
@@ -111,8 +113,8 @@ void LerRetorno400(TqvCobranca& ACobranca, const rtl::TStringList& Retorno, cons
         throw rtl::Exception(ACobranca.NomeArquivo + std::string(mensagemHeader));
     if (!header.Igual(77, banco.codigo))
         throw rtl::Exception("Este não é um retorno de cobrança do banco " + banco.codigo + " - " + banco.nome);
-    titulo.Cedente.Nome = header.Aparado(47, 30);
-    titulo.Cedente.ContaBancaria.Banco.SetCodigo(header.Texto(77, 3));
+    titulo.Cedente.Nome.assign(header.Aparado(47, 30));
+    titulo.Cedente.ContaBancaria.Banco.SetCodigo(header.Campo(77, 3));
     ACobranca.DataArquivo = header.Data(95, 6);
     ACobranca.NumeroArquivo = static_cast<int>(header.Inteiro(posNumeroArquivo, 5));
 

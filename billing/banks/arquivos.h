@@ -20,8 +20,8 @@ struct BancoArquivo {
 // than the numbering can count is refused before anything is written.
 void ConferirQuantidade(const TqvCobranca& ACobranca, int maximo, std::string_view layout);
 
-// Raised when a title of another bank is in the batch.
-void ConferirBanco(const TqvTitulo& ATitulo, const BancoArquivo& banco, const std::string& mensagem);
+// Whether the title's account is of the bank (a title of another bank is refused).
+bool DoBanco(const TqvTitulo& ATitulo, const BancoArquivo& banco);
 
 // " - Nosso número: %s / Seu número: %s": names the title in a message.
 std::string IdentificacaoTitulo(const TqvTitulo& ATitulo);
@@ -32,8 +32,8 @@ std::string CodigoInscricao(TTipoInscricao tipo);
 // Reads "1"/"01" as an individual, "2"/"02" as a company, anything else as other.
 TTipoInscricao InscricaoLida(std::string_view codigo, std::string_view fisica, std::string_view juridica);
 
-// The payer's street, number and complement in one text.
-std::string EnderecoSacado(const TqvTitulo& ATitulo);
+// The payer's street, number and complement in one text (valid until the next call).
+std::string_view EnderecoSacado(const TqvTitulo& ATitulo);
 
 // CNAB400 remittance: header positions 1-26 and 395-400, the trailer, and the detail fields
 // that every CNAB400 writer places alike (the payer block at 219-234 and 275-351, dates,

@@ -157,7 +157,7 @@ std::string SegmentoP(const TqvTitulo& t, int i, const std::string& ocorrencia)
 {
     const TqvContaBancaria& conta = t.Cedente.ContaBancaria;
     cnab::Registro r(240);
-    r.SetContexto(IdentificacaoTitulo(t));
+    r.SetContexto([&t] { return IdentificacaoTitulo(t); });
     r.Literal(1, "10400013")
         .Numero(9, 5, 2 * static_cast<int64_t>(i) + 1, "Número do registro")
         .Literal(14, "P")
@@ -229,7 +229,7 @@ bool GerarRemessaCNAB240(TqvCobranca& ACobranca, rtl::TStringList& Remessa)
     const TqvCedente& cedente = primeiro.Cedente;
     const TqvContaBancaria& conta = cedente.ContaBancaria;
     const std::string inscricao = Inscricao240(cedente.TipoInscricao, "3");
-    ConferirBanco(primeiro, kCaixa, outroBanco(primeiro));
+    if (!DoBanco(primeiro, kCaixa)) throw rtl::Exception(outroBanco(primeiro));
     const std::string dv = DigitoAgenciaConta(conta);
 
     cnab::Registro arquivo(240);
@@ -263,7 +263,7 @@ bool GerarRemessaCNAB240(TqvCobranca& ACobranca, rtl::TStringList& Remessa)
     const int titulos = ACobranca.Titulos.Count();
     for (int i = 0; i < titulos; ++i) {
         const TqvTitulo& t = ACobranca.Titulos[i];
-        ConferirBanco(t, kCaixa, outroBanco(t));
+        if (!DoBanco(t, kCaixa)) throw rtl::Exception(outroBanco(t));
         const std::string ocorrencia = Ocorrencia240(t);
         Remessa.Add(SegmentoP(t, i, ocorrencia));
         Remessa.Add(SegmentoQ(t, i, ocorrencia));
@@ -356,15 +356,15 @@ bool LerRetornoCNAB240(TqvCobranca& ACobranca, rtl::TStringList& Retorno)
     // What the file header gives every title.
     TqvCedente& cedente = titulo.Cedente;
     TqvContaBancaria& conta = cedente.ContaBancaria;
-    conta.Banco.SetCodigo(header.Texto(1, 3));
-    cedente.TipoInscricao = InscricaoLida(header.Texto(18, 1), "1", "2");
-    cedente.NumeroCPFCGC = header.Texto(19, 14);
-    cedente.CodigoCedente = header.Texto(33, 16);
-    conta.CodigoAgencia = header.Texto(53, 5);
-    conta.DigitoAgencia = header.Texto(58, 1);
-    conta.NumeroConta = header.Texto(59, 12);
-    conta.DigitoConta = header.Texto(71, 1);
-    cedente.Nome = header.Aparado(73, 30);
+    conta.Banco.SetCodigo(header.Campo(1, 3));
+    cedente.TipoInscricao = InscricaoLida(header.Campo(18, 1), "1", "2");
+    cedente.NumeroCPFCGC.assign(header.Campo(19, 14));
+    cedente.CodigoCedente.assign(header.Campo(33, 16));
+    conta.CodigoAgencia.assign(header.Campo(53, 5));
+    conta.DigitoAgencia.assign(header.Campo(58, 1));
+    conta.NumeroConta.assign(header.Campo(59, 12));
+    conta.DigitoConta.assign(header.Campo(71, 1));
+    cedente.Nome.assign(header.Aparado(73, 30));
 
     const cnab::LinhaRetorno lote(Retorno.Count() > 1 ? std::string_view(Retorno[1]) : std::string_view(), 2);
     if (!lote.Igual(9, "T01")) throw rtl::Exception("Este não é um lote de retorno de cobrança");
@@ -385,15 +385,15 @@ bool LerRetornoCNAB240(TqvCobranca& ACobranca, rtl::TStringList& Retorno)
         }
         ConferirTamanho(t, 240);
         titulo.TipoOcorrencia = OcorrenciaRetorno240(t.Inteiro(16, 2));
-        titulo.NossoNumero = t.Texto(47, 10);
-        titulo.SeuNumero = t.Texto(59, 11);
+        titulo.NossoNumero.assign(t.Campo(47, 10));
+        titulo.SeuNumero.assign(t.Campo(59, 11));
         titulo.DataVencimento = t.Data(74, 8);
         titulo.ValorDocumento = t.Centavos(82, 15);
-        titulo.Sacado.TipoInscricao = InscricaoLida(t.Texto(133, 1), "1", "2");
-        titulo.Sacado.NumeroCPFCGC = t.Texto(134, 15);
-        titulo.Sacado.Nome = t.Aparado(149, 40);
+        titulo.Sacado.TipoInscricao = InscricaoLida(t.Campo(133, 1), "1", "2");
+        titulo.Sacado.NumeroCPFCGC.assign(t.Campo(134, 15));
+        titulo.Sacado.Nome.assign(t.Aparado(149, 40));
         titulo.ValorDespesaCobranca = t.Centavos(199, 15);
-        titulo.MotivoRejeicaoComando = t.Texto(214, 10);
+        titulo.MotivoRejeicaoComando.assign(t.Campo(214, 10));
         titulo.ValorMoraJuros = titulo.ValorDesconto = titulo.ValorAbatimento = titulo.ValorIOF =
             titulo.ValorOutrasDespesas = titulo.ValorOutrosCreditos = rtl::Currency();
         titulo.DataCredito = 0;
@@ -463,7 +463,7 @@ bool GerarRemessaCNAB400(TqvCobranca& ACobranca, rtl::TStringList& Remessa)
     const std::string outroBanco = "Titulo não pertence ao banco " + kCaixa.codigo + " - " + kCaixa.nome;
     for (int i = 0; i < ACobranca.Titulos.Count(); ++i) {
         const TqvTitulo& t = ACobranca.Titulos[i];
-        ConferirBanco(t, kCaixa, outroBanco);
+        if (!DoBanco(t, kCaixa)) throw rtl::Exception(outroBanco);
         // Every detail of this layout is a registration: any other instruction would reach
         // the bank as a new title.
         if (t.TipoOcorrencia != toRemessaRegistrar)
@@ -540,16 +540,16 @@ bool LerRetornoCNAB400(TqvCobranca& ACobranca, rtl::TStringList& Retorno)
                   [](const cnab::LinhaRetorno& l, TqvTitulo& t) {
                       TqvCedente& cedente = t.Cedente;
                       TqvContaBancaria& conta = cedente.ContaBancaria;
-                      cedente.TipoInscricao = InscricaoLida(l.Texto(2, 2), "01", "02");
-                      cedente.NumeroCPFCGC = l.Texto(4, 14);
-                      conta.CodigoAgencia = l.Texto(18, 4);
-                      conta.NumeroConta = l.Texto(22, 11);
-                      conta.DigitoConta = l.Texto(33, 1);
-                      t.SeuNumero = l.Texto(38, 25);
-                      t.NossoNumero = l.Texto(63, 10);
+                      cedente.TipoInscricao = InscricaoLida(l.Campo(2, 2), "01", "02");
+                      cedente.NumeroCPFCGC.assign(l.Campo(4, 14));
+                      conta.CodigoAgencia.assign(l.Campo(18, 4));
+                      conta.NumeroConta.assign(l.Campo(22, 11));
+                      conta.DigitoConta.assign(l.Campo(33, 1));
+                      t.SeuNumero.assign(l.Campo(38, 25));
+                      t.NossoNumero.assign(l.Campo(63, 10));
                       t.TipoOcorrencia = OcorrenciaRetorno400(l.Inteiro(80, 3));
-                      t.MotivoRejeicaoComando = l.Texto(80, 3);
-                      t.Carteira = l.Texto(107, 2);
+                      t.MotivoRejeicaoComando.assign(l.Campo(80, 3));
+                      t.Carteira.assign(l.Campo(107, 2));
                       t.ValorDocumento = l.Centavos(153, 13);
                       t.ValorDespesaCobranca = l.Centavos(176, 13);
                       t.ValorIOF = l.Centavos(215, 13);
@@ -558,7 +558,7 @@ bool LerRetornoCNAB400(TqvCobranca& ACobranca, rtl::TStringList& Retorno)
                       t.ValorMoraJuros = l.Centavos(267, 13);
                       t.ValorOutrosCreditos = l.Centavos(280, 13);
                       t.DataCredito = l.Data(294, 6);
-                      t.Sacado.Nome = l.Texto(325, 30);
+                      t.Sacado.Nome.assign(l.Campo(325, 30));
                   });
     return leitura.Concluir();
 }

@@ -206,7 +206,7 @@ bool GerarRemessaCnab400(const BancoArquivo& banco, TqvCobranca& ACobranca, rtl:
     const std::string outroBanco = "Titulo não pertence ao banco " + banco.codigo + " - " + banco.nome;
     for (int i = 0; i < ACobranca.Titulos.Count(); ++i) {
         const TqvTitulo& t = ACobranca.Titulos[i];
-        ConferirBanco(t, banco, outroBanco);
+        if (!DoBanco(t, banco)) throw rtl::Exception(outroBanco);
         Remessa.Add(Detalhe(t, i));
     }
     Remessa.Add(TrailerRemessa400(ACobranca.Titulos.Count()));
@@ -220,16 +220,16 @@ bool LerRetornoCnab400(const BancoArquivo& banco, TqvCobranca& ACobranca, rtl::T
                   [](const cnab::LinhaRetorno& l, TqvTitulo& t) {
                       TqvCedente& cedente = t.Cedente;
                       TqvContaBancaria& conta = cedente.ContaBancaria;
-                      cedente.TipoInscricao = InscricaoLida(l.Texto(2, 2), "01", "02");
-                      cedente.NumeroCPFCGC = l.Texto(4, 14);
-                      conta.CodigoAgencia = l.Texto(18, 4);
-                      conta.NumeroConta = l.Texto(24, 5);
+                      cedente.TipoInscricao = InscricaoLida(l.Campo(2, 2), "01", "02");
+                      cedente.NumeroCPFCGC.assign(l.Campo(4, 14));
+                      conta.CodigoAgencia.assign(l.Campo(18, 4));
+                      conta.NumeroConta.assign(l.Campo(24, 5));
                       cedente.CodigoCedente = conta.NumeroConta;
-                      conta.DigitoConta = l.Texto(29, 1);
+                      conta.DigitoConta.assign(l.Campo(29, 1));
                       cedente.DigitoCodigoCedente = conta.DigitoConta;
-                      t.SeuNumero = l.Texto(38, 25);
-                      t.NossoNumero = l.Texto(63, 8);
-                      t.Carteira = l.Texto(83, 3);
+                      t.SeuNumero.assign(l.Campo(38, 25));
+                      t.NossoNumero.assign(l.Campo(63, 8));
+                      t.Carteira.assign(l.Campo(83, 3));
                       t.TipoOcorrencia = OcorrenciaRetorno(l.Inteiro(109, 2));
                       t.ValorDocumento = l.Centavos(153, 13);
                       t.EspecieDocumento = l.Aparado(174, 2).empty() ? edOutros : EspecieRetorno(l.Inteiro(174, 2));
@@ -240,7 +240,7 @@ bool LerRetornoCnab400(const BancoArquivo& banco, TqvCobranca& ACobranca, rtl::T
                       t.ValorMoraJuros = l.Centavos(267, 13);
                       t.ValorOutrosCreditos = l.Centavos(280, 13);
                       t.DataCredito = l.Data(296, 6);
-                      t.Sacado.Nome = l.Texto(325, 30);
+                      t.Sacado.Nome.assign(l.Campo(325, 30));
                       t.Sacado.TipoInscricao = tiOutro;
                   });
     return leitura.Concluir();

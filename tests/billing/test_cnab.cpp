@@ -35,6 +35,13 @@ TEST(CnabRecord, FieldsAreWhatAjustarCampoMakesOfTheText)
         {"1234567890", 4, true, '0'},
         {std::string("a\x7f") + "b", 3, true, ' '},
         {"x", 0, true, ' '},
+        {"àáâãäåæçèéêëìíîïðñòóôõö÷øùúûüýþÿ", 40, true, ' '},
+        {"ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖ×ØÙÚÛÜÝÞß", 40, false, '0'},
+        {"\u00a0nbsp\u00a0 ¿µ¡ © \u0085", 14, false, '0'},
+        {"Ωmega € Ÿ", 10, true, ' '},
+        {"\xC3 \xE9t\xC3\xA9", 6, true, ' '},
+        {std::string(600, 'a') + "é", 8, false, '0'},
+        {"José da Silva", 10, false, '0'},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.texto);
@@ -47,7 +54,7 @@ TEST(CnabRecord, FieldsAreWhatAjustarCampoMakesOfTheText)
 TEST(CnabRecord, NumbersAmountsAndDatesFillTheirFieldOrAreRefused)
 {
     Registro r(39);
-    r.SetContexto(" - Nosso número: 12 / Seu número: A");
+    r.SetContexto([] { return std::string(" - Nosso número: 12 / Seu número: A"); });
     r.Numero(1, 6, 42, "Número do registro")
         .Valor(7, 13, rtl::Currency::fromRaw(12345600), "Valor do documento")
         .Data(20, 6, rtl::EncodeDate(2024, 3, 5))

@@ -156,12 +156,21 @@ TEST(Retorno, RecognisesTheLayoutAndHandsTheLinesToTheBank)
     };
     const std::string l240 = Primeira240("998");
     const std::string l400 = Primeira400("998");
+    const std::string longa = std::string((3 + (1 << 20)) - 402 - 1, 'x');
     const Caso casos[] = {
         {"CNAB240, CR LF", l240 + "\r\nb\r\nc\r\n", laCNAB240, {l240, "b", "c"}},
         {"CNAB400, LF and CR", l400 + "\nb\rc", laCNAB400, {l400, "b", "c"}},
         {"empty lines count", l400 + "\r\n\r\n\n\rx", laCNAB400, {l400, "", "", "", "x"}},
         {"Windows-1252", l400 + "\r\n\xC9\x80\r\nc", laCNAB400, {l400, "É€", "c"}},
         {"UTF-8 with its mark", "\xEF\xBB\xBF" + l400 + "\r\nÉ€\r\nc", laCNAB400, {l400, "É€", "c"}},
+        // The file is read in blocks of 1 MiB after its first three bytes: this CR is the last
+        // byte of the first block and its LF the first of the next.
+        {"CR LF across blocks", l400 + "\r\n" + longa + "\r\nc", laCNAB400, {l400, longa, "c"}},
+        {"CR alone at the end of a block", l400 + "\r\n" + longa + "\rd\r\nc", laCNAB400, {l400, longa, "d", "c"}},
+        {"CR at the end of the file",
+         l400 + "\r\nb\r\n" + longa.substr(3) + "\r",
+         laCNAB400,
+         {l400, "b", longa.substr(3)}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
