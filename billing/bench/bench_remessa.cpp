@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
@@ -145,45 +146,52 @@ int main()
         {"104 CNAB400", "104", laCNAB400, 500000},
         {"104 CNAB240", "104", laCNAB240, 40000},
     };
+    // The first pass runs on memory the process has not touched yet, which costs a page fault
+    // per 4 KiB on top of the work (titles take 4.5 KB each). Freed memory stays with the
+    // process, so the second pass reuses it and shows the work alone.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
     int falhas = 0;
-    for (const Layout& l : layouts) {
-        double escrita = 0, leitura = 0;
-        uintmax_t bytesEscritos = 0, bytesLidos = 0;
-        long lidos = 0;
-        for (int primeiro = 0; primeiro < kTitulos; primeiro += l.porArquivo) {
-            const int n = std::min(l.porArquivo, kTitulos - primeiro);
-            {
-                TqvCobranca lote;
-                Lote(lote, l, primeiro, n);
-                lote.NomeArquivo = (pasta / "remessa.rem").string();
-                const auto inicio = Relogio::now();
-                if (!lote.GerarRemessa()) ++falhas;
-                escrita += Segundos(inicio);
-                bytesEscritos += std::filesystem::file_size(lote.NomeArquivo);
-            }
-            {
-                TqvCobranca lote;
-                lote.NomeArquivo = (pasta / "retorno.ret").string();
+    for (int passada = 1; passada <= 2; ++passada)
+        for (const Layout& l : layouts) {
+            double escrita = 0, leitura = 0;
+            uintmax_t bytesEscritos = 0, bytesLidos = 0;
+            long lidos = 0;
+            for (int primeiro = 0; primeiro < kTitulos; primeiro += l.porArquivo) {
+                const int n = std::min(l.porArquivo, kTitulos - primeiro);
                 {
-                    const std::string texto = Retorno(l, primeiro, n);
-                    FILE* f = std::fopen(lote.NomeArquivo.c_str(), "wb");
-                    if (!f || std::fwrite(texto.data(), 1, texto.size(), f) != texto.size()) return 1;
-                    std::fclose(f);
+                    TqvCobranca lote;
+                    Lote(lote, l, primeiro, n);
+                    lote.NomeArquivo = (pasta / "remessa.rem").string();
+                    const auto inicio = Relogio::now();
+                    if (!lote.GerarRemessa()) ++falhas;
+                    escrita += Segundos(inicio);
+                    bytesEscritos += std::filesystem::file_size(lote.NomeArquivo);
                 }
-                const auto inicio = Relogio::now();
-                if (!lote.LerRetorno()) ++falhas;
-                leitura += Segundos(inicio);
-                bytesLidos += std::filesystem::file_size(lote.NomeArquivo);
-                lidos += lote.Titulos.Count();
+                {
+                    TqvCobranca lote;
+                    lote.NomeArquivo = (pasta / "retorno.ret").string();
+                    {
+                        const std::string texto = Retorno(l, primeiro, n);
+                        FILE* f = std::fopen(lote.NomeArquivo.c_str(), "wb");
+                        if (!f || std::fwrite(texto.data(), 1, texto.size(), f) != texto.size()) return 1;
+                        std::fclose(f);
+                    }
+                    const auto inicio = Relogio::now();
+                    if (!lote.LerRetorno()) ++falhas;
+                    leitura += Segundos(inicio);
+                    bytesLidos += std::filesystem::file_size(lote.NomeArquivo);
+                    lidos += lote.Titulos.Count();
+                }
             }
+            if (lidos != kTitulos) ++falhas;
+            std::printf(
+                "pass %d, %s: %d titles in %d files; write %.1f MB in %.2f s = %.0f MB/s; read %.1f MB in %.2f s = "
+                "%.0f MB/s\n",
+                passada, l.nome, kTitulos, (kTitulos + l.porArquivo - 1) / l.porArquivo, bytesEscritos / 1e6, escrita,
+                bytesEscritos / 1e6 / escrita, bytesLidos / 1e6, leitura, bytesLidos / 1e6 / leitura);
+            std::fflush(stdout);
         }
-        if (lidos != kTitulos) ++falhas;
-        std::printf("%s: %d titles in %d files; write %.1f MB in %.2f s = %.0f MB/s; read %.1f MB in %.2f s = "
-                    "%.0f MB/s\n",
-                    l.nome, kTitulos, (kTitulos + l.porArquivo - 1) / l.porArquivo, bytesEscritos / 1e6, escrita,
-                    bytesEscritos / 1e6 / escrita, bytesLidos / 1e6, leitura, bytesLidos / 1e6 / leitura);
-        std::fflush(stdout);
-    }
     std::filesystem::remove_all(pasta);
     return falhas == 0 ? 0 : 1;
 }
