@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,17 +25,24 @@ const char kSemProcessamento[] = "Processamento de arquivos remessa / retorno pa
     throw rtl::Exception("Não foi possível " + acao + " o arquivo " + caminho + ": " + std::strerror(errno));
 }
 
-// A temporary file beside the final one; removed unless it was renamed into place.
+// A temporary file beside the final one; removed unless it was renamed into place. Messages
+// name the file as the caller gave it.
 class ArquivoTemporario {
 public:
-    explicit ArquivoTemporario(const std::string& destino) : nome_(destino + ".XXXXXX")
+    explicit ArquivoTemporario(const std::string& nome) : nome_(nome)
     {
-        fd_ = mkstemp(nome_.data());
-        if (fd_ < 0) FalhaArquivo("criar", destino);
+        // A link is followed: the file it points at is the one replaced, as writing through
+        // the link would.
+        std::error_code erro;
+        const std::filesystem::path alvo = std::filesystem::canonical(nome, erro);
+        destino_ = erro ? nome : alvo.string();
+        temporario_ = destino_ + ".XXXXXX";
+        fd_ = mkstemp(temporario_.data());
+        if (fd_ < 0) FalhaArquivo("criar", nome_);
         // mkstemp makes the file private; give it the mode the final file would have had.
         struct stat atual;
         mode_t modo;
-        if (stat(destino.c_str(), &atual) == 0) {
+        if (stat(destino_.c_str(), &atual) == 0) {
             modo = atual.st_mode & 07777;
         } else {
             const mode_t mascara = umask(0);
@@ -46,36 +54,38 @@ public:
     ~ArquivoTemporario()
     {
         if (fd_ >= 0) close(fd_);
-        if (!renomeado_) unlink(nome_.c_str());
+        if (!renomeado_) unlink(temporario_.c_str());
     }
     ArquivoTemporario(const ArquivoTemporario&) = delete;
     ArquivoTemporario& operator=(const ArquivoTemporario&) = delete;
 
-    void Escrever(std::string_view dados, const std::string& destino)
+    void Escrever(std::string_view dados)
     {
         while (!dados.empty()) {
             const ssize_t n = write(fd_, dados.data(), dados.size());
             if (n < 0) {
                 if (errno == EINTR) continue;
-                FalhaArquivo("gravar", destino);
+                FalhaArquivo("gravar", nome_);
             }
             dados.remove_prefix(static_cast<size_t>(n));
         }
     }
 
-    // Flushes the content to disk and puts the file in place of `destino`.
-    void Concluir(const std::string& destino)
+    // Flushes the content to disk and puts the file in place of the final one.
+    void Concluir()
     {
-        if (fsync(fd_) != 0) FalhaArquivo("gravar", destino);
+        if (fsync(fd_) != 0) FalhaArquivo("gravar", nome_);
         const int fd = fd_;
         fd_ = -1;
-        if (close(fd) != 0) FalhaArquivo("gravar", destino);
-        if (rename(nome_.c_str(), destino.c_str()) != 0) FalhaArquivo("gravar", destino);
+        if (close(fd) != 0) FalhaArquivo("gravar", nome_);
+        if (rename(temporario_.c_str(), destino_.c_str()) != 0) FalhaArquivo("gravar", nome_);
         renomeado_ = true;
     }
 
 private:
-    std::string nome_;
+    const std::string& nome_;
+    std::string destino_;
+    std::string temporario_;
     int fd_ = -1;
     bool renomeado_ = false;
 };
@@ -93,12 +103,12 @@ void SalvarArquivo(const rtl::TStringList& linhas, const std::string& caminho)
         else bloco += rtl::Utf8ToCp1252(linha);
         bloco += "\r\n";
         if (bloco.size() >= kBloco) {
-            arquivo.Escrever(bloco, caminho);
+            arquivo.Escrever(bloco);
             bloco.clear();
         }
     }
-    arquivo.Escrever(bloco, caminho);
-    arquivo.Concluir(caminho);
+    arquivo.Escrever(bloco);
+    arquivo.Concluir();
 }
 
 // The open file of a return, read block by block.

@@ -118,6 +118,13 @@ void LerRetorno400(TqvCobranca& ACobranca, const rtl::TStringList& Retorno, cons
     ACobranca.DataArquivo = header.Data(95, 6);
     ACobranca.NumeroArquivo = static_cast<int>(header.Inteiro(posNumeroArquivo, 5));
 
+    // A detail where the trailer should be: the file was cut short, and its last title would
+    // be passed over without a word.
+    const std::string& ultima = Retorno[Retorno.Count() - 1];
+    if (Retorno.Count() > 1 && !ultima.empty() && ultima[0] == '1')
+        throw rtl::Exception("O retorno termina sem o registro trailer: a linha " + std::to_string(Retorno.Count()) +
+                             " é um registro de detalhe");
+
     for (size_t i = 1; i + 1 < Retorno.Count(); ++i) {
         const std::string& texto = Retorno[i];
         if (texto.empty() || texto[0] != '1') continue;

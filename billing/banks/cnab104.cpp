@@ -1,5 +1,7 @@
 #include "cnab104.h"
 
+#include <algorithm>
+
 #include "billing/routines.h"
 #include "rtl/errors.h"
 
@@ -374,6 +376,13 @@ bool LerRetornoCNAB240(TqvCobranca& ACobranca, rtl::TStringList& Retorno)
     // Segments lie between the batch header and the two trailers. Each T starts a title of its
     // own; the U that follows it completes that title and no other.
     const size_t fim = Retorno.Count() - 2;
+    // A segment where a trailer should be: the file was cut short.
+    for (size_t k = std::max<size_t>(fim, 2); k < Retorno.Count(); ++k) {
+        const cnab::LinhaRetorno l(Retorno[k], static_cast<int>(k) + 1);
+        if (l.Igual(14, "T") || l.Igual(14, "U"))
+            throw rtl::Exception("O retorno termina sem os registros trailer: a linha " + std::to_string(k + 1) +
+                                 " é um segmento " + std::string(l.Campo(14, 1)));
+    }
     size_t i = 2;
     while (i < fim) {
         const cnab::LinhaRetorno t(Retorno[i], static_cast<int>(i) + 1);

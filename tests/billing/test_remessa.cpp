@@ -71,6 +71,14 @@ TEST(Remessa, WritesTheBanksLinesInWindows1252WithCrLf)
     lote.TipoMovimento = tmRemessaTeste;
     EXPECT_TRUE(lote.GerarRemessa());
     EXPECT_EQ(visto, tmRemessaTeste);
+
+    // Through a link, the file it points at is replaced and the link stays.
+    lote.NomeArquivo = pasta.Arquivo("link.rem");
+    std::filesystem::create_symlink("remessa.rem", lote.NomeArquivo);
+    GravarArquivo(pasta.Arquivo("remessa.rem"), "anterior");
+    EXPECT_TRUE(lote.GerarRemessa());
+    EXPECT_TRUE(std::filesystem::is_symlink(lote.NomeArquivo));
+    EXPECT_EQ(LerArquivo(pasta.Arquivo("remessa.rem")), "A\xC7\xC3O\r\n\r\nfim\r\n");
 }
 
 TEST(Remessa, FailuresLeaveTheFileAsItWas)
