@@ -79,6 +79,7 @@ struct Request {
     TlsSettings tls;
     bool followRedirects = true;
     int maxRedirects = 10;
+    size_t maxResponseBytes = 0; // a larger (decoded) answer body stops the call with an error; 0: no limit
 };
 
 struct Response {
