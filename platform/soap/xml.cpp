@@ -942,6 +942,9 @@ std::string WriteElement(const std::string& ns, const std::string& name, const T
     return serialize([&](QXmlStreamWriter& w) {
         w.writeStartDocument();
         XmlValueWriter vw(w, encoding);
+        w.writeNamespace(QLatin1String(ns::XSI), QStringLiteral("xsi"));
+        w.writeNamespace(QLatin1String(ns::XSD), QStringLiteral("xsd"));
+        vw.declared(ns::XSD, "xsd");
         const TypeRef type{Kind::Contract, &obj.Type()};
         vw.element(ns, name, type, In(&obj), 0);
         w.writeEndDocument();

@@ -592,7 +592,7 @@ const std::set<std::string> kReserved = {
     "unix", "linux", "major", "minor",
     // names of the base classes' own members
     "Info", "Type", "Slot", "SlotCount", "Specified", "SetSpecified", "Get", "Set", "GetObject", "SetObject",
-    "GetArray", "SetArray", "Bind", "RIO"};
+    "GetArray", "SetArray", "Bind", "RIO", "info", "soap", "std", "rtl"};
 
 std::string ident(const std::string& name) { return kReserved.count(name) ? name + "_" : name; }
 
@@ -607,7 +607,8 @@ std::string quote(const std::string& s)
 }
 
 // The C++ name of a declared type as seen from unit u.
-std::string cppName(const Unit& u, const TypeDecl& t) { return t.unit == &u ? t.name : t.unit->name + "::" + t.name; }
+// Always fully qualified: a member may share its name with its type (Banco of type Banco).
+std::string cppName(const Unit&, const TypeDecl& t) { return "::" + t.unit->name + "::" + t.name; }
 std::string infoName(const Unit& u, const TypeDecl& t)
 {
     return t.unit == &u ? "info::" + t.name : t.unit->name + "::info::" + t.name;
