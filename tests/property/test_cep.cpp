@@ -299,9 +299,9 @@ TEST_F(Cep, AFailedSearchReachesTheErrorHandlerAndTheDialogStaysOpen)
 {
     stub.Answer(soaptest::Reply{500, ""});
     bool aberto = false;
+    desk->OnModal([&](ui::Form&) { cep->B_Localiza->Click(); }, "F_CEP");
     desk->OnModal(
         [&](ui::Form&) {
-            cep->B_Localiza->Click();
             aberto = cep->ModalResult() == ui::mrNone;
             cep->B_Cancela->Click();
         },
