@@ -34,9 +34,9 @@ int main()
     for (int i = 0; i < kRecords; ++i) {
         auto r = std::make_unique<Registro>();
         r->SetCodigo(i);
-        r->SetDescricao("Carga de bovinos para abate número " + std::to_string(i));
+        r->SetDescricao("Bovinos para abate, lote " + std::to_string(i));
         r->SetEmitente("Frigorífico Vale - " + std::to_string(i % 40));
-        r->SetDestinatario("Distribuidora de Carnes São João S.A.");
+        r->SetDestinatario("Carnes São João S.A.");
         r->SetCidade("Cuiabá");
         r->SetUF("MT");
         (void)r->SetPeso(std::make_unique<soap::TXSDecimal>(std::to_string(12000 + i) + ".375"));
