@@ -13,13 +13,24 @@ const BancoArquivo kCaixa{"104", "Caixa Econ. Federal"};
 
 // ---- CNAB240 ----
 
-// The check digit of the beneficiary's agency and account.
-std::string DigitoAgenciaConta(const TqvContaBancaria& conta)
-{
-    return DigitoModulo11(
-        AjustarCampo(conta.CodigoAgencia, 5, false, '0') + AjustarCampo(conta.NumeroConta, 12, false, '0'), 9);
-}
+// The check digit of the beneficiary's agency and account; a file has one account, so the
+// digit is worked out again only when the account changes.
+class DigitoAgenciaConta {
+public:
+    const std::string& operator()(const TqvContaBancaria& conta)
+    {
+        if (dv_.empty() || conta.CodigoAgencia != agencia_ || conta.NumeroConta != numero_) {
+            dv_ = DigitoModulo11(
+                AjustarCampo(conta.CodigoAgencia, 5, false, '0') + AjustarCampo(conta.NumeroConta, 12, false, '0'), 9);
+            agencia_ = conta.CodigoAgencia;
+            numero_ = conta.NumeroConta;
+        }
+        return dv_;
+    }
 
+private:
+    std::string agencia_, numero_, dv_;
+};
 // Agency, its digit, account, its digit and the check digit of both: 20 positions from `pos`.
 void Conta240(cnab::Registro& r, int pos, const TqvContaBancaria& conta, const std::string& dv)
 {
@@ -155,7 +166,7 @@ void Prazo(cnab::Registro& r, int pos, int largura, const TqvTitulo& t, rtl::TDa
     r.Literal(pos, codigo).Numero(pos + 1, largura, DiasApos(t.DataVencimento, data), oque);
 }
 
-std::string SegmentoP(const TqvTitulo& t, int i, const std::string& ocorrencia)
+std::string SegmentoP(const TqvTitulo& t, int i, const std::string& ocorrencia, DigitoAgenciaConta& digito)
 {
     const TqvContaBancaria& conta = t.Cedente.ContaBancaria;
     cnab::Registro r(240);
@@ -164,7 +175,7 @@ std::string SegmentoP(const TqvTitulo& t, int i, const std::string& ocorrencia)
         .Numero(9, 5, 2 * static_cast<int64_t>(i) + 1, "Número do registro")
         .Literal(14, "P")
         .Literal(16, ocorrencia);
-    Conta240(r, 18, conta, DigitoAgenciaConta(conta));
+    Conta240(r, 18, conta, digito(conta));
     r.Direita(47, 11, t.NossoNumero)
         .Literal(58, "111")
         .Literal(61, Emissao240(t.EmissaoBoleto))
@@ -232,7 +243,8 @@ bool GerarRemessaCNAB240(TqvCobranca& ACobranca, rtl::TStringList& Remessa)
     const TqvContaBancaria& conta = cedente.ContaBancaria;
     const std::string inscricao = Inscricao240(cedente.TipoInscricao, "3");
     if (!DoBanco(primeiro, kCaixa)) throw rtl::Exception(outroBanco(primeiro));
-    const std::string dv = DigitoAgenciaConta(conta);
+    DigitoAgenciaConta digito;
+    const std::string dv = digito(conta);
 
     cnab::Registro arquivo(240);
     arquivo.Literal(1, "10400000")
@@ -267,7 +279,7 @@ bool GerarRemessaCNAB240(TqvCobranca& ACobranca, rtl::TStringList& Remessa)
         const TqvTitulo& t = ACobranca.Titulos[i];
         if (!DoBanco(t, kCaixa)) throw rtl::Exception(outroBanco(t));
         const std::string ocorrencia = Ocorrencia240(t);
-        Remessa.Add(SegmentoP(t, i, ocorrencia));
+        Remessa.Add(SegmentoP(t, i, ocorrencia, digito));
         Remessa.Add(SegmentoQ(t, i, ocorrencia));
     }
 

@@ -207,6 +207,13 @@ TEST_F(Caixa, Cnab240RemittanceByteForByte)
     EXPECT_EQ(LerArquivo(lote.NomeArquivo),
               Arquivo({HeaderArquivo(), HeaderLote(), P1(), Q1(), P2(), Q2(), trailerLote, trailerArquivo}));
 
+    // A title of another account of the bank: its own account block and check digit.
+    lote.Titulos[1].Cedente.ContaBancaria.CodigoAgencia = "4321";
+    lote.Titulos[1].Cedente.ContaBancaria.DigitoAgencia = "9";
+    lote.Titulos[1].Cedente.ContaBancaria.NumeroConta = "112";
+    EXPECT_EQ(Gerar(lote)[4].substr(17, 20), "04321900000000011238");
+    EXPECT_EQ(Gerar(lote)[2].substr(17, 20), "01234500000098765431");
+
     // A test remittance is marked in the file header.
     lote.TipoMovimento = tmRemessaTeste;
     EXPECT_EQ(Gerar(lote)[0], HeaderArquivo(Largura("REMESSA-TESTE", 20)));
