@@ -431,18 +431,20 @@ QImage DesenharLogo(const std::string& marca)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(cor);
-    p.drawRoundedRect(QRectF(4, 6, 44, 44), 10, 10);
+    // Within the middle of the picture, where the bank-name label covers it.
+    const QRectF emblema(6, 10, 36, 36);
+    p.drawRoundedRect(emblema, 8, 8);
     const QString nome = QString::fromStdString(marca);
     QFont inicial = report::ReportFont("Arial", 20, true);
-    inicial.setPixelSize(30);
+    inicial.setPixelSize(24);
     p.setFont(inicial);
     p.setPen(Qt::white);
-    p.drawText(QRectF(4, 6, 44, 44), Qt::AlignCenter, nome.left(1).toUpper());
+    p.drawText(emblema, Qt::AlignCenter, nome.left(1).toUpper());
     QFont texto = report::ReportFont("Arial", 20, true);
-    texto.setPixelSize(nome.size() > 10 ? 22 : 28);
+    texto.setPixelSize(nome.size() > 10 ? 20 : 26);
     p.setFont(texto);
     p.setPen(cor.darker(130));
-    p.drawText(QRectF(56, 0, 240, 56), Qt::AlignVCenter | Qt::AlignLeft, nome);
+    p.drawText(QRectF(50, 0, 246, 56), Qt::AlignVCenter | Qt::AlignLeft, nome);
     return img;
 }
 
