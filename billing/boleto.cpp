@@ -177,8 +177,8 @@ std::vector<Caixa> GradeEntrega()
     for (int i = 0; i < 9; ++i) {
         const int coluna = i < 5 ? 0 : 1;
         const int linha = i < 5 ? i : i - 5;
-        valoresMotivos.push_back(Texto("lblMotivo" + std::to_string(i + 1), marcas[i], 4 + coluna * 80, 24 + linha * 21,
-                                       coluna ? 94 : 76, 10, 6));
+        valoresMotivos.push_back(Texto("lblMotivo" + std::to_string(i + 1), marcas[i], 4 + coluna * 68, 24 + linha * 21,
+                                       coluna ? 104 : 66, 10, 6));
     }
     return {
         Box(SE, 0, 0, kColuna, "lblLocalPagamento", "Local de Pagamento", {Valor("txtLocalPagamento", 7)}),
@@ -194,9 +194,9 @@ std::vector<Caixa> GradeEntrega()
         Box(SE, 3, 290, 70, "lblEspecieMoeda", "Espécie Moeda", {Valor("txtEspecieMoeda")}),
         Box(SE, 3, 360, 185, "lblValorDocumento", "Valor do Documento",
             {Valor("txtValorDocumento", 8, Alignment::Right, true)}),
-        Box(SE, 4, 0, 90, "lblRecebemos", "Recebi(emos) o bloqueto"),
-        Box(SE, 4, 90, 70, "lblDataRecebimento", "Data"),
-        Box(SE, 4, 160, 130, "lblAssinatura", "Assinatura"),
+        Box(SE, 4, 0, 105, "lblRecebemos", "Recebi(emos) o bloqueto"),
+        Box(SE, 4, 105, 60, "lblDataRecebimento", "Data"),
+        Box(SE, 4, 165, 125, "lblAssinatura", "Assinatura"),
         Box(SE, 4, 290, 70, "lblDataEntrega", "Data"),
         Box(SE, 4, 360, 185, "lblEntregador", "Entregador"),
     };

@@ -73,4 +73,30 @@ TEST_F(SaidaTest, EachBanksPdfCarriesItsBarCodeQrCodeAndDigitableLine)
     }
 }
 
+TEST_F(SaidaTest, AllFourSectionsTakeTwoA4Pages)
+{
+    auto t = slip::Titulo("748");
+    t->ImprimeComprovanteEntrega = aSim;
+    t->ImprimeFichaRegistro = tSim;
+    t->Cedente.EnderecoCedente = "Rodovia BR-163, 1200 - Distrito Industrial - Campo Grande/MS";
+    t->Cedente.LinhaDigitavelRecibPagador = "1";
+    t->SacadoAvalista.Nome = "Maria Avalista";
+    t->SacadoAvalista.NumeroCPFCGC = "98765432100";
+    t->GeraObsevacaoPadraoVariaveis = 1;
+    t->ValorMoraJuros = rtl::Currency::fromDouble(1.23);
+    t->DataProtesto = rtl::EncodeDate(2024, 5, 1);
+    t->EmissaoQrCode.Gerar = 1;
+    t->QRCodePix.QrCode = slip::kBRCode;
+    const std::string pdf = dir->file("quatro.pdf");
+    std::filesystem::rename(Pdf(*t), pdf);
+    ASSERT_EQ(pdftest::Pages(pdf), 2);
+    EXPECT_NE(pdftest::PageSize(pdf).find("A4"), std::string::npos);
+    const std::string pagina1 = pdftest::PageText(pdf, 1);
+    EXPECT_NE(pagina1.find("Comprovante de Entrega"), std::string::npos);
+    EXPECT_NE(pagina1.find("Ficha de Registro"), std::string::npos);
+    EXPECT_NE(pdftest::PageText(pdf, 2).find("Ficha de Compensação"), std::string::npos);
+    EXPECT_EQ(slip::LerBarras(pdftest::Png(pdf, 2, 300)), t->CodigoBarra().Codigo + "\n");
+    EXPECT_EQ(slip::LerQr(pdftest::Png(pdf, 1, 300)), slip::kBRCode + "\n" + slip::kBRCode + "\n");
+}
+
 } // namespace
