@@ -201,6 +201,10 @@ public:
     TBoletoSemRegistro();
 };
 
+// The first page of a filled layout as the slip images show it: black and white, 96 pixels
+// per inch (794 x 1123).
+QImage ImagemPrimeiraPagina(TLayoutBoleto& boleto);
+
 // The edits that make the special layouts.
 const std::vector<Edicao>& Edicoes104();
 const std::vector<Edicao>& Edicoes021();

@@ -1,6 +1,7 @@
 // The slip's outputs: preview, print, PDF and images. Each call creates, fills and frees its
 // own layout.
 #include <QDir>
+#include <QPainter>
 
 #include "boleto.h"
 #include "cobranca.h"
@@ -86,22 +87,93 @@ void TqvTitulo::SelecionarImpressoraPDF(TLayoutBoleto& ABoleto)
         }
 }
 
+namespace {
+
+// Black and white with the cut well into the light greys: the thin strokes of small texts,
+// smoothed into greys, stay black instead of dropping out.
+QImage Monocromatica(const QImage& img)
+{
+    const QImage cinza = img.convertToFormat(QImage::Format_Grayscale8);
+    QImage mono(cinza.size(), QImage::Format_Mono);
+    mono.setColor(0, qRgb(255, 255, 255));
+    mono.setColor(1, qRgb(0, 0, 0));
+    mono.fill(0);
+    for (int y = 0; y < cinza.height(); ++y) {
+        const uchar* linha = cinza.constScanLine(y);
+        for (int x = 0; x < cinza.width(); ++x)
+            if (linha[x] < 192) mono.setPixel(x, y, 1);
+    }
+    return mono;
+}
+
+// Where the compensation slip's bar code lies on the first page (empty when the slip is on
+// another page).
+QRectF LugarDasBarras(const TLayoutBoleto& boleto)
+{
+    const auto* barras = boleto.Item<report::Image>("imgCodigoBarras", Secao::Compensacao);
+    if (!barras || barras->Picture.isNull() || boleto.PageCount() != 1) return {};
+    const report::Band& banda = boleto.Banda(Secao::Compensacao);
+    const int x = report::MmToPixels(boleto.LeftMargin) + barras->Left;
+    const int y = boleto.PageHeight() - report::MmToPixels(boleto.BottomMargin) - banda.Height + barras->Top;
+    return QRectF(x, y, barras->Width, barras->Height);
+}
+
+// Bars a pixel wide do not survive resampling (stretched they come out one or two pixels
+// wide, and then no longer scan): in the images the bar code is drawn again over its place,
+// one pixel for each narrow element.
+QImage RedesenharBarras(const QImage& mono, const QRectF& lugar, const QImage& barras)
+{
+    if (lugar.isEmpty()) return mono;
+    QImage img = mono.convertToFormat(QImage::Format_RGB32);
+    const QRect r = lugar.toAlignedRect();
+    QPainter p(&img);
+    p.fillRect(r, Qt::white);
+    p.drawImage(QRect(r.topLeft(), QSize(barras.width(), r.height())), barras);
+    p.end();
+    return img.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+}
+
+// The region of the slip image that holds the compensation slip.
+constexpr int kFichaEsquerda = 35, kFichaDireita = 762, kFichaTopo = 720;
+
+const QImage& FiguraBarras(const TLayoutBoleto& boleto)
+{
+    return boleto.Item<report::Image>("imgCodigoBarras", Secao::Compensacao)->Picture;
+}
+
+} // namespace
+
+QImage ImagemPrimeiraPagina(TLayoutBoleto& boleto)
+{
+    if (!boleto.Prepared()) boleto.Prepare();
+    const QImage mono = Monocromatica(boleto.PageImage(0, report::kDesignDpi));
+    return RedesenharBarras(mono, LugarDasBarras(boleto), FiguraBarras(boleto));
+}
+
 QImage TqvTitulo::ImagemBoleto()
 {
     TBoleto boleto;
     PreencherBoleto(boleto);
-    boleto.Prepare();
-    return boleto.PageImage(0, report::kDesignDpi).convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    return ImagemPrimeiraPagina(boleto);
 }
 
 QImage TqvTitulo::ImagemFichaCompensacao()
 {
-    const QImage boleto = ImagemBoleto();
-    const int altura = boleto.height() - 719;
+    TBoleto boleto;
+    PreencherBoleto(boleto);
+    const QImage imagem = ImagemPrimeiraPagina(boleto);
+    const int altura = imagem.height() - (kFichaTopo - 1);
     if (altura <= 0) return QImage();
-    const QImage regiao = boleto.copy(QRect(35, 720, 762 - 35, boleto.height() - 720));
-    return regiao.convertToFormat(QImage::Format_RGB32)
-        .scaled(boleto.width(), altura, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QRect regiao(kFichaEsquerda, kFichaTopo, kFichaDireita - kFichaEsquerda, imagem.height() - kFichaTopo);
+    const QImage ficha =
+        imagem.copy(regiao).scaled(imagem.width(), altura, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QRectF lugar = LugarDasBarras(boleto);
+    if (!lugar.isEmpty()) {
+        const double sx = double(ficha.width()) / regiao.width(), sy = double(altura) / regiao.height();
+        lugar = QRectF((lugar.left() - regiao.left()) * sx, (lugar.top() - regiao.top()) * sy, lugar.width() * sx,
+                       lugar.height() * sy);
+    }
+    return RedesenharBarras(ficha, lugar, FiguraBarras(boleto));
 }
 
 } // namespace billing
