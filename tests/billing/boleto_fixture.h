@@ -10,11 +10,13 @@
 #include <memory>
 #include <string>
 
+#include "billing/bankregistry.h"
 #include "billing/banks/banks.h"
 #include "billing/boleto.h"
 #include "billing/cobranca.h"
 #include "qt_test_env.h"
 #include "rtl/datetime.h"
+#include "testbank.h"
 
 namespace slip {
 
@@ -109,5 +111,66 @@ inline std::string Ler(const std::string& arquivo, const QStringList& opcoes = {
 
 inline std::string LerBarras(const std::string& arquivo) { return Ler(arquivo, {"-Sdisable", "-Si25.enable"}); }
 inline std::string LerQr(const std::string& arquivo) { return Ler(arquivo, {"-Sdisable", "-Sqrcode.enable"}); }
+
+constexpr billing::Secao E = billing::Secao::Entrega, R = billing::Secao::Recibo, F = billing::Secao::Ficha,
+                         C = billing::Secao::Compensacao;
+
+// All four sections printed.
+inline std::unique_ptr<billing::TqvTitulo> Completo(const std::string& banco)
+{
+    auto t = Titulo(banco);
+    t->ImprimeComprovanteEntrega = billing::aSim;
+    t->ImprimeFichaRegistro = billing::tSim;
+    return t;
+}
+
+// The key of the logo whose picture shows in the section, "-" when none.
+inline std::string LogoVisivel(const billing::TLayoutBoleto& b, billing::Secao s)
+{
+    std::string r = "-";
+    for (auto [logo, img] : b.Logos(s))
+        if (!img->Picture.isNull()) r = logo->chave;
+    return r;
+}
+
+inline int Posicao(const report::Band& banda, const report::Element* e)
+{
+    const auto& els = banda.Elements();
+    for (size_t i = 0; i < els.size(); ++i)
+        if (els[i].get() == e) return int(i);
+    return -1;
+}
+
+// Whether the section's visible logo lies in front of its bank-name label.
+inline bool LogoNaFrente(const billing::TLayoutBoleto& b, billing::Secao s)
+{
+    for (auto [logo, img] : b.Logos(s))
+        if (!img->Picture.isNull()) return Posicao(b.Banda(s), img) > Posicao(b.Banda(s), b.Item("txtNomeBanco", s));
+    return false;
+}
+
+// Replaces a bank's FormatarBoleto for one test by one that records the five texts it is
+// given and then runs the bank's own, when the bank has one.
+class FormatacaoGravada {
+public:
+    explicit FormatacaoGravada(const std::string& banco)
+    {
+        billing::BankClass cls = *billing::GetClass("TqvBanco" + banco);
+        const auto* original = cls.MethodAddress<billing::FormatarBoletoFn>("FormatarBoleto");
+        std::function<billing::FormatarBoletoFn> proprio =
+            original ? *original : std::function<billing::FormatarBoletoFn>();
+        cls.Publish<billing::FormatarBoletoFn>(
+            "FormatarBoleto", [this, proprio](const billing::TqvTitulo& t, std::string& a, std::string& n,
+                                              std::string& c, std::string& e, std::string& u) {
+                recebidos = {a, n, c, e, u};
+                if (proprio) proprio(t, a, n, c, e, u);
+            });
+        escopo_ = std::make_unique<ScopedBank>(std::move(cls));
+    }
+    std::vector<std::string> recebidos;
+
+private:
+    std::unique_ptr<ScopedBank> escopo_;
+};
 
 } // namespace slip

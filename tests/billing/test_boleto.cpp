@@ -15,41 +15,7 @@ using slip::Texto;
 
 namespace {
 
-constexpr Secao E = Secao::Entrega, R = Secao::Recibo, F = Secao::Ficha, C = Secao::Compensacao;
-
-// All four sections printed.
-std::unique_ptr<TqvTitulo> Completo(const std::string& banco)
-{
-    auto t = slip::Titulo(banco);
-    t->ImprimeComprovanteEntrega = aSim;
-    t->ImprimeFichaRegistro = tSim;
-    return t;
-}
-
-// The key of the logo whose picture shows in the section, "-" when none.
-std::string LogoVisivel(const TLayoutBoleto& b, Secao s)
-{
-    std::string r = "-";
-    for (auto [logo, img] : b.Logos(s))
-        if (!img->Picture.isNull()) r = logo->chave;
-    return r;
-}
-
-int Posicao(const report::Band& banda, const report::Element* e)
-{
-    const auto& els = banda.Elements();
-    for (size_t i = 0; i < els.size(); ++i)
-        if (els[i].get() == e) return int(i);
-    return -1;
-}
-
-// Whether the section's visible logo lies in front of its bank-name label.
-bool LogoNaFrente(const TLayoutBoleto& b, Secao s)
-{
-    for (auto [logo, img] : b.Logos(s))
-        if (!img->Picture.isNull()) return Posicao(b.Banda(s), img) > Posicao(b.Banda(s), b.Item("txtNomeBanco", s));
-    return false;
-}
+using namespace slip;
 
 // What the scanner reads in a picture.
 std::string LerFigura(const QImage& img, bool qr)
@@ -65,29 +31,6 @@ std::string LerFigura(const QImage& img, bool qr)
     pagina.save(QString::fromStdString(arquivo));
     return qr ? slip::LerQr(arquivo) : slip::LerBarras(arquivo);
 }
-
-// Replaces a bank's FormatarBoleto for one test by one that records the five texts it is
-// given and then runs the bank's own, when the bank has one.
-class FormatacaoGravada {
-public:
-    explicit FormatacaoGravada(const std::string& banco)
-    {
-        BankClass cls = *GetClass("TqvBanco" + banco);
-        const auto* original = cls.MethodAddress<FormatarBoletoFn>("FormatarBoleto");
-        std::function<FormatarBoletoFn> proprio = original ? *original : std::function<FormatarBoletoFn>();
-        cls.Publish<FormatarBoletoFn>("FormatarBoleto",
-                                      [this, proprio](const TqvTitulo& t, std::string& a, std::string& n,
-                                                      std::string& c, std::string& e, std::string& u) {
-                                          recebidos = {a, n, c, e, u};
-                                          if (proprio) proprio(t, a, n, c, e, u);
-                                      });
-        escopo_ = std::make_unique<ScopedBank>(std::move(cls));
-    }
-    std::vector<std::string> recebidos;
-
-private:
-    std::unique_ptr<ScopedBank> escopo_;
-};
 
 using Preenchimento = BoletoTest;
 
