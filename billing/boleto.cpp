@@ -2,7 +2,6 @@
 
 #include <QFont>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <mutex>
@@ -626,17 +625,17 @@ void TLayoutBoleto::Construir(Secao s)
             img.Picture = FiguraLogo(l);
         }
     };
+    const auto criar = [&](const ItemDesenho& i) {
+        Criar(banda, i, s, 0, i.abaixoDaGrade ? d.FimGrade() : 0, kLargura + 6);
+    };
+    const auto nomeBanco = [](const ItemDesenho& i) { return i.nome == "txtNomeBanco"; };
     if (!desenho_.logosNaFrente) logos();
-    for (const ItemDesenho& i : d.itens) {
-        if (i.nome == "txtNomeBanco" && !desenho_.comNomeBanco) continue;
-        if (i.nome == "txtNomeBanco" || !desenho_.logosNaFrente)
-            Criar(banda, i, s, 0, i.abaixoDaGrade ? d.FimGrade() : 0, kLargura + 6);
-    }
-    if (desenho_.logosNaFrente) {
-        logos();
+    if (desenho_.comNomeBanco)
         for (const ItemDesenho& i : d.itens)
-            if (i.nome != "txtNomeBanco") Criar(banda, i, s, 0, i.abaixoDaGrade ? d.FimGrade() : 0, kLargura + 6);
-    }
+            if (nomeBanco(i)) criar(i);
+    if (desenho_.logosNaFrente) logos();
+    for (const ItemDesenho& i : d.itens)
+        if (!nomeBanco(i)) criar(i);
 }
 
 namespace {
