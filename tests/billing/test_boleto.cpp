@@ -182,7 +182,9 @@ TEST_F(Preenchimento, FieldRules)
         const auto* l = b->Item<report::Label>(c.componente, c.secao);
         ASSERT_NE(l, nullptr);
         EXPECT_EQ(l->Caption, c.texto);
-        if (c.fonte) EXPECT_EQ(l->Font.Size, c.fonte);
+        if (c.fonte) {
+            EXPECT_EQ(l->Font.Size, c.fonte);
+        }
     }
 
     // The write-off code is the printed nosso número, whatever the bank made of it.

@@ -21,7 +21,9 @@ void Conferir(const TLayoutBoleto& b, const std::vector<Esperado>& tabela)
 {
     for (const Esperado& e : tabela)
         for (Secao s : kSecoes)
-            if (e.secoes & Bit(s)) EXPECT_EQ(Texto(b, e.componente, s), e.texto) << e.componente << " " << int(s);
+            if (e.secoes & Bit(s)) {
+                EXPECT_EQ(Texto(b, e.componente, s), e.texto) << e.componente << " " << int(s);
+            }
 }
 
 std::vector<std::string> Linhas(const TLayoutBoleto& b, Secao s)
