@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "routines.h"
+#include "rtl/utf8.h"
 
 namespace billing {
 
@@ -21,8 +22,7 @@ std::string DigitoCodigoBarra(std::string_view codigo43)
     int sum = 0;
     int peso = 2;
     for (size_t i = codigo43.size(); i-- > 0;) {
-        size_t start = i;
-        while (start > 0 && (static_cast<unsigned char>(codigo43[start]) & 0xC0) == 0x80) --start;
+        const size_t start = rtl::Utf8Start(codigo43, i);
         sum += DigitValue(codigo43, start) * peso;
         peso = peso < 9 ? peso + 1 : 2;
         i = start;

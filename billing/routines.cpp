@@ -7,6 +7,7 @@
 #include "rtl/convert.h"
 #include "rtl/editmask.h"
 #include "rtl/errors.h"
+#include "rtl/utf8.h"
 
 namespace billing {
 
@@ -14,47 +15,6 @@ namespace {
 
 constexpr double kBaseFator = 35710;     // 1997-10-07
 constexpr double kBaseFatorNovo = 45710; // 2025-02-22, where the factor restarts at 1000
-
-// Length of the UTF-8 sequence that starts with byte b (1 for a stray continuation byte).
-size_t Utf8Length(unsigned char b)
-{
-    if (b < 0xC0) return 1;
-    if (b < 0xE0) return 2;
-    if (b < 0xF0) return 3;
-    return 4;
-}
-
-// Decodes one code point at s[i], advancing i. A byte that does not start a well-formed
-// sequence (stray, truncated, overlong, surrogate, beyond U+10FFFF) gives U+FFFD on its own.
-char32_t NextCodePoint(std::string_view s, size_t& i)
-{
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    const size_t len = Utf8Length(b);
-    if (len == 1) {
-        ++i;
-        return b < 0x80 ? b : 0xFFFD;
-    }
-    if (b > 0xF4 || i + len > s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t cp = b & (0x3F >> (len - 1));
-    for (size_t k = 1; k < len; ++k) {
-        const unsigned char c = static_cast<unsigned char>(s[i + k]);
-        if ((c & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    static constexpr char32_t kMinimo[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMinimo[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return 0xFFFD;
-    }
-    i += len;
-    return cp;
-}
 
 char32_t UpperChar(char32_t c)
 {
@@ -84,8 +44,7 @@ int WeightedSum(std::string_view valor, Weight weight)
     int sum = 0;
     for (size_t i = valor.size(), k = 0; i-- > 0; ++k) {
         // Walk back over continuation bytes so that a multi-byte character is reported whole.
-        size_t start = i;
-        while (start > 0 && (static_cast<unsigned char>(valor[start]) & 0xC0) == 0x80) --start;
+        const size_t start = rtl::Utf8Start(valor, i);
         sum += DigitValue(valor, start) * weight(k);
         i = start;
     }
@@ -108,7 +67,8 @@ int DigitValue(std::string_view text, size_t pos)
 {
     const char c = text[pos];
     if (c >= '0' && c <= '9') return c - '0';
-    const std::string_view ch = text.substr(pos, Utf8Length(static_cast<unsigned char>(c)));
+    size_t end = pos;
+    const std::string_view ch = rtl::Utf8Next(text, end);
     rtl::StrToInt(ch); // raises the conversion error with the run-time's own message
     throw rtl::EConvertError("'" + std::string(ch) + "' is not a valid integer value");
 }
@@ -127,8 +87,7 @@ std::string DigitoModulo10(std::string_view Valor)
 {
     int sum = 0;
     for (size_t i = Valor.size(), k = 0; i-- > 0; ++k) {
-        size_t start = i;
-        while (start > 0 && (static_cast<unsigned char>(Valor[start]) & 0xC0) == 0x80) --start;
+        const size_t start = rtl::Utf8Start(Valor, i);
         const int p = DigitValue(Valor, start) * (k % 2 == 0 ? 2 : 1);
         sum += p / 10 + p % 10;
         i = start;
@@ -202,7 +161,7 @@ std::string AjustarCampo(std::string_view Texto, int Tamanho, bool AlinharEsquer
         // pair, neither of them a letter: two blanks, as a 16-bit text holds it.
         std::u32string u;
         for (size_t i = 0; i < Texto.size();) {
-            const char32_t cp = NextCodePoint(Texto, i);
+            const char32_t cp = rtl::Utf8Decode(Texto, i);
             if (cp > 0xFFFF) u.append(2, 0xFFFD);
             else u += UpperChar(cp);
         }

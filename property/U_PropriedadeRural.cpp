@@ -11,6 +11,7 @@
 #include "rtl/datetime.h"
 #include "rtl/errors.h"
 #include "rtl/strings.h"
+#include "rtl/utf8.h"
 
 #include <initializer_list>
 #include <span>
@@ -193,15 +194,6 @@ bool ValorIgual(const rtl::Variant& v, double n)
     double d;
     if (v.isNumeric()) return v.toDouble() == n;
     return rtl::TryStrToFloat(v.toString(), d) && d == n;
-}
-
-// Length in characters of UTF-8 text.
-size_t Caracteres(const std::string& s)
-{
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
 }
 
 void Erro(const std::string& texto) { ui::MessageDlg(texto, ui::MsgDlgType::Error, ui::mbOK); }
@@ -603,7 +595,7 @@ bool TF_PropriedadeRural::ValidaTotalDigitosIE(const std::string& IE)
 {
     std::string s = IE;
     for (const char* sinal : {"/", "-", " ", "P", "."}) s = SubstituiTexto(s, sinal, "");
-    return Caracteres(s) <= 14;
+    return rtl::Utf8Length(s) <= 14;
 }
 
 bool TF_PropriedadeRural::VerificaIEPecuarista(const std::string& IE, double Pecuarista)
@@ -635,7 +627,7 @@ void TF_PropriedadeRural::MainTableBeforePost(db::Query& DataSet)
 {
     if (atualizandoSituacao_) return;
 
-    if (Detalhe && Detalhe->DetalheVisivel() && Caracteres(Detalhe->TextoEndereco()) > 60) {
+    if (Detalhe && Detalhe->DetalheVisivel() && rtl::Utf8Length(Detalhe->TextoEndereco()) > 60) {
         Erro("É necessário informar o Endereço com no máximo 60 caracteres !");
         Detalhe->AtivaDadosGerais();
         Detalhe->FocaEndereco();
