@@ -1,6 +1,7 @@
 #include "framework/C_DetailGrid5.h"
 
 #include "framework/SqlMarkers.h"
+#include "services/U_Datamodule_Library.h"
 #include "services/U_VORDA.h"
 
 #include "db/database.h"
@@ -22,7 +23,7 @@ namespace framework {
 
 DireitosRegistro LeDireitosRegistro()
 {
-    auto q = std::make_unique<db::Query>("Data_Base");
+    auto q = std::make_unique<db::Query>(kDatabaseName);
     q->SQL().Add("SELECT NVL(vorda.pkg_vorda.get_NO_INSERT,0) NO_INSERT, NVL(vorda.pkg_vorda.get_NO_UPDATE,0) "
                  "NO_UPDATE, NVL(vorda.pkg_vorda.get_NO_DELETE,0) NO_DELETE from DUAL");
     q->Open();

@@ -2,6 +2,7 @@
 
 #include "db/query.h"
 #include "module/U_ProcessarContabilizacaoInconsistencia.h"
+#include "services/U_Datamodule_Library.h"
 #include "ui/application.h"
 #include "ui/desktop.h"
 
@@ -44,7 +45,7 @@ QPixmap backgroundPicture(int width, int height)
 
 void runBlock(const std::string& sql)
 {
-    db::Query q("Data_Base");
+    db::Query q(kDatabaseName);
     q.SQL().Add(sql);
     q.ExecSQL();
 }
@@ -97,7 +98,7 @@ void TF_Erro::Translate(ui::Component*, const std::exception& E)
     if (message.find("CTB_ONLINE") == std::string::npos) {
         sMensagemTecnica = message;
         try {
-            db::Query q("Data_Base");
+            db::Query q(kDatabaseName);
             q.SQL().Add("select vorda.pkg_erro.mensagem_erro(:1) mensagem from dual");
             q.ParamByName("1").setAsString(message);
             q.Open();

@@ -1,12 +1,13 @@
 #include "module/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include "rtl/datetime.h"
+#include "services/U_Datamodule_Library.h"
 #include "services/U_VORDA.h"
 
 TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia = nullptr;
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(ui::Component* owner)
-    : TF_Single_Form5(owner), Q_Inconsistencia(std::make_unique<db::Query>("Data_Base"))
+    : TF_Single_Form5(owner), Q_Inconsistencia(std::make_unique<db::Query>(kDatabaseName))
 {
     SetName("F_ProcessarContabilizacaoInconsistencia");
     SetCaption("Inconsistências Contábeis");

@@ -1,6 +1,7 @@
 #include "property/U_PropriedadeRural.h"
 
 #include "framework/C_PesquisaGlobal5.h"
+#include "services/U_Datamodule_Library.h"
 #include "services/U_VORDA.h"
 
 #include "ui/application.h"
@@ -201,10 +202,11 @@ void Erro(const std::string& texto) { ui::MessageDlg(texto, ui::MsgDlgType::Erro
 } // namespace
 
 TF_PropriedadeRural::TF_PropriedadeRural(ui::Component* owner)
-    : TCF_PropriedadeRural(owner), entidade_(std::make_unique<db::Query>("Data_Base")),
-      tipoEntidade_(std::make_unique<db::Query>("Data_Base")), historico_(std::make_unique<db::Query>("Data_Base")),
-      permissao_(std::make_unique<db::Query>("Data_Base")), verificaBloqueio_(std::make_unique<db::Query>("Data_Base")),
-      configVorda_(std::make_unique<db::Query>("Data_Base")), updHistorico_(std::make_unique<db::UpdateSQL>())
+    : TCF_PropriedadeRural(owner), entidade_(std::make_unique<db::Query>(kDatabaseName)),
+      tipoEntidade_(std::make_unique<db::Query>(kDatabaseName)), historico_(std::make_unique<db::Query>(kDatabaseName)),
+      permissao_(std::make_unique<db::Query>(kDatabaseName)),
+      verificaBloqueio_(std::make_unique<db::Query>(kDatabaseName)),
+      configVorda_(std::make_unique<db::Query>(kDatabaseName)), updHistorico_(std::make_unique<db::UpdateSQL>())
 {
     SetName("F_PropriedadeRural");
     SetCaption("Propriedades Rurais");
@@ -313,7 +315,7 @@ void TF_PropriedadeRural::FormShow(ui::Component* Sender)
     TF_EntryGrid5::FormShow(Sender);
 
     {
-        db::Query q("Data_Base");
+        db::Query q(kDatabaseName);
         q.SQL().Add("select /*PRG#3398*/ mascara_cnpj from vorda.config_vorda");
         q.Open();
         MASK_CNPJ = q.IsEmpty() ? std::string() : q.Fields(0).AsString();
@@ -398,7 +400,7 @@ void TF_PropriedadeRural::Edit1Exit(ui::Component*)
     const rtl::Variant idEntidade = ValorAtual(*Q_Entidade, "ID_ENTIDADE");
     bool pecuarista;
     {
-        db::Query q("Data_Base");
+        db::Query q(kDatabaseName);
         Linhas(q.SQL(), {"select /*PRG# 3397*/ ID_ENTIDADE", "  from VORDA_VEN.RELACIONAMENTO_ENTIDADE",
                          " where ID_ENTIDADE = :ID_ENTIDADE", "   and ID_TIPO_ENTIDADE = :ID_TIPO_ENTIDADE"});
         q.ParamByName("ID_ENTIDADE").setDataType(db::FieldType::Float);
@@ -600,7 +602,7 @@ bool TF_PropriedadeRural::ValidaTotalDigitosIE(const std::string& IE)
 
 bool TF_PropriedadeRural::VerificaIEPecuarista(const std::string& IE, double Pecuarista)
 {
-    db::Query q("Data_Base");
+    db::Query q(kDatabaseName);
     Linhas(q.SQL(), {"select /*PRG# 3397*/ count(*) QUANTIDADE", "  from VORDA_PEC.PROPRIEDADE_RURAL",
                      " where ID_ENTIDADE = :PECUARISTA", "   and trim(INSCRICAO_PRODUTOR) = trim(:IE)"});
     q.ParamByName("PECUARISTA").setAsFloat(Pecuarista);
@@ -612,7 +614,7 @@ bool TF_PropriedadeRural::VerificaIEPecuarista(const std::string& IE, double Pec
 bool TF_PropriedadeRural::ValidaCNPJ(const std::string& cnpj)
 {
     if (!ValorIgual(ValorConfig("VALIDAR_CNPJ_CPF"), 1)) return true;
-    db::Query q("Data_Base");
+    db::Query q(kDatabaseName);
     q.SQL().Add("select /*PRG#3397*/ vorda_mat.cnpj(:cnpj) \"valido\" from dual");
     q.ParamByName("cnpj").setAsString(cnpj);
     q.Open();
