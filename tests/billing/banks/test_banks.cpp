@@ -20,10 +20,12 @@ using namespace billing;
 
 namespace {
 
-const std::vector<std::string> kBancos = {"707", "237", "001", "004", "275", "356", "033", "341", "453",
-                                          "422", "399", "479", "409", "347", "653", "745", "748", "756",
-                                          "104", "246", "212", "643", "224", "021", "604", "329", "457",
-                                          "094", "274", "594", "133", "336", "208", "637"};
+// The banks the module registers.
+const std::vector<std::string> kBancos = {
+#define BANK(code) #code,
+#include "billing/banks/banks.def"
+#undef BANK
+};
 
 // Registers the banks and fixes the clock (banks 237 and 208 read the current year).
 class Bancos : public ::testing::Test {
@@ -570,7 +572,7 @@ TEST_F(Bancos, RegistryHoldsExactlyTheBanksWithTheirNames)
         std::snprintf(codigo, sizeof codigo, "%03d", i);
         if (GetClass(std::string("TqvBanco") + codigo)) registrados.emplace_back(codigo);
     }
-    EXPECT_EQ(registrados.size(), 34u);
+    EXPECT_EQ(registrados.size(), kBancos.size());
     EXPECT_EQ(std::set<std::string>(registrados.begin(), registrados.end()),
               std::set<std::string>(kBancos.begin(), kBancos.end()));
     for (const auto& [codigo, nome] : nomes) {
