@@ -6,6 +6,7 @@
 #include "ui/cursor.h"
 #include "ui/lang.h"
 #include "ui/menus.h"
+#include "ui/style.h"
 
 #include "rtl/errors.h"
 
@@ -618,6 +619,21 @@ TEST_F(Forms, ToolBarTakesPositionsSetOneByOneBetweenBeginAndEndUpdate)
     EXPECT_EQ(c->Left(), 0);
     EXPECT_EQ(b->Left(), 70);
     EXPECT_EQ(d->Left(), 140);
+}
+
+TEST_F(Forms, EveryToolBarGlyphIsAPictureOfTheResources)
+{
+    for (int g = 0; g <= int(ui::Glyph::Export); ++g) {
+        const QIcon icon = ui::GlyphIcon(ui::Glyph(g));
+        ASSERT_FALSE(icon.isNull()) << g;
+        EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(32, 32)}) << g;
+        // Drawn at the tool bar's size, the picture still shows: some pixels are not transparent.
+        const QImage small = icon.pixmap(QSize(10, 10), 1.0).toImage();
+        int shown = 0;
+        for (int y = 0; y < small.height(); ++y)
+            for (int x = 0; x < small.width(); ++x) shown += qAlpha(small.pixel(x, y)) > 128;
+        EXPECT_GT(shown, 10) << g;
+    }
 }
 
 // ---------------------------------------------------------------- translations
