@@ -35,7 +35,7 @@ std::string Wrapped(const std::string& callerSql, const std::vector<std::string>
     return t;
 }
 
-class Pesquisa : public UiDbTest {
+class SearchDialogs : public UiDbTest {
 protected:
     void SetUp() override
     {
@@ -210,7 +210,7 @@ Outcome Run2(TF_PesquisaGlobal2* f, ui::ScriptedDesktop& desk, const Search& s)
 
 } // namespace
 
-TEST(PesquisaPredicado, QuotesEveryValueAndTrimsIt)
+TEST(SearchPredicate, QuotesEveryValueAndTrimsIt)
 {
     struct {
         const char* op;
@@ -235,7 +235,7 @@ TEST(PesquisaPredicado, QuotesEveryValueAndTrimsIt)
     EXPECT_EQ(framework::SearchConditionLine("a\"b", SearchCase::Identical, "=", "X"), "WHERE \"a\"\"b\" = 'X' ");
 }
 
-TEST_F(Pesquisa, TwinsSearchByColumnOperatorAndCase)
+TEST_F(SearchDialogs, TwinsSearchByColumnOperatorAndCase)
 {
     auto* f5 = ui::CreateForm<TF_PesquisaGlobal5>(&ui::App());
     auto* f2 = ui::CreateForm<TF_PesquisaGlobal2>(&ui::App());
@@ -276,7 +276,7 @@ TEST_F(Pesquisa, TwinsSearchByColumnOperatorAndCase)
     EXPECT_TRUE(desk->problems().empty());
 }
 
-TEST_F(Pesquisa, RepeatedSearchesKeepOneConditionAndTitleClicksKeepIt)
+TEST_F(SearchDialogs, RepeatedSearchesKeepOneConditionAndTitleClicksKeepIt)
 {
     auto* f = ui::CreateForm<TF_PesquisaGlobal5>(&ui::App());
     std::vector<std::string> texts;
@@ -313,7 +313,7 @@ TEST_F(Pesquisa, RepeatedSearchesKeepOneConditionAndTitleClicksKeepIt)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(Pesquisa, DefaultOperatorAndFieldDifferBetweenTheTwins)
+TEST_F(SearchDialogs, DefaultOperatorAndFieldDifferBetweenTheTwins)
 {
     auto* f5 = ui::CreateForm<TF_PesquisaGlobal5>(&ui::App());
     auto* f2 = ui::CreateForm<TF_PesquisaGlobal2>(&ui::App());
@@ -357,7 +357,7 @@ TEST_F(Pesquisa, DefaultOperatorAndFieldDifferBetweenTheTwins)
               (std::vector<std::string>{"Iniciado", "Finalizado", "Contendo", "=", "<", "<=", ">", ">=", "<>"}));
 }
 
-TEST_F(Pesquisa, PresetOrderingOfTheNewerTwin)
+TEST_F(SearchDialogs, PresetOrderingOfTheNewerTwin)
 {
     auto* f = ui::CreateForm<TF_PesquisaGlobal5>(&ui::App());
     const struct {
@@ -390,7 +390,7 @@ TEST_F(Pesquisa, PresetOrderingOfTheNewerTwin)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(Pesquisa, RowIdIsHiddenAndCountedByDefaultField)
+TEST_F(SearchDialogs, RowIdIsHiddenAndCountedByDefaultField)
 {
     auto* f = ui::CreateForm<TF_PesquisaGlobal5>(&ui::App());
     const std::string sql = "SELECT ROWID, codigo, nome FROM pessoa";
@@ -438,7 +438,7 @@ TEST_F(Pesquisa, RowIdIsHiddenAndCountedByDefaultField)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(Pesquisa, ReuseByAnotherCallerLeavesNoConditionBehind)
+TEST_F(SearchDialogs, ReuseByAnotherCallerLeavesNoConditionBehind)
 {
     auto* f = ui::CreateForm<TF_PesquisaGlobal5>(&ui::App());
     rtl::Variant first;
@@ -495,7 +495,7 @@ TEST_F(Pesquisa, ReuseByAnotherCallerLeavesNoConditionBehind)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(Pesquisa, KeysOfTheNewerTwin)
+TEST_F(SearchDialogs, KeysOfTheNewerTwin)
 {
     auto* f = ui::CreateForm<TF_PesquisaGlobal5>(&ui::App());
     f->Word_Search->SetText("");
@@ -560,7 +560,7 @@ TEST_F(Pesquisa, KeysOfTheNewerTwin)
     EXPECT_TRUE(desk->problems().empty());
 }
 
-TEST_F(Pesquisa, KeysOfTheOlderTwin)
+TEST_F(SearchDialogs, KeysOfTheOlderTwin)
 {
     auto* f = ui::CreateForm<TF_PesquisaGlobal2>(&ui::App());
     bool focusedText = false, gridFocused = false;
@@ -598,7 +598,7 @@ TEST_F(Pesquisa, KeysOfTheOlderTwin)
 }
 
 // Every key of the three dialogs, by where the focus is: the nearest pop-up menu decides.
-TEST_F(Pesquisa, KeysByDialogAndFocus)
+TEST_F(SearchDialogs, KeysByDialogAndFocus)
 {
     enum class Effect { Nothing, Search, SearchThenGrid, Accept, Cancel };
     struct Case {
@@ -685,7 +685,7 @@ TEST_F(Pesquisa, KeysByDialogAndFocus)
     EXPECT_TRUE(desk->problems().empty());
 }
 
-TEST_F(Pesquisa, HourGlassDuringSearchesAndRestoredOnFailure)
+TEST_F(SearchDialogs, HourGlassDuringSearchesAndRestoredOnFailure)
 {
     auto* f5 = ui::CreateForm<TF_PesquisaGlobal5>(&ui::App());
     auto* f2 = ui::CreateForm<TF_PesquisaGlobal2>(&ui::App());
@@ -738,7 +738,7 @@ TEST_F(Pesquisa, HourGlassDuringSearchesAndRestoredOnFailure)
     EXPECT_EQ(errors.size(), 2u);
 }
 
-TEST_F(Pesquisa, OpenFailureOfTheCallersSqlReachesTheCallerAndClosesTheQuery)
+TEST_F(SearchDialogs, OpenFailureOfTheCallersSqlReachesTheCallerAndClosesTheQuery)
 {
     auto* f = ui::CreateForm<TF_PesquisaGlobal5>(&ui::App());
     EXPECT_THROW(f->Open("SELECT nada FROM tabela_que_nao_existe", 1, 1, 1, pgWordSearch, ""), std::exception);
@@ -750,7 +750,7 @@ TEST_F(Pesquisa, OpenFailureOfTheCallersSqlReachesTheCallerAndClosesTheQuery)
 
 // ---------------------------------------------------------------- TF_PesquisaGlobal
 
-TEST_F(Pesquisa, ParameterSearchNeverPutsTheTextIntoTheStatement)
+TEST_F(SearchDialogs, ParameterSearchNeverPutsTheTextIntoTheStatement)
 {
     auto* f = ui::CreateForm<TF_PesquisaGlobal>(&ui::App());
     const std::string sql = "SELECT codigo, nome FROM pessoa\nWHERE Upper(nome) LIKE :WordSearch\nORDER BY codigo";
@@ -826,7 +826,7 @@ TEST_F(Pesquisa, ParameterSearchNeverPutsTheTextIntoTheStatement)
     EXPECT_TRUE(desk->problems().empty());
 }
 
-TEST_F(Pesquisa, ParameterDialogWithoutSearch)
+TEST_F(SearchDialogs, ParameterDialogWithoutSearch)
 {
     auto* f = ui::CreateForm<TF_PesquisaGlobal>(&ui::App());
     f->Query->SQL().SetText("SELECT codigo, nome FROM pessoa ORDER BY codigo");
@@ -849,7 +849,7 @@ TEST_F(Pesquisa, ParameterDialogWithoutSearch)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(Pesquisa, ParameterDialogTitleClicksAlternateAndKeepTheCondition)
+TEST_F(SearchDialogs, ParameterDialogTitleClicksAlternateAndKeepTheCondition)
 {
     auto* f = ui::CreateForm<TF_PesquisaGlobal>(&ui::App());
     f->Query->SQL().SetText("SELECT codigo, nome FROM pessoa\nwhere Upper(nome) LIKE :WordSearch");
@@ -894,7 +894,7 @@ TEST_F(Pesquisa, ParameterDialogTitleClicksAlternateAndKeepTheCondition)
     EXPECT_EQ(texts.back(), "SELECT codigo, nome FROM pessoa \r\n");
 }
 
-TEST_F(Pesquisa, ParameterDialogOrderingFailurePutsTheOldTextBack)
+TEST_F(SearchDialogs, ParameterDialogOrderingFailurePutsTheOldTextBack)
 {
     auto* f = ui::CreateForm<TF_PesquisaGlobal>(&ui::App());
     // "where" inside an alias splits the statement in the wrong place.
@@ -921,7 +921,7 @@ TEST_F(Pesquisa, ParameterDialogOrderingFailurePutsTheOldTextBack)
     EXPECT_EQ(ui::Screen::GetCursor(), ui::Cursor::Default);
 }
 
-TEST_F(Pesquisa, LayoutTextsOfTheDialogs)
+TEST_F(SearchDialogs, LayoutTextsOfTheDialogs)
 {
     auto* f = ui::CreateForm<TF_PesquisaGlobal>(&ui::App());
     auto* f2 = ui::CreateForm<TF_PesquisaGlobal2>(&ui::App());

@@ -65,7 +65,7 @@ public:
     void FocaInscricao() override { chamadas.push_back("FocaInscricao"); }
 };
 
-class Registro : public UiTest {
+class Register : public UiTest {
 protected:
     void SetUp() override
     {
@@ -140,7 +140,7 @@ protected:
 
 // ---------------------------------------------------------------- the list query
 
-TEST_F(Registro, ListaTodosOsPecuaristasAntesDeEscolherUm)
+TEST_F(Register, ListsEveryFarmerBeforeOneIsChosen)
 {
     // The farmer field is captioned by the farmer entity type's description.
     Sql("UPDATE vorda_ven.tipo_entidade SET descricao = 'Criador' WHERE codigo_tipo_entidade = 5");
@@ -163,7 +163,7 @@ TEST_F(Registro, ListaTodosOsPecuaristasAntesDeEscolherUm)
     EXPECT_EQ(Lista().FieldByName("AREA_PROPRIEDADE").DisplayFormat(), "##,###,##0.000");
 }
 
-TEST_F(Registro, ColunasDaLista)
+TEST_F(Register, ListColumns)
 {
     // A property whose postal code is in no table, of an entity that is no farmer.
     Sql("INSERT INTO vorda_pec.propriedade_rural (id_propriedade_rural, id_entidade, inscricao_produtor, descricao, "
@@ -278,7 +278,7 @@ TEST_F(Registro, ColunasDaLista)
     EXPECT_EQ(Lista().FieldByName("NUMERO_MATRICULA").AsString(), "8.812");
 }
 
-TEST_F(Registro, DistanciaDaEmpresaAtual)
+TEST_F(Register, DistanceToTheCurrentCompany)
 {
     db::Args args{rtl::Variant(2)};
     conn->callProcedure("VORDA.PKG_VORDA.SET_EMPRESA", args);
@@ -290,7 +290,7 @@ TEST_F(Registro, DistanciaDaEmpresaAtual)
 }
 
 // The newest history row decides: the greatest date, and among equal dates the greatest sequence.
-TEST_F(Registro, SituacaoBloqueioPeloHistoricoMaisRecente)
+TEST_F(Register, BlockingStateFromTheLatestHistoryRow)
 {
     struct Linha {
         int sequencial;
@@ -340,7 +340,7 @@ TEST_F(Registro, SituacaoBloqueioPeloHistoricoMaisRecente)
     }
 }
 
-TEST_F(Registro, OrdemPeloTituloDaColuna)
+TEST_F(Register, OrderByTheColumnTitle)
 {
     Abre();
     form->DBGrid1TitleClick(&form->DBGrid1->Columns(2)); // "Nome"
@@ -360,7 +360,7 @@ TEST_F(Registro, OrdemPeloTituloDaColuna)
 }
 
 // The title of the registration column, from the configuration and the row shown first.
-TEST_F(Registro, TituloDaColunaDeInscricao)
+TEST_F(Register, TitleOfTheRegistrationColumn)
 {
     struct Caso {
         int pais;
@@ -393,7 +393,7 @@ TEST_F(Registro, TituloDaColunaDeInscricao)
 
 // ---------------------------------------------------------------- the farmer
 
-TEST_F(Registro, SaidaDoCodigoDoPecuarista)
+TEST_F(Register, LeavingTheFarmerCode)
 {
     struct Caso {
         const char* codigo;
@@ -431,7 +431,7 @@ TEST_F(Registro, SaidaDoCodigoDoPecuarista)
     }
 }
 
-TEST_F(Registro, CodigoZeroOuVazioNaoMudaNada)
+TEST_F(Register, ZeroOrEmptyCodeChangesNothing)
 {
     Abre();
     for (const char* codigo : {"0", ""}) {
@@ -454,7 +454,7 @@ TEST_F(Registro, CodigoZeroOuVazioNaoMudaNada)
 }
 
 // Localiza clicked while the code field has the focus: the field's exit check runs first.
-TEST_F(Registro, LocalizaComOFocoNoCodigo)
+TEST_F(Register, LocalizaWithTheFocusInTheCode)
 {
     Abre();
     form->FocusControl(form->Edit1, true);
@@ -467,7 +467,7 @@ TEST_F(Registro, LocalizaComOFocoNoCodigo)
     EXPECT_EQ(form->DBText1->Caption(), "AGROPECUÁRIA SANTA FÉ LTDA");
 }
 
-TEST_F(Registro, CodigoQueNaoENumeroChegaAoTratadorDeErros)
+TEST_F(Register, CodeThatIsNoNumberReachesTheErrorHandler)
 {
     Abre();
     form->Edit1->SetFocus();
@@ -477,7 +477,7 @@ TEST_F(Registro, CodigoQueNaoENumeroChegaAoTratadorDeErros)
 }
 
 // Changing the code closes the farmer: New must not stay on over it.
-TEST_F(Registro, MudarOCodigoDesligaONovo)
+TEST_F(Register, ChangingTheCodeDisablesNew)
 {
     Abre();
     EscolhePecuarista("101");
@@ -500,7 +500,7 @@ TEST_F(Registro, MudarOCodigoDesligaONovo)
     EXPECT_EQ(Ids(), (std::vector<double>{4, 5}));
 }
 
-TEST_F(Registro, SemDireitoDeIncluirONovoFicaDesligado)
+TEST_F(Register, WithoutTheInsertRightNewStaysDisabled)
 {
     Sql("INSERT INTO vorda.hostdb_direito (usuario, no_insert, no_update, no_delete) VALUES ('VORDA', 1, 0, 0)");
     Abre();
@@ -508,7 +508,7 @@ TEST_F(Registro, SemDireitoDeIncluirONovoFicaDesligado)
     EXPECT_FALSE(form->B_Novo->Enabled());
 }
 
-TEST_F(Registro, PesquisaDePecuaristasComF3)
+TEST_F(Register, FarmerSearchWithF3)
 {
     Abre();
     std::string sqlDaPesquisa, coluna, operador;
@@ -540,7 +540,7 @@ TEST_F(Registro, PesquisaDePecuaristasComF3)
 
 // ---------------------------------------------------------------- record operations
 
-TEST_F(Registro, BotoesDeRegistroExigemOPecuarista)
+TEST_F(Register, RecordButtonsNeedAFarmer)
 {
     Abre();
     for (ui::Control* b : std::vector<ui::Control*>{form->B_Novo, form->B_Altera, form->B_Exclui, form->DBGrid1}) {
@@ -565,7 +565,7 @@ TEST_F(Registro, BotoesDeRegistroExigemOPecuarista)
     EXPECT_TRUE(detalhe.chamadas.empty());
 }
 
-TEST_F(Registro, ValoresDeUmNovoRegistro)
+TEST_F(Register, ValuesOfANewRecord)
 {
     Abre();
     EscolhePecuarista("101");
@@ -608,7 +608,7 @@ TEST_F(Registro, ValoresDeUmNovoRegistro)
 
 // The update object writes every stored column on insert and change, under its own table
 // column, and removes the row on delete; the key and the farmer are written on insert only.
-TEST_F(Registro, GravacaoPeloObjetoDeAtualizacao)
+TEST_F(Register, SaveThroughTheUpdateObject)
 {
     struct Gravada {
         const char* campo;  // column of the list's row
@@ -728,7 +728,7 @@ struct Historico {
     std::string data, motivo, tipo, usuario;
 };
 
-class Bloqueio : public Registro {
+class Blocking : public Register {
 protected:
     std::vector<Historico> HistoricoDe(int id)
     {
@@ -763,7 +763,7 @@ protected:
     }
 };
 
-TEST_F(Bloqueio, PermissaoDoFuncionario)
+TEST_F(Blocking, EmployeePermission)
 {
     struct Caso {
         const char* nome;
@@ -805,7 +805,7 @@ TEST_F(Bloqueio, PermissaoDoFuncionario)
     }
 }
 
-TEST_F(Bloqueio, BloqueiaEDesbloqueia)
+TEST_F(Blocking, BlocksAndUnblocks)
 {
     Abre();
     VaiPara(1);
@@ -848,7 +848,7 @@ TEST_F(Bloqueio, BloqueiaEDesbloqueia)
 
 // Two changes within one second share the date: the greater sequence decides, for the caption
 // and the list alike.
-TEST_F(Bloqueio, MesmoSegundoDecidePelaSequencia)
+TEST_F(Blocking, SameSecondIsDecidedByTheSequence)
 {
     Abre();
     VaiPara(1);
@@ -864,7 +864,7 @@ TEST_F(Bloqueio, MesmoSegundoDecidePelaSequencia)
     ConfereRelida(1, "B");
 }
 
-TEST_F(Bloqueio, MotivoVazioOuCancelado)
+TEST_F(Blocking, EmptyOrCancelledReason)
 {
     Abre();
     VaiPara(1);
@@ -880,7 +880,7 @@ TEST_F(Bloqueio, MotivoVazioOuCancelado)
 
 // A row that no longer passes the save checks is still blocked; the checks do not run for it
 // and no change of it stays behind.
-TEST_F(Bloqueio, LinhaQueNaoPassaNasValidacoes)
+TEST_F(Blocking, RowThatFailsTheChecks)
 {
     Sql("UPDATE vorda_pec.propriedade_rural SET bairro = NULL, aliquota_funrural = NULL WHERE id_propriedade_rural = "
         "2");
@@ -899,7 +899,7 @@ TEST_F(Bloqueio, LinhaQueNaoPassaNasValidacoes)
     EXPECT_EQ(Lista().FieldByName("Situacao_Bloqueio").AsString(), "D");
 }
 
-TEST_F(Bloqueio, RegistroEmEdicaoRecebeSoAColuna)
+TEST_F(Blocking, RecordBeingEditedGetsOnlyTheColumn)
 {
     Abre();
     VaiPara(1);
@@ -912,7 +912,7 @@ TEST_F(Bloqueio, RegistroEmEdicaoRecebeSoAColuna)
     EXPECT_EQ(HistoricoDe(1).size(), 1u);
 }
 
-TEST_F(Bloqueio, SemRegistroCorrenteNadaEGravado)
+TEST_F(Blocking, WithoutACurrentRecordNothingIsSaved)
 {
     Abre();
     EscolhePecuarista("105");
@@ -928,7 +928,7 @@ TEST_F(Bloqueio, SemRegistroCorrenteNadaEGravado)
 
 // ---------------------------------------------------------------- grid colours
 
-TEST_F(Registro, CoresDaGrade)
+TEST_F(Register, GridColours)
 {
     Abre();
     auto estilo = [&](int row, bool selected, bool focused) {
@@ -954,7 +954,7 @@ TEST_F(Registro, CoresDaGrade)
 
 // ---------------------------------------------------------------- checks before a save
 
-class Validacao : public Registro {
+class Validation : public Register {
 protected:
     // Posts the row as it stands; the messages shown. A refused post leaves the row as it was.
     std::vector<std::string> Posta()
@@ -1004,7 +1004,7 @@ protected:
     using Msgs = std::vector<std::string>;
 };
 
-TEST_F(Validacao, TotalDeDigitosDaInscricao)
+TEST_F(Validation, DigitCountOfTheRegistration)
 {
     Abre();
     struct Caso {
@@ -1026,7 +1026,7 @@ TEST_F(Validacao, TotalDeDigitosDaInscricao)
     for (const Caso& c : casos) EXPECT_EQ(form->ValidaTotalDigitosIE(c.ie), c.ok) << c.ie;
 }
 
-TEST_F(Validacao, InscricaoDoPecuaristaJaUsada)
+TEST_F(Validation, FarmerRegistrationAlreadyUsed)
 {
     Abre();
     EXPECT_TRUE(form->VerificaIEPecuarista("15.123.456-6", 1001));
@@ -1036,7 +1036,7 @@ TEST_F(Validacao, InscricaoDoPecuaristaJaUsada)
     EXPECT_TRUE(form->VerificaIEPecuarista("ISENTO", 1001));
 }
 
-TEST_F(Validacao, ValidaCNPJConformeAConfiguracao)
+TEST_F(Validation, CnpjCheckedAsConfigured)
 {
     Abre();
     struct Caso {
@@ -1063,7 +1063,7 @@ TEST_F(Validacao, ValidaCNPJConformeAConfiguracao)
     }
 }
 
-TEST_F(Validacao, EnderecoSoComODetalheVisivel)
+TEST_F(Validation, AddressOnlyWithTheDetailVisible)
 {
     Abre();
     const std::string sessenta(60, 'A');
@@ -1099,7 +1099,7 @@ TEST_F(Validacao, EnderecoSoComODetalheVisivel)
     }
 }
 
-TEST_F(Validacao, InscricaoEstadualNoBrasil)
+TEST_F(Validation, StateRegistrationInBrazil)
 {
     struct Caso {
         const char* nome;
@@ -1147,7 +1147,7 @@ TEST_F(Validacao, InscricaoEstadualNoBrasil)
 }
 
 // A new row's registration is always checked, an empty one too; a stored row's only when changed.
-TEST_F(Validacao, InscricaoNaInclusaoSempreVerificada)
+TEST_F(Validation, RegistrationAlwaysCheckedOnInsert)
 {
     struct Caso {
         const char* nome;
@@ -1178,7 +1178,7 @@ TEST_F(Validacao, InscricaoNaInclusaoSempreVerificada)
     EXPECT_EQ(Altera(2, [](db::Query&) {}), Msgs{});
 }
 
-TEST_F(Validacao, CNPJDaPropriedade)
+TEST_F(Validation, PropertyCnpj)
 {
     struct Caso {
         rtl::Variant configuracao;
@@ -1202,7 +1202,7 @@ TEST_F(Validacao, CNPJDaPropriedade)
     }
 }
 
-TEST_F(Validacao, BairroEAliquota)
+TEST_F(Validation, NeighbourhoodAndRate)
 {
     struct Caso {
         const char* campo;
@@ -1238,7 +1238,7 @@ TEST_F(Validacao, BairroEAliquota)
 
 // The checks run in a fixed order and only the first that fails is shown: each step below
 // mends the failure of the step before and meets the next.
-TEST_F(Validacao, OrdemDasVerificacoes)
+TEST_F(Validation, OrderOfTheChecks)
 {
     Sql("UPDATE vorda_pec.propriedade_rural SET inscricao_produtor = '151234567890123', "
         "cnpj_propriedade = '11.222.333/0001-80', bairro = NULL, aliquota_funrural = NULL "
@@ -1280,7 +1280,7 @@ TEST_F(Validacao, OrdemDasVerificacoes)
               Msgs{kAliquotaMaior});
 }
 
-TEST_F(Validacao, InscricaoRepetidaDoMesmoPecuarista)
+TEST_F(Validation, RepeatedRegistrationOfTheSameFarmer)
 {
     Abre();
     EscolhePecuarista("101");

@@ -61,7 +61,7 @@ TEST_F(VordaDb, NomeEmpresa)
     EXPECT_EQ(NomeEmpresa(8), "");
 }
 
-TEST(VordaSemBanco, NomeEmpresaDeZeroOuNegativoNaoConsulta)
+TEST(VordaWithoutDatabase, NomeEmpresaOfZeroOrLessQueriesNothing)
 {
     // No component named "Data_Base" exists: any query would raise.
     for (double codigo : {0.0, -1.0, -0.5}) EXPECT_EQ(NomeEmpresa(codigo), "<Todas>") << codigo;
@@ -70,7 +70,7 @@ TEST(VordaSemBanco, NomeEmpresaDeZeroOuNegativoNaoConsulta)
 
 // ---------------------------------------------------------------- BuscaCampo
 
-TEST_F(VordaDb, BuscaCampoMontaOComando)
+TEST_F(VordaDb, BuscaCampoBuildsTheStatement)
 {
     db::Query q("Data_Base");
     vorda_detail::MontaBuscaCampo(q, "VORDA_FIN.CEP", "Logradouro", "CEP", "", Variant(12));
@@ -114,7 +114,7 @@ TEST_F(VordaDb, BuscaCampo)
     EXPECT_THROW(BuscaCampo("VORDA_FIN.CEP", "NAO_EXISTE", "CEP", "", Variant(12)), db::EDatabaseError);
 }
 
-TEST_F(VordaDb, NomesRecusados)
+TEST_F(VordaDb, RefusedNames)
 {
     exec("INSERT INTO vorda.config_vorda (validar_cnpj_cpf) VALUES (1)");
     const char* ruins[] = {
@@ -173,7 +173,7 @@ TEST_F(VordaDb, ProximoSequencial)
     EXPECT_EQ(ProximoSequencial("SQ_CIDADE"), primeiro + 3);
 }
 
-TEST(VordaSemBanco, ProximoSequencialSemConexao)
+TEST(VordaWithoutDatabase, ProximoSequencialWithoutConnection)
 {
     EXPECT_EQ(Mensagem([] { ProximoSequencial(" SQ_CIDADE "); }), "Sequence SQ_CIDADE não existe!");
 }
@@ -192,7 +192,7 @@ TEST_F(VordaDb, EmpresaAtual)
     EXPECT_EQ(e.toInt(), 23);
 }
 
-TEST_F(VordaDb, DataHoraServidorEUsuarioBanco)
+TEST_F(VordaDb, DataHoraServidorAndUsuarioBanco)
 {
     const rtl::TDateTime agora = rtl::EncodeDate(2024, 3, 15) + (14 * 3600 + 5 * 60 + 9) / 86400.0;
     conn->setServerClock([agora] { return agora; });
@@ -261,7 +261,7 @@ TEST_F(VordaDb, LogotipoEmpresa)
     EXPECT_EQ(LogotipoEmpresa(), nullptr);
 }
 
-TEST(VordaSemBanco, LogotipoEmpresaSemConexaoDaNil) { EXPECT_EQ(LogotipoEmpresa(), nullptr); }
+TEST(VordaWithoutDatabase, LogotipoEmpresaWithoutConnectionGivesNil) { EXPECT_EQ(LogotipoEmpresa(), nullptr); }
 
 // ---------------------------------------------------------------- LeParametrosSessao
 

@@ -28,7 +28,7 @@ const std::vector<std::string> kBancos = {
 };
 
 // Registers the banks and fixes the clock (banks 237 and 208 read the current year).
-class Bancos : public ::testing::Test {
+class Banks : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -500,7 +500,7 @@ const std::vector<Caso> kCasos = {
 
 } // namespace
 
-TEST_F(Bancos, DigitFreeFieldAndBarCodeOfEveryBank)
+TEST_F(Banks, DigitFreeFieldAndBarCodeOfEveryBank)
 {
     std::set<std::string> cobertos;
     for (const Caso& c : kCasos) {
@@ -528,7 +528,7 @@ TEST_F(Bancos, DigitFreeFieldAndBarCodeOfEveryBank)
     EXPECT_EQ(cobertos.size(), kBancos.size());
 }
 
-TEST_F(Bancos, RegistryHoldsExactlyTheBanksWithTheirNames)
+TEST_F(Banks, RegistryHoldsExactlyTheBanksWithTheirNames)
 {
     const std::map<std::string, std::string> nomes = {
         {"707", "DAYCOVAL"},
@@ -594,7 +594,7 @@ TEST_F(Bancos, RegistryHoldsExactlyTheBanksWithTheirNames)
     EXPECT_NE(GetClass("TqvBanco637"), nullptr);
 }
 
-TEST_F(Bancos, MissingBankAndMissingOperation)
+TEST_F(Banks, MissingBankAndMissingOperation)
 {
     // No unit serves bank 229: the messages name the bank of the account.
     TqvTitulo t;
@@ -626,7 +626,7 @@ TEST_F(Bancos, MissingBankAndMissingOperation)
     }
 }
 
-TEST_F(Bancos, RemittanceAndReturnAsEachBankHasThem)
+TEST_F(Banks, RemittanceAndReturnAsEachBankHasThem)
 {
     const std::set<std::string> respondemFalso = {"707", "237", "748", "756", "224", "329",
                                                   "457", "094", "274", "133", "336", "208"};
@@ -683,7 +683,7 @@ TEST_F(Bancos, RemittanceAndReturnAsEachBankHasThem)
         "Geração de arquivo remessa não está disponível para o banco 275 - Banco Real S.A.");
 }
 
-TEST_F(Bancos, CorrespondentSafraFollowsTheCurrentYear)
+TEST_F(Banks, CorrespondentSafraFollowsTheCurrentYear)
 {
     for (const std::string codigo : {"237", "208"}) {
         SCOPED_TRACE(codigo);
@@ -703,7 +703,7 @@ TEST_F(Bancos, CorrespondentSafraFollowsTheCurrentYear)
     }
 }
 
-TEST_F(Bancos, NonDigitRaisesConversionError)
+TEST_F(Banks, NonDigitRaisesConversionError)
 {
     struct Falha {
         std::string banco;
@@ -737,7 +737,7 @@ TEST_F(Bancos, NonDigitRaisesConversionError)
     }
 }
 
-TEST_F(Bancos, FreeFieldOfAnotherLengthStopsTheBarCode)
+TEST_F(Banks, FreeFieldOfAnotherLengthStopsTheBarCode)
 {
     // With the correspondent 637 the account digit enters as stored: three characters make
     // a free field of 26, which no bar code of 44 digits can hold.
@@ -753,7 +753,7 @@ TEST_F(Bancos, FreeFieldOfAnotherLengthStopsTheBarCode)
               "O campo livre do código de barras do banco 399 tem 26 caracteres em vez de 25");
 }
 
-TEST_F(Bancos, UnregisteredHsbcWithoutDigitsComputesOverNothing)
+TEST_F(Banks, UnregisteredHsbcWithoutDigitsComputesOverNothing)
 {
     TqvTitulo t;
     MontarTitulo(t, "399", {{"CobrancaRegistrada", "0"}, {"NossoNumero", "123"}, {"CodigoCedente", "1"}});
