@@ -495,11 +495,12 @@ TEST_F(SearchDialogs, ReuseByAnotherCallerLeavesNoConditionBehind)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(SearchDialogs, KeysOfTheNewerTwin)
+// What each key does is in the key table below; here what the newer dialog adds around it.
+TEST_F(SearchDialogs, NewerTwinStartsInTheTextAndPicksTheChosenRow)
 {
     auto* f = ui::CreateForm<TF_PesquisaGlobal5>(&ui::App());
     f->Word_Search->SetText("");
-    bool focusedText = false, buttonWhileEmpty = true, buttonWithText = false, gridFocused = false;
+    bool focusedText = false, buttonWhileEmpty = true, buttonWithText = false;
     std::string sqlAfterF3;
     desk->OnModal([&](ui::Form& form) {
         Activate(&form);
@@ -509,40 +510,31 @@ TEST_F(SearchDialogs, KeysOfTheNewerTwin)
         sqlAfterF3 = f->Query->SQL().Text();
         QTest::keyClicks(f->Word_Search, "a");
         buttonWithText = f->B_Localiza->Enabled();
-        QTest::keyClick(f->Word_Search, Qt::Key_Return); // searches, then the grid
-        gridFocused = f->DBGrid1->Focused();
-        f->DBGrid1->SetFocus();
+        QTest::keyClick(f->Word_Search, Qt::Key_Return);
         QTest::keyClick(f->DBGrid1, Qt::Key_Down);
-        QTest::keyClick(f->DBGrid1, Qt::Key_Return); // accepts
+        QTest::keyClick(f->DBGrid1, Qt::Key_Return);
     });
     const rtl::Variant r = f->Open(kPessoas, 2, 2, 3, pgWordSearch, "CODIGO");
     EXPECT_TRUE(focusedText);
     EXPECT_FALSE(buttonWhileEmpty);
     EXPECT_TRUE(buttonWithText);
-    EXPECT_TRUE(gridFocused);
     EXPECT_NE(sqlAfterF3.find("WHERE Upper(\"NOME\") LIKE '%%' "), std::string::npos);
     EXPECT_EQ(Show(r), "ANA SOUZA") << "second of the rows holding an A";
 
-    desk->OnModal([&](ui::Form& form) {
-        Activate(&form);
-        QTest::keyClick(f->ComboBox1, Qt::Key_Escape);
-    });
-    EXPECT_TRUE(f->Open(kPessoas, 1, 2, 3, pgWordSearch, "").isNull());
-
-    // pgSingle: the grid has the focus, F3 does nothing, a double click accepts.
+    // pgSingle: the grid has the focus, the list is not searched, a double click accepts.
     bool gridFocusedSingle = false;
-    std::string sqlAfterKey;
+    std::string sqlShown;
     desk->OnModal([&](ui::Form& form) {
         Activate(&form);
         gridFocusedSingle = f->DBGrid1->Focused();
-        QTest::keyClick(f->DBGrid1, Qt::Key_F3);
-        sqlAfterKey = f->Query->SQL().Text();
+        sqlShown = f->Query->SQL().Text();
         f->Query->Last();
         const QRect cell = f->DBGrid1->visualRect(f->DBGrid1->Model().index(9, 1));
         QTest::mouseDClick(f->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
     });
     EXPECT_EQ(Show(f->Open(kPessoas, 1, 2, 3, pgSingle, "CODIGO")), "10");
     EXPECT_TRUE(gridFocusedSingle);
+    EXPECT_EQ(sqlShown, Wrapped(kPessoas, {"/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"CODIGO\""}));
 
     // The text kept from an earlier call is selected, so typing replaces it.
     f->Word_Search->SetText("silva");
@@ -554,39 +546,35 @@ TEST_F(SearchDialogs, KeysOfTheNewerTwin)
     });
     f->Open(kPessoas, 1, 2, 3, pgWordSearch, "");
     EXPECT_EQ(selected.toStdString(), "silva");
-    EXPECT_EQ(sqlAfterKey,
-              Wrapped(kPessoas, {"/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"CODIGO\""}));
     EXPECT_TRUE(errors.empty());
     EXPECT_TRUE(desk->problems().empty());
 }
 
-TEST_F(SearchDialogs, KeysOfTheOlderTwin)
+// What each key does is in the key table below; here what the older dialog adds around it.
+TEST_F(SearchDialogs, OlderTwinStartsInTheTextAndHidesThePanelOfASingleList)
 {
     auto* f = ui::CreateForm<TF_PesquisaGlobal2>(&ui::App());
-    bool focusedText = false, gridFocused = false;
+    bool focusedText = false;
     int rowsAfterEnter = 0;
     desk->OnModal([&](ui::Form& form) {
         Activate(&form);
         focusedText = f->Word_Search->Focused();
         QTest::keyClicks(f->Word_Search, "silva");
-        QTest::keyClick(f->ComboBox1, Qt::Key_Return); // anywhere in the search panel: search
+        QTest::keyClick(f->Word_Search, Qt::Key_Return);
         rowsAfterEnter = f->Query->RecordCount();
-        gridFocused = f->DBGrid1->Focused();
-        QTest::keyClick(f->Word_Search, Qt::Key_Escape);
+        f->B_Cancela->Click();
     });
     EXPECT_TRUE(f->Open(kPessoas, 1, 2, 1, pgWordSearch).isNull());
     EXPECT_TRUE(focusedText);
-    EXPECT_TRUE(gridFocused);
     EXPECT_EQ(rowsAfterEnter, 3);
 
-    // pgSingle: no panel, no search button, F3 does nothing, Enter accepts.
+    // pgSingle: no panel, no search button, no search menu item.
     bool panelShown = true, buttonShown = true;
     desk->OnModal([&](ui::Form& form) {
         Activate(&form);
         panelShown = f->Panel1->Visible();
         buttonShown = f->B_Pesquisa->Visible();
         f->DBGrid1->SetFocus();
-        QTest::keyClick(f->DBGrid1, Qt::Key_F3);
         QTest::keyClick(f->DBGrid1, Qt::Key_Return);
     });
     EXPECT_EQ(Show(f->Open(kPessoas, 2, 2, 1, pgSingle)), "Ana Silva");
@@ -606,6 +594,7 @@ TEST_F(SearchDialogs, KeysByDialogAndFocus)
         const char* focus;
         Qt::Key key;
         Effect effect;
+        pgStyle style = pgWordSearch; // of dialogs 2 and 5
     };
     const Case cases[] = {
         {1, "DBGrid1", Qt::Key_F3, Effect::Search},
@@ -618,20 +607,26 @@ TEST_F(SearchDialogs, KeysByDialogAndFocus)
         {2, "Word_Search", Qt::Key_F3, Effect::Search},
         {2, "Word_Search", Qt::Key_Return, Effect::SearchThenGrid},
         {2, "Word_Search", Qt::Key_Escape, Effect::Cancel},
+        {2, "ComboBox1", Qt::Key_Return, Effect::SearchThenGrid}, // anywhere in the search panel
         {2, "ComboBox2", Qt::Key_Return, Effect::SearchThenGrid},
         {2, "RadioIdentico", Qt::Key_Return, Effect::SearchThenGrid},
         {2, "DBGrid1", Qt::Key_F3, Effect::Search},
         {2, "DBGrid1", Qt::Key_Return, Effect::Accept},
         {2, "DBGrid1", Qt::Key_Escape, Effect::Cancel},
+        {2, "DBGrid1", Qt::Key_F3, Effect::Nothing, pgSingle}, // no search panel
+        {2, "DBGrid1", Qt::Key_Return, Effect::Accept, pgSingle},
         {5, "Word_Search", Qt::Key_F3, Effect::Search},
         {5, "Word_Search", Qt::Key_Return, Effect::SearchThenGrid},
         {5, "Word_Search", Qt::Key_Escape, Effect::Cancel},
+        {5, "ComboBox1", Qt::Key_Escape, Effect::Cancel},
         {5, "ComboBox2", Qt::Key_Return, Effect::Accept},
         {5, "RadioMinuscula", Qt::Key_Return, Effect::Accept},
         {5, "RadioMinuscula", Qt::Key_F3, Effect::Search},
         {5, "DBGrid1", Qt::Key_F3, Effect::Search},
         {5, "DBGrid1", Qt::Key_Return, Effect::Accept},
         {5, "DBGrid1", Qt::Key_Escape, Effect::Cancel},
+        {5, "DBGrid1", Qt::Key_F3, Effect::Nothing, pgSingle},
+        {5, "DBGrid1", Qt::Key_Return, Effect::Accept, pgSingle},
     };
     auto* f1 = ui::CreateForm<TF_PesquisaGlobal>(&ui::App());
     auto* f2 = ui::CreateForm<TF_PesquisaGlobal2>(&ui::App());
@@ -647,7 +642,8 @@ TEST_F(SearchDialogs, KeysByDialogAndFocus)
         };
     }
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.dialog) + " " + c.focus + " " + QKeySequence(c.key).toString().toStdString());
+        SCOPED_TRACE(std::to_string(c.dialog) + " " + c.focus + " " + QKeySequence(c.key).toString().toStdString() +
+                     (c.style == pgSingle ? " pgSingle" : ""));
         framework::SearchDialog* d = c.dialog == 1   ? static_cast<framework::SearchDialog*>(f1)
                                      : c.dialog == 2 ? static_cast<framework::SearchDialog*>(f2)
                                                      : f5;
@@ -667,8 +663,8 @@ TEST_F(SearchDialogs, KeysByDialogAndFocus)
             if (result == ui::mrNone) d->B_Cancela->Click();
         });
         if (c.dialog == 1) f1->Open();
-        else if (c.dialog == 2) f2->Open(kPessoas, 1, 2, 1, pgWordSearch);
-        else f5->Open(kPessoas, 1, 2, 3, pgWordSearch, "CODIGO");
+        else if (c.dialog == 2) f2->Open(kPessoas, 1, 2, 1, c.style);
+        else f5->Open(kPessoas, 1, 2, 3, c.style, "CODIGO");
         const bool searches = c.effect == Effect::Search || c.effect == Effect::SearchThenGrid;
         EXPECT_EQ(searched, searches);
         EXPECT_EQ(result, c.effect == Effect::Accept   ? ui::mrOk

@@ -61,13 +61,6 @@ TEST_F(VordaDb, NomeEmpresa)
     EXPECT_EQ(NomeEmpresa(8), "");
 }
 
-TEST(VordaWithoutDatabase, NomeEmpresaOfZeroOrLessQueriesNothing)
-{
-    // No component named "Data_Base" exists: any query would raise.
-    for (double codigo : {0.0, -1.0, -0.5}) EXPECT_EQ(NomeEmpresa(codigo), "<Todas>") << codigo;
-    EXPECT_THROW(NomeEmpresa(1), rtl::Exception);
-}
-
 // ---------------------------------------------------------------- BuscaCampo
 
 TEST_F(VordaDb, BuscaCampoBuildsTheStatement)
@@ -173,11 +166,6 @@ TEST_F(VordaDb, ProximoSequencial)
     EXPECT_EQ(ProximoSequencial("SQ_CIDADE"), primeiro + 3);
 }
 
-TEST(VordaWithoutDatabase, ProximoSequencialWithoutConnection)
-{
-    EXPECT_EQ(Mensagem([] { ProximoSequencial(" SQ_CIDADE "); }), "Sequence SQ_CIDADE não existe!");
-}
-
 // ---------------------------------------------------------------- session look-ups
 
 TEST_F(VordaDb, EmpresaAtual)
@@ -261,7 +249,26 @@ TEST_F(VordaDb, LogotipoEmpresa)
     EXPECT_EQ(LogotipoEmpresa(), nullptr);
 }
 
-TEST(VordaWithoutDatabase, LogotipoEmpresaWithoutConnectionGivesNil) { EXPECT_EQ(LogotipoEmpresa(), nullptr); }
+// Without the shared connection (no component named "Data_Base"): the routines that need
+// no query answer, the others raise.
+TEST(VordaWithoutDatabase, WhatTheRoutinesAnswer)
+{
+    struct Case {
+        const char* name;
+        std::function<std::string()> call;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"NomeEmpresa(0)", [] { return NomeEmpresa(0); }, "<Todas>"},
+        {"NomeEmpresa(-1)", [] { return NomeEmpresa(-1); }, "<Todas>"},
+        {"NomeEmpresa(-0.5)", [] { return NomeEmpresa(-0.5); }, "<Todas>"},
+        {"NomeEmpresa(1)", [] { return Mensagem([] { NomeEmpresa(1); }); }, "Database 'Data_Base' not found"},
+        {"ProximoSequencial", [] { return Mensagem([] { ProximoSequencial(" SQ_CIDADE "); }); },
+         "Sequence SQ_CIDADE não existe!"},
+        {"LogotipoEmpresa", [] { return std::string(LogotipoEmpresa() ? "a picture" : "nil"); }, "nil"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.call(), c.expected) << c.name;
+}
 
 // ---------------------------------------------------------------- LeParametrosSessao
 

@@ -545,14 +545,31 @@ TEST_F(Forms, HourGlassComesBackToTheDefaultCursorAlsoOnFailure)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+namespace {
+
+// A form with a tool bar at its top holding the buttons B_Novo, B_Altera, B_Exclui, B_Sair.
+struct ToolBarForm {
+    ToolBarForm()
+    {
+        f = ui::CreateForm<TestForm>(&ui::App());
+        bar = new ui::ToolBar(f, f, "ToolBar1");
+        bar->SetAlign(ui::Align::Top);
+        for (const char* caption : {"&Novo", "&Altera", "&Exclui", "&Sair"})
+            buttons.push_back(new ui::SpeedButton(f, bar, std::string("B_") + (caption + 1), caption));
+    }
+    TestForm* f;
+    ui::ToolBar* bar;
+    std::vector<ui::SpeedButton*> buttons;
+};
+
+} // namespace
+
 TEST_F(Forms, ToolBarLaysOutVisibleButtonsInOrder)
 {
-    auto* f = ui::CreateForm<TestForm>(&ui::App());
-    auto* bar = new ui::ToolBar(f, f, "ToolBar1");
-    bar->SetAlign(ui::Align::Top);
-    auto* a = new ui::SpeedButton(f, bar, "B_Novo", "&Novo");
-    auto* b = new ui::SpeedButton(f, bar, "B_Altera", "&Altera");
-    auto* c = new ui::SpeedButton(f, bar, "B_Exclui", "&Exclui");
+    ToolBarForm t;
+    auto [f, bar] = std::pair(t.f, t.bar);
+    auto *a = t.buttons[0], *b = t.buttons[1], *c = t.buttons[2];
+    t.buttons[3]->SetVisible(false);
     EXPECT_EQ(a->Width(), 70);
     EXPECT_EQ(a->Height(), 26);
     EXPECT_EQ(b->Left(), 70);
@@ -568,13 +585,9 @@ TEST_F(Forms, ToolBarLaysOutVisibleButtonsInOrder)
 
 TEST_F(Forms, ToolBarTakesPositionsSetOneByOneBetweenBeginAndEndUpdate)
 {
-    auto* f = ui::CreateForm<TestForm>(&ui::App());
-    auto* bar = new ui::ToolBar(f, f, "ToolBar1");
-    bar->SetAlign(ui::Align::Top);
-    auto* a = new ui::SpeedButton(f, bar, "B_Novo", "&Novo");
-    auto* b = new ui::SpeedButton(f, bar, "B_Altera", "&Altera");
-    auto* c = new ui::SpeedButton(f, bar, "B_Exclui", "&Exclui");
-    auto* d = new ui::SpeedButton(f, bar, "B_Sair", "&Sair");
+    ToolBarForm t;
+    auto [f, bar] = std::pair(t.f, t.bar);
+    auto *a = t.buttons[0], *b = t.buttons[1], *c = t.buttons[2], *d = t.buttons[3];
     f->Show();
     auto lefts = [&] { return std::vector<int>{a->Left(), b->Left(), c->Left(), d->Left()}; };
     using Lefts = std::vector<int>;
