@@ -11,6 +11,7 @@
 #include "rtl/errors.h"
 
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 
 using namespace uitest;
@@ -632,6 +633,52 @@ TEST_F(Forms, ToolBarTakesPositionsSetOneByOneBetweenBeginAndEndUpdate)
     EXPECT_EQ(c->Left(), 0);
     EXPECT_EQ(b->Left(), 70);
     EXPECT_EQ(d->Left(), 140);
+}
+
+// The framework's tool-bar buttons: bold navy captions under a glyph. A disabled one shows its
+// caption grey; a caption has its whole height, descenders included.
+TEST_F(Forms, ToolBarCaptionsAreWholeAndGreyWhenDisabled)
+{
+    ToolBarForm t;
+    const char* captions[] = {"&Imprime", "&Bloquear", "pq", "ao"};
+    for (size_t i = 0; i < t.buttons.size(); ++i) {
+        ui::SpeedButton* b = t.buttons[i];
+        b->SetCaption(captions[i]);
+        b->SetFlat(true);
+        b->SetGlyph(ui::GlyphIcon(ui::Glyph::Print));
+        b->SetGlyphTop(true);
+        b->SetFontBold(true);
+        b->SetFontColor(ui::clNavy());
+    }
+    t.buttons[1]->SetEnabled(false);
+    t.f->Show();
+    const QImage image = t.f->grab().toImage();
+    // The glyph and the caption apart, top to bottom.
+    auto caption = [&](ui::SpeedButton* b) {
+        const QRect area = AreaOf(b, t.f);
+        const auto rows = InkRows(image, area);
+        EXPECT_EQ(rows.size(), 2u) << b->Caption();
+        return QRect(area.left(), rows.back().first, area.width(), rows.back().second - rows.back().first + 1);
+    };
+    EXPECT_GT(CountNear(image, caption(t.buttons[0]), ui::clNavy()), 10);
+    EXPECT_EQ(CountNear(image, caption(t.buttons[1]), ui::clNavy(), 60), 0) << "no navy on a disabled button";
+    EXPECT_GT(CountNear(image, caption(t.buttons[1]), QColor(0x80, 0x80, 0x80), 50), 10) << "grey instead";
+
+    // A caption is as tall as its text drawn freely: nothing cut off.
+    auto freeHeight = [](const QFont& font, const QString& text) {
+        QImage free(100, 40, QImage::Format_RGB32);
+        free.fill(Qt::white);
+        QPainter p(&free);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(10, 25, text);
+        p.end();
+        return InkBox(free, free.rect()).height();
+    };
+    const QFont font = t.buttons[2]->font();
+    EXPECT_EQ(caption(t.buttons[2]).height(), freeHeight(font, "pq"));
+    EXPECT_EQ(caption(t.buttons[3]).height(), freeHeight(font, "ao"));
+    EXPECT_EQ(caption(t.buttons[2]).top(), caption(t.buttons[3]).top()) << "one line for every caption";
 }
 
 TEST_F(Forms, EveryToolBarGlyphIsAPictureOfTheResources)
