@@ -24,6 +24,11 @@ std::string Campo(std::string_view texto, int n) { return AjustarCampo(texto, n,
 
 std::string CampoEsquerda(std::string_view texto, int n) { return AjustarCampo(texto, n, true, '0'); }
 
+void AcrescentarCampo(std::string& out, std::string_view texto, int n)
+{
+    billing::AcrescentarCampo(out, texto, n, false, '0');
+}
+
 std::string AnoAtual2() { return rtl::ZeroPad(rtl::DecodeDate(rtl::Date()).year % 100, 2); }
 
 std::string DigitoP(std::string_view s)

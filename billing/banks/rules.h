@@ -11,6 +11,8 @@ namespace billing::banks {
 std::string Campo(std::string_view texto, int n);
 // X[n, left]: left-aligned, zero-filled; a longer text keeps its first n characters.
 std::string CampoEsquerda(std::string_view texto, int n);
+// X[n] appended to `out`.
+void AcrescentarCampo(std::string& out, std::string_view texto, int n);
 
 // Last two digits of the current year (the injectable clock).
 std::string AnoAtual2();
