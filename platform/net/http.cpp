@@ -157,9 +157,20 @@ NetErrorKind KindOf(CURLcode code)
     }
 }
 
+struct BodySink {
+    Response* response;
+    size_t limit;
+    bool exceeded = false;
+};
+
 size_t OnBody(char* data, size_t size, size_t count, void* user)
 {
-    static_cast<Response*>(user)->body.append(data, size * count);
+    auto* sink = static_cast<BodySink*>(user);
+    if (sink->limit && sink->response->body.size() + size * count > sink->limit) {
+        sink->exceeded = true;
+        return 0; // stops the transfer
+    }
+    sink->response->body.append(data, size * count);
     return size * count;
 }
 
@@ -209,7 +220,8 @@ void CheckFilesReadable(const MultipartForm& form)
 // live until the call is done.
 class Transfer {
 public:
-    explicit Transfer(Response& response) : easy_(curl_easy_init()), response_(response)
+    Transfer(Response& response, size_t maxResponseBytes)
+        : easy_(curl_easy_init()), response_(response), sink_{&response, maxResponseBytes}
     {
         if (!easy_) throw ENetError("HTTP client could not be created");
     }
@@ -227,9 +239,10 @@ public:
                request.connectTimeoutMs > 0 ? request.connectTimeoutMs : kDefaultConnectTimeoutMs);
         SetOpt(h(), CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
         SetOpt(h(), CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
-        SetOpt(h(), CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+        if (request.decodeContent) SetOpt(h(), CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+        else SetOpt(h(), CURLOPT_HTTP_CONTENT_DECODING, 0L);
         SetOpt(h(), CURLOPT_WRITEFUNCTION, OnBody);
-        SetOpt(h(), CURLOPT_WRITEDATA, &response_);
+        SetOpt(h(), CURLOPT_WRITEDATA, &sink_);
         SetOpt(h(), CURLOPT_HEADERFUNCTION, OnHeader);
         SetOpt(h(), CURLOPT_HEADERDATA, &response_);
     }
@@ -299,6 +312,9 @@ public:
     void Perform(const std::string& method, const std::string& url)
     {
         const CURLcode rc = curl_easy_perform(h());
+        if (sink_.exceeded)
+            throw ENetError(method + " " + SafeUrl(url) + " failed: the answer is larger than " +
+                            std::to_string(sink_.limit) + " bytes");
         if (rc != CURLE_OK) {
             const std::string detail = errorBuffer_[0] ? std::string(errorBuffer_) : curl_easy_strerror(rc);
             throw ENetError(method + " " + SafeUrl(url) + " failed: " + detail, KindOf(rc));
@@ -350,6 +366,7 @@ private:
     std::unique_ptr<curl_mime, MimeDeleter> mime_;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
     Response& response_;
+    BodySink sink_;
 };
 
 } // namespace
@@ -362,7 +379,7 @@ Response Send(const Request& request)
     if (method.find_first_of(" \t\r\n") != std::string::npos) throw ENetError("Invalid HTTP method: " + method);
 
     Response response;
-    Transfer transfer(response);
+    Transfer transfer(response, request.maxResponseBytes);
     transfer.SetAddressAndLimits(request);
     transfer.SetTls(request.tls);
     transfer.SetProxy(request.proxy);
