@@ -9,7 +9,7 @@ char32_t Utf8Decode(std::string_view s, size_t& i)
         ++i;
         return b;
     }
-    const size_t len = b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    const size_t len = Utf8SequenceLength(b);
     if (len == 1 || b > 0xF4 || i + len > s.size()) {
         ++i;
         return 0xFFFD;
@@ -30,6 +30,16 @@ char32_t Utf8Decode(std::string_view s, size_t& i)
     }
     i += len;
     return cp;
+}
+
+bool Utf8Valid(std::string_view s)
+{
+    for (size_t i = 0; i < s.size();) {
+        const size_t start = i;
+        // A bad byte decodes to U+FFFD on its own; the character itself takes three bytes.
+        if (Utf8Decode(s, i) == 0xFFFD && i - start != 3) return false;
+    }
+    return true;
 }
 
 void Utf8Append(std::string& out, char32_t cp)

@@ -9,6 +9,13 @@ namespace rtl {
 // A byte that continues a character (10xxxxxx).
 constexpr bool Utf8IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+// Bytes of the sequence that lead byte b announces: 1 for ASCII, for a continuation byte and
+// for a byte no sequence starts with.
+constexpr size_t Utf8SequenceLength(unsigned char b)
+{
+    return b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF8 ? 4 : 1;
+}
+
 // Number of characters in s.
 inline size_t Utf8Length(std::string_view s)
 {
@@ -56,6 +63,9 @@ inline size_t Utf8Start(std::string_view s, size_t i)
 // The code point at byte i, advancing i. A byte that does not start a well-formed sequence
 // (stray, truncated, overlong, surrogate, beyond U+10FFFF) gives U+FFFD and advances by one.
 char32_t Utf8Decode(std::string_view s, size_t& i);
+
+// True when s is well-formed UTF-8 (no stray, truncated or overlong sequence, no surrogate).
+bool Utf8Valid(std::string_view s);
 
 // Appends the UTF-8 bytes of code point cp.
 void Utf8Append(std::string& out, char32_t cp);

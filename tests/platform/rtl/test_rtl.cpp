@@ -179,6 +179,12 @@ TEST(Utf8, CountsAndCutsByCharacter)
     const std::string bad = "\xF0\x9F\x98";
     EXPECT_EQ(Utf8Decode(bad, i), U'\uFFFD'); // a truncated sequence gives one replacement per byte
     EXPECT_EQ(i, 1u);
+    EXPECT_EQ(Utf8SequenceLength(0xC3), 2u);
+    EXPECT_EQ(Utf8SequenceLength(0xA7), 1u); // a continuation byte
+    EXPECT_EQ(Utf8SequenceLength(0xF8), 1u); // no sequence starts so
+    for (const char* good : {"", "Ação", "\xEF\xBF\xBD", "\xF0\x9F\x98\x80"}) EXPECT_TRUE(Utf8Valid(good)) << good;
+    for (const char* bad : {"a\xC3", "\xA7", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE3o"})
+        EXPECT_FALSE(Utf8Valid(bad)) << bad;
     std::string out;
     for (char32_t cp : {U'A', U'ç', U'€', U'\U0001F600'}) Utf8Append(out, cp);
     EXPECT_EQ(out, "Aç€\xF0\x9F\x98\x80");
