@@ -149,6 +149,22 @@ inline bool LogoNaFrente(const billing::TLayoutBoleto& b, billing::Secao s)
     return false;
 }
 
+// An expected text of a component in the sections of a mask ("(missing)": the layout has none).
+struct Esperado {
+    unsigned secoes;
+    const char* componente;
+    std::string texto;
+};
+
+inline void Conferir(const billing::TLayoutBoleto& b, const std::vector<Esperado>& tabela)
+{
+    for (const Esperado& e : tabela)
+        for (billing::Secao s : billing::kSecoes)
+            if (e.secoes & billing::Bit(s)) {
+                EXPECT_EQ(Texto(b, e.componente, s), e.texto) << e.componente << " " << int(s);
+            }
+}
+
 // Replaces a bank's FormatarBoleto for one test by one that records the five texts it is
 // given and then runs the bank's own, when the bank has one.
 class FormatacaoGravada {

@@ -523,4 +523,31 @@ TEST_F(Preenchimento, BankFormattingRunsOnTheDefaultsAndIsPrintedEverywhere)
     EXPECT_EQ(Mensagem([&] { nenhum->CriarBoleto(); }), "O banco 902 não está disponível");
 }
 
+TEST_F(Preenchimento, TheBanksOwnFormattingIsPrinted)
+{
+    if (!GetClass("TqvBanco341")->MethodAddress<FormatarBoletoFn>("FormatarBoleto"))
+        GTEST_SKIP() << "the banks do not format their slip texts yet";
+    auto t = Completo("341");
+    t->Cedente.ContaBancaria.CodigoAgencia = "57";
+    t->Cedente.ContaBancaria.UsoBanco = " 12 ";
+    const auto b = t->CriarBoleto();
+    Conferir(*b, {{STodas, "txtAgenciaCodigoCedente", "0057/12345-7"},
+                  {STodas, "txtNossoNumero", "110/12345678-8"},
+                  {SRFC, "txtCodigoBaixa", "110/12345678-8"},
+                  {SRFC, "txtCarteira", "110"},
+                  {SRFC, "txtEspecieDocumento", "DM"},
+                  {SRFC, "txtUsoBanco", "12"}});
+
+    // Bank 399 empties the kind; the slip prints its own.
+    Conferir(*Completo("399")->CriarBoleto(), {{SRFC, "txtEspecieDocumento", "PD"}});
+
+    // Bank 104's layout hands the bank its defaults and prints what comes back.
+    auto caixa = Completo("104");
+    const auto b104 = caixa->CriarBoleto();
+    Conferir(*b104, {{STodas, "txtAgenciaCodigoCedente", "0057/012345-7"},
+                     {STodas, "txtNossoNumero", "00000000012345678-" + caixa->CalcularDigitoNossoNumero()},
+                     {SRFC, "txtCarteira", "11"},
+                     {SRFC, "txtEspecieDocumento", "DM"}});
+}
+
 } // namespace

@@ -10,22 +10,6 @@ using namespace slip;
 
 namespace {
 
-// An expected text of a component in the sections of a mask ("(missing)": the layout has none).
-struct Esperado {
-    unsigned secoes;
-    const char* componente;
-    std::string texto;
-};
-
-void Conferir(const TLayoutBoleto& b, const std::vector<Esperado>& tabela)
-{
-    for (const Esperado& e : tabela)
-        for (Secao s : kSecoes)
-            if (e.secoes & Bit(s)) {
-                EXPECT_EQ(Texto(b, e.componente, s), e.texto) << e.componente << " " << int(s);
-            }
-}
-
 std::vector<std::string> Linhas(const TLayoutBoleto& b, Secao s)
 {
     const auto* memo = b.Item<report::Memo>("txtInstrucoes", s);
