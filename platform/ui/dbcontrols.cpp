@@ -2,6 +2,7 @@
 
 #include "ui/application.h"
 #include "ui/form.h"
+#include "ui/numeric.h"
 
 #include "db/errors.h"
 
@@ -9,6 +10,7 @@
 #include "rtl/errors.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -455,6 +457,29 @@ void DBEdit::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (changesText(e) && !isReadOnly()) {
+        // A number takes only what a number can hold; "," and "." give the decimal separator.
+        db::Field* f = Field();
+        if (isNumeric(f) && !mask_ && e->text().size() == 1 &&
+            !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            const KeyChar typed = e->text()[0].unicode();
+            const KeyChar taken = NumericKey(typed, f->DataType() == db::FieldType::Float);
+            if (taken == 0) {
+                QApplication::beep();
+                e->accept();
+                return;
+            }
+            if (taken != typed) {
+                if (!allowEdit()) {
+                    e->accept();
+                    return;
+                }
+                const char32_t u = taken;
+                QKeyEvent changed(e->type(), e->key(), e->modifiers(), QString::fromUcs4(&u, 1), e->isAutoRepeat(),
+                                  e->count());
+                QLineEdit::keyPressEvent(&changed);
+                return;
+            }
+        }
         if (!allowEdit()) {
             e->accept();
             return;

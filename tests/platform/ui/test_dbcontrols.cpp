@@ -122,8 +122,14 @@ TEST_F(DbControls, ATextThatIsNoNumberKeepsTheFocusAndReachesTheHandler)
     ShowActive(f);
     f->Area->SetFocus();
     EXPECT_EQ(f->Area->Text(), "120,5"); // edit text while focused
+    // Letters never get into a number as they are typed; a text put there otherwise (pasted)
+    // is checked on leaving.
     f->Area->selectAll();
     QTest::keyClicks(f->Area, "12a");
+    EXPECT_EQ(f->Area->Text(), "12");
+    QTest::keyClicks(f->Area, ".");
+    EXPECT_EQ(f->Area->Text(), "12,");
+    f->Area->SetText("12a");
     QTest::keyClick(f->Area, Qt::Key_Tab);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(f->ActiveControl(), f->Area);
@@ -471,8 +477,7 @@ TEST_F(DbControls, ATypedTextTheFieldRefusesStopsThePost)
     q->BeforePost = [&](db::Query&) { before = true; };
     ShowActive(f);
     f->Area->SetFocus();
-    f->Area->selectAll();
-    QTest::keyClicks(f->Area, "12a");
+    f->Area->SetText("12a");
     EXPECT_THROW(q->Post(), rtl::EConvertError);
     EXPECT_FALSE(before);
     EXPECT_EQ(q->State(), db::DataSetState::Edit);
