@@ -67,7 +67,7 @@ TCF_PropriedadeRuralDetalhe::TCF_PropriedadeRuralDetalhe(ui::Component* owner, u
     : TF_DetailGrid5(owner), DS_Registro(Registro)
 {
     SetName("CF_PropriedadeRuralDetalhe");
-    SetClientSize(808, 478);
+    SetClientSize(900, 478);
 
     PageControl1 = new ui::PageControl(this, this, "PageControl1");
     PageControl1->SetAlign(ui::Align::Client);
@@ -75,42 +75,42 @@ TCF_PropriedadeRuralDetalhe::TCF_PropriedadeRuralDetalhe(ui::Component* owner, u
     QWidget* p = TabSheet1;
     ui::DataSource* ds = DS_Registro;
 
-    DBEdit1 = SomenteLeitura(Campo(this, p, ds, "DBEdit1", "Label1", "Pecuarista", "PECUARISTA", 8, 6, 430, false));
+    DBEdit1 = SomenteLeitura(Campo(this, p, ds, "DBEdit1", "Label1", "Pecuarista", "PECUARISTA", 8, 6, 500, false));
     Label1 = Find<ui::Label>("Label1");
-    DBEdit2 = Campo(this, p, ds, "DBEdit2", "Label2", "Inscrição Produtor", "Inscrição Produtor", 450, 6, 180, true);
+    DBEdit2 = Campo(this, p, ds, "DBEdit2", "Label2", "Inscrição Produtor", "Inscrição Produtor", 520, 6, 200, true);
     Label2 = Find<ui::Label>("Label2");
 
-    DBEdit3 = Campo(this, p, ds, "DBEdit3", "Label3", "Propriedade Rural", "Nome", 8, 50, 430, true);
+    DBEdit3 = Campo(this, p, ds, "DBEdit3", "Label3", "Propriedade Rural", "Nome", 8, 50, 500, true);
     Label3 = Find<ui::Label>("Label3");
-    DBEdit6 = Campo(this, p, ds, "DBEdit6", "Label4", "CEP", "CEP", 450, 50, 90, true);
+    DBEdit6 = Campo(this, p, ds, "DBEdit6", "Label4", "CEP", "CEP", 520, 50, 90, true);
     Label4 = Find<ui::Label>("Label4");
-    SpeedButton8 = BotaoPequeno(this, p, "SpeedButton8", "Consulta código do CEP", ui::Glyph::Find, 543, 65);
-    sbCadastroCep = BotaoPequeno(this, p, "sbCadastroCep", "Cadastrar Cep", ui::Glyph::New, 568, 65);
+    SpeedButton8 = BotaoPequeno(this, p, "SpeedButton8", "Consulta código do CEP", ui::Glyph::Find, 613, 65);
+    sbCadastroCep = BotaoPequeno(this, p, "sbCadastroCep", "Cadastrar Cep", ui::Glyph::New, 638, 65);
 
-    DBEdit4 = Campo(this, p, ds, "DBEdit4", "Label5", "Endereço", "Endereço", 8, 94, 430, true);
+    DBEdit4 = Campo(this, p, ds, "DBEdit4", "Label5", "Endereço", "Endereço", 8, 94, 500, true);
     Label5 = Find<ui::Label>("Label5");
-    DBEdit7 = Campo(this, p, ds, "DBEdit7", "Label6", "Número", "Número", 450, 94, 90, false);
+    DBEdit7 = Campo(this, p, ds, "DBEdit7", "Label6", "Número", "Número", 520, 94, 90, false);
     Label6 = Find<ui::Label>("Label6");
-    DBEdit8 = Campo(this, p, ds, "DBEdit8", "Label7", "Bairro", "Bairro", 552, 94, 244, true);
+    DBEdit8 = Campo(this, p, ds, "DBEdit8", "Label7", "Bairro", "Bairro", 622, 94, 266, true);
     Label7 = Find<ui::Label>("Label7");
 
-    DBEdit13 = SomenteLeitura(Campo(this, p, ds, "DBEdit13", "Label8", "Cidade", "Cidade", 8, 138, 370, false));
+    DBEdit13 = SomenteLeitura(Campo(this, p, ds, "DBEdit13", "Label8", "Cidade", "Cidade", 8, 138, 440, false));
     Label8 = Find<ui::Label>("Label8");
-    DBEdit14 = SomenteLeitura(Campo(this, p, ds, "DBEdit14", "Label9", "UF", "UF", 388, 138, 50, false));
+    DBEdit14 = SomenteLeitura(Campo(this, p, ds, "DBEdit14", "Label9", "UF", "UF", 458, 138, 50, false));
     Label9 = Find<ui::Label>("Label9");
-    DBEdit9 = Campo(this, p, ds, "DBEdit9", "Label10", "Telefone", "Telefone", 450, 138, 180, true);
+    DBEdit9 = Campo(this, p, ds, "DBEdit9", "Label10", "Telefone", "Telefone", 520, 138, 200, true);
     Label10 = Find<ui::Label>("Label10");
     DBEdit10 =
-        Campo(this, p, ds, "DBEdit10", "Label11", "Alíquota DESCONTO", "ALIQUOTA_FUNRURAL", 642, 138, 120, false);
+        Campo(this, p, ds, "DBEdit10", "Label11", "Alíquota DESCONTO", "ALIQUOTA_FUNRURAL", 732, 138, 130, false);
     Label11 = Find<ui::Label>("Label11");
     DBEdit10->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label17 = Rotulo(this, p, "Label17", "%", 767, 157);
+    Label17 = Rotulo(this, p, "Label17", "%", 867, 157);
 
     Label12 = Rotulo(this, p, "Label12", "Roteiro", 8, 182);
-    DBMemo1 = Memo(this, p, ds, "DBMemo1", "Roteiro", 8, 198, 384, 96);
+    DBMemo1 = Memo(this, p, ds, "DBMemo1", "Roteiro", 8, 198, 430, 96);
     Label12->SetFocusControl(DBMemo1);
-    Label13 = Rotulo(this, p, "Label13", "Observação", 404, 182);
-    DBMemo2 = Memo(this, p, ds, "DBMemo2", "Observação", 404, 198, 392, 96);
+    Label13 = Rotulo(this, p, "Label13", "Observação", 450, 182);
+    DBMemo2 = Memo(this, p, ds, "DBMemo2", "Observação", 450, 198, 438, 96);
     Label13->SetFocusControl(DBMemo2);
 
     DBCheckBox1 = new ui::DBCheckBox(this, p, "DBCheckBox1", "Habilitada para União Européia");

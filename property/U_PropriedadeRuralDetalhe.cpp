@@ -193,12 +193,12 @@ void TF_PropriedadeRuralDetalhe::buildComplementares()
     DBEdit17->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     DBRadioGroup17 = Grupo(this, p, ds, "DBRadioGroup17", "Tipo Estabelecimento", "TIPO_ESTABELECIMENTO",
                            {"Criação", "Confinamento"}, {"C", "O"}, 2);
-    DBRadioGroup17->SetBounds(574, 2, 222, 42);
+    DBRadioGroup17->SetBounds(574, 2, 314, 42);
 
     DBEdit18 = Campo(this, p, ds, "DBEdit18", "Label21", "Latitude", "LATITUDE", 8, 50, 180, false);
     DBEdit19 = Campo(this, p, ds, "DBEdit19", "Label22", "Longitude", "LONGITUDE", 200, 50, 180, false);
     DBEdit20 =
-        Campo(this, p, ds, "DBEdit20", "Label23", "Município mais Próximo", "MUNICIPIO_PROXIMO", 392, 50, 404, true);
+        Campo(this, p, ds, "DBEdit20", "Label23", "Município mais Próximo", "MUNICIPIO_PROXIMO", 392, 50, 496, true);
 
     Rotulo(this, p, "Label24", "Classificação Produtor", 8, 94);
     DBComboBox1 = new ui::DBComboBox(this, p, "DBComboBox1");
@@ -210,17 +210,17 @@ void TF_PropriedadeRuralDetalhe::buildComplementares()
     DBComboBox1->SetDataField("CLASSIFICACAO_PRODUTOR");
     Find<ui::Label>("Label24")->SetFocusControl(DBComboBox1);
     DBEdit21 =
-        Campo(this, p, ds, "DBEdit21", "Label25", "Cadastro Ambiental Rura(CAR)", "NUMERO_CAR", 200, 94, 596, false);
+        Campo(this, p, ds, "DBEdit21", "Label25", "Cadastro Ambiental Rura(CAR)", "NUMERO_CAR", 200, 94, 688, false);
 
     DBEdit22 = Campo(this, p, ds, "DBEdit22", "Label26", "No. Título Propriedade", "NUMERO_TITULO", 8, 138, 180, false);
     DBEdit23 =
         Campo(this, p, ds, "DBEdit23", "Label27", "Cred. Fundepec", "NUMERO_INSCRICAO_FUNDEPEC", 200, 138, 180, false);
     DBEdit24 = Campo(this, p, ds, "DBEdit24", "Label28", "CCIR", "CCIR", 392, 138, 180, false);
-    DBEdit25 = Campo(this, p, ds, "DBEdit25", "Label29", "Nr. Matrícula", "NUMERO_MATRICULA", 584, 138, 212, false);
+    DBEdit25 = Campo(this, p, ds, "DBEdit25", "Label29", "Nr. Matrícula", "NUMERO_MATRICULA", 584, 138, 304, false);
 
     Rotulo(this, p, "Label30", "Acesso à Propriedade", 8, 182);
     DBMemo3 = Memo(this, p, ds, "DBMemo3", "ACESSO_PROPRIEDADE", 250);
-    DBMemo3->SetBounds(8, 198, 788, 96);
+    DBMemo3->SetBounds(8, 198, 880, 96);
     Find<ui::Label>("Label30")->SetFocusControl(DBMemo3);
 }
 
@@ -338,7 +338,7 @@ void TF_PropriedadeRuralDetalhe::buildCaracterizacao()
     for (int i = 0; i < 16; ++i) {
         Instalacoes[i] = Grupo(this, TabSheet8, ds, "DBRadioGroup" + std::to_string(i + 1), kInstalacoes[i].legenda,
                                kInstalacoes[i].coluna, {"Sim ", "Não"}, {"1", "0"}, 2);
-        Instalacoes[i]->SetBounds(8 + (i % 4) * 196, 6 + (i / 4) * 52, 188, 46);
+        Instalacoes[i]->SetBounds(8 + (i % 4) * 220, 6 + (i / 4) * 52, 212, 46);
     }
 
     TabSheet9 = new ui::TabSheet(this, PageControl2, "TabSheet9", "&Tipos da Exploração Pecuária");
@@ -358,10 +358,10 @@ void TF_PropriedadeRuralDetalhe::buildCaracterizacao()
     TabSheet11 = new ui::TabSheet(this, PageControl2, "TabSheet11", "&Pastagem/ Aguada/ Roçada");
     Rotulo(this, TabSheet11, "Label31", "Pastagem", 8, 6);
     DBMemo4 = Memo(this, TabSheet11, ds, "DBMemo4", "PASTAGEM", 1024);
-    DBMemo4->SetBounds(8, 22, 380, 120);
-    Rotulo(this, TabSheet11, "Label32", "Tipos de Aguada", 400, 6);
+    DBMemo4->SetBounds(8, 22, 430, 120);
+    Rotulo(this, TabSheet11, "Label32", "Tipos de Aguada", 450, 6);
     DBMemo5 = Memo(this, TabSheet11, ds, "DBMemo5", "TIPOS_AGUADA", 1024);
-    DBMemo5->SetBounds(400, 22, 380, 120);
+    DBMemo5->SetBounds(450, 22, 430, 120);
     DBRadioGroup19 = Grupo(this, TabSheet11, ds, "DBRadioGroup19", "Tipos de Roçada", "TIPOS_ROCADA",
                            {"Manual", "Mecânica", "Herbicida", "Outros"}, {"M", "E", "H", "O"}, 4);
     DBRadioGroup19->SetBounds(8, 152, 420, 46);
@@ -371,7 +371,7 @@ void TF_PropriedadeRuralDetalhe::buildCaracterizacao()
                            {"Cremação", "Enterramento", "Outros"}, {"C", "E", "O"}, 1);
     DBRadioGroup20->SetBounds(8, 6, 220, 90);
     DBMemo6 = Memo(this, TabSheet12, ds, "DBMemo6", "DESTINO_MORTO_OUTROS", 500);
-    DBMemo6->SetBounds(240, 12, 540, 84);
+    DBMemo6->SetBounds(240, 12, 640, 84);
 }
 
 void TF_PropriedadeRuralDetalhe::buildHistoricos()

@@ -370,6 +370,7 @@ bool EditMask::isBlank(const std::string& display) const
 
 DBEdit::DBEdit(Component* owner, QWidget* parent, std::string_view name) : ControlOf_<QLineEdit>(owner, parent, name)
 {
+    detail::UseWindowColor(this);
     setFocusPolicy(Qt::StrongFocus);
     resize(121, 21);
     link_.OnDataChange = [this] { load(); };
@@ -544,6 +545,7 @@ void DBEdit::DoExit()
 DBMemo::DBMemo(Component* owner, QWidget* parent, std::string_view name)
     : ControlOf_<QPlainTextEdit>(owner, parent, name)
 {
+    detail::UseWindowColor(this);
     setFocusPolicy(Qt::StrongFocus);
     setTabChangesFocus(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -803,6 +805,7 @@ void DBComboBox::DoExit()
 DBLookupComboBox::DBLookupComboBox(Component* owner, QWidget* parent, std::string_view name)
     : ControlOf_<QComboBox>(owner, parent, name)
 {
+    detail::UseWindowColor(this);
     setFocusPolicy(Qt::StrongFocus);
     setEditable(false);
     resize(145, 21);
@@ -937,6 +940,7 @@ rtl::TDateTime FromQDate(const QDate& d) { return rtl::TDateTime(QDate(1899, 12,
 DateEdit::DateEdit(Component* owner, QWidget* parent, std::string_view name)
     : ControlOf_<QDateEdit>(owner, parent, name)
 {
+    detail::UseWindowColor(this);
     setFocusPolicy(Qt::StrongFocus);
     setCalendarPopup(true);
     setDisplayFormat("dd/MM/yyyy");
