@@ -515,6 +515,10 @@ void TF_PropriedadeRuralDetalhe::B_SairClick(ui::Component* Sender)
     TF_DetailGrid5::B_SairClick(Sender);
     if (!MainTable) return;
     if (registro::EstaEditando(*MainTable) && B_Grava->Enabled()) {
+        // An untouched record is not posted: that would run the checks and leave a change to
+        // ask about where there is none.
+        MainTable->UpdateRecord();
+        if (!MainTable->Modified() && !RegistroAlterado(MainTable)) return;
         MainTable->Post();
         MainTable->Edit();
     } else {

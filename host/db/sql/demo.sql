@@ -18,7 +18,8 @@ INSERT INTO vorda_fin.cidade (id_cidade, codigo, descricao, uf, codigo_municipio
   (4, 4, 'CONCEIÇÃO DO ARAGUAIA', 'PA', 1502707),
   (5, 5, 'SANTANA DO ARAGUAIA', 'PA', 1506708),
   (6, 6, 'GOIÂNIA', 'GO', 5208707),
-  (7, 7, 'SÃO PAULO', 'SP', 3550308);
+  -- A city registered under a code of its own: its id and its code differ.
+  (7, 3550, 'SÃO PAULO', 'SP', 3550308);
 
 INSERT INTO vorda_fin.cep (cep, logradouro, codigo_cidade, bairro) VALUES
   ('68550-000', NULL, 1, NULL),

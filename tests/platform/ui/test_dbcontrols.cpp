@@ -4,6 +4,7 @@
 
 #include "ui/controls.h"
 #include "ui/dbcontrols.h"
+#include "ui/numeric.h"
 
 #include "db/errors.h"
 #include "rtl/datetime.h"
@@ -488,4 +489,22 @@ TEST_F(DbControls, ATypedTextTheFieldRefusesStopsThePost)
     q->Post();
     EXPECT_TRUE(before);
     EXPECT_DOUBLE_EQ(q->FieldByName("AREA").AsFloat(), 8.0);
+}
+
+TEST(Numbers, KeysANumberTakesAndTheValueOfItsText)
+{
+    struct Tecla {
+        ui::KeyChar typed;
+        bool decimals;
+        ui::KeyChar taken;
+    } teclas[] = {{'7', true, '7'}, {'-', true, '-'}, {'.', true, ','}, {',', true, ','}, {'.', false, 0},
+                  {'a', true, 0},   {' ', true, 0},   {8, true, 8},     {3, false, 3}};
+    for (const Tecla& t : teclas) EXPECT_EQ(ui::NumericKey(t.typed, t.decimals), t.taken) << char(t.typed);
+
+    struct Texto {
+        const char* text;
+        double value;
+    } textos[] = {{"1.234,56", 1234.56}, {"-12,50", -12.5}, {"", 0},         {"abc", 0},
+                  {"12,", 12},           {"-0", 0},         {"1,2,3", 1.23}, {" 4 5", 45}};
+    for (const Texto& t : textos) EXPECT_DOUBLE_EQ(ui::NumericValue(t.text), t.value) << t.text;
 }
