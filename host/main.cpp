@@ -9,6 +9,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
@@ -68,6 +69,12 @@ protected:
         if (event->type() != QEvent::Show) return false;
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w || !w->isWindow() || w->inherits("QMenu")) return false;
+        // A message the run did not expect is shown on the console and answered, never waited for.
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            std::fprintf(stderr, "message: %s\n", qPrintable(box->text()));
+            QTimer::singleShot(200, box, [box] { box->reject(); });
+            return false;
+        }
         const QString name = w->objectName();
         if (name == "F_PropriedadeRural" && !registerSeen_) {
             registerSeen_ = true;

@@ -1,7 +1,9 @@
 #include "property/U_PropriedadeRuralDetalhe.h"
 
 #include "property/RegistroAux.h"
+#include "property/U_OrdemCompraDetalhePrioridadeMonitoramento.h"
 #include "property/U_PropriedadeRural.h"
+#include "property/U_PropriedadeRuralDetalheDocumentos.h"
 
 #include "framework/C_PesquisaGlobal5.h"
 #include "services/U_VORDA.h"
@@ -240,19 +242,52 @@ void TF_PropriedadeRuralDetalhe::buildDocumentos()
 
     Q_Documentos = documentos_.get();
     updDocumentos = updDocumentos_.get();
+    // Documents of a type without sub-types (sub-type 0) are listed too.
+    Linhas(Q_Documentos->SQL(),
+           {"select /*PRG# 3397*/ D.ID_PROPRIEDADE_RURAL_DOCTOS, D.ID_PROPRIEDADE_RURAL, D.DESCRICAO, D.TIPO,",
+            "       D.SUB_TIPO, D.NUMERO, D.DATA_VALIDADE, D.URL_RETORNO_NICEPLANET, D.ID_INTEGRACAO, D.EXCLUIDO,",
+            "       D.NOME_ARQUIVO,", "       T.CODIGO || ' - ' || T.DESCRICAO DESCRICAO_TIPO,",
+            "       S.CODIGO || ' - ' || S.DESCRICAO DESCRICAO_SUBTIPO",
+            "  from VORDA_PEC.PROPRIEDADE_RURAL_DOCUMENTOS D",
+            "  join VORDA_PEC.V_TIPO_DOC_PROPRIEDADE_SMGEO T on T.CODIGO = D.TIPO",
+            "  left join VORDA_PEC.V_SUBTIPO_DOC_PROPRIED_SMGEO S on S.CODIGO = D.SUB_TIPO",
+            " where D.ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL", "   and D.EXCLUIDO = 0",
+            " order by D.ID_PROPRIEDADE_RURAL_DOCTOS"});
+    Linhas(updDocumentos->ModifySQL(),
+           {"update /*PRG# 3397*/ VORDA_PEC.PROPRIEDADE_RURAL_DOCUMENTOS set", "       DESCRICAO = :DESCRICAO,",
+            "       TIPO = :TIPO,", "       SUB_TIPO = :SUB_TIPO,", "       DATA_VALIDADE = :DATA_VALIDADE,",
+            "       NUMERO = :NUMERO,", "       EXCLUIDO = :EXCLUIDO",
+            " where ID_PROPRIEDADE_RURAL_DOCTOS = :OLD_ID_PROPRIEDADE_RURAL_DOCTOS"});
+    Linhas(updDocumentos->InsertSQL(),
+           {"insert /*PRG# 3397*/ into VORDA_PEC.PROPRIEDADE_RURAL_DOCUMENTOS",
+            "       (ID_PROPRIEDADE_RURAL_DOCTOS, ID_PROPRIEDADE_RURAL, DESCRICAO, TIPO, SUB_TIPO, NUMERO,",
+            "        DATA_VALIDADE, URL_RETORNO_NICEPLANET, ID_INTEGRACAO, EXCLUIDO)",
+            "values (:ID_PROPRIEDADE_RURAL_DOCTOS, :ID_PROPRIEDADE_RURAL, :DESCRICAO, :TIPO, :SUB_TIPO, :NUMERO,",
+            "        :DATA_VALIDADE, :URL_RETORNO_NICEPLANET, :ID_INTEGRACAO, :EXCLUIDO)"});
+    Linhas(updDocumentos->DeleteSQL(), {"delete /*PRG# 3397*/ from VORDA_PEC.PROPRIEDADE_RURAL_DOCUMENTOS",
+                                        " where ID_PROPRIEDADE_RURAL_DOCTOS = :OLD_ID_PROPRIEDADE_RURAL_DOCTOS"});
+    Q_Documentos->setCachedUpdates(true);
+    Q_Documentos->setUpdateObject(updDocumentos);
+    Q_Documentos->AfterInsert = [this](db::Query& q) { Q_DocumentosAfterInsert(q); };
+    Q_Documentos->AfterPost = [this](db::Query& q) { Q_DocumentosAfterPost(q); };
     dtsDocumentos = new ui::DataSource(this, "dtsDocumentos", Q_Documentos);
 
     grdDocumentos = new ui::CxGrid(this, TabSheet3, "grdDocumentos");
     grdDocumentos->SetAlign(ui::Align::Client);
     grdDocumentos->SetReadOnly(true);
     grdDocumentos->SetDataSource(dtsDocumentos);
-    grdDocumentos->AddColumn("DESCRICAO", "Descrição", 180);
-    grdDocumentos->AddColumn("NOME_ARQUIVO", "Nome Arquivo", 130);
-    grdDocumentos->AddColumn("NUMERO", "Número", 110);
-    grdDocumentos->AddColumn("DESCRICAO_TIPO", "Tipo", 130);
-    grdDocumentos->AddColumn("DESCRICAO_SUBTIPO", "SubTipo", 130);
+    grdDocumentos->AddColumn("DESCRICAO", "Descrição", 160);
+    grdDocumentos->AddColumn("NOME_ARQUIVO", "Nome Arquivo", 110);
+    grdDocumentos->AddColumn("NUMERO", "Número", 100);
+    grdDocumentos->AddColumn("DESCRICAO_TIPO", "Tipo", 165);
+    grdDocumentos->AddColumn("DESCRICAO_SUBTIPO", "SubTipo", 165);
     grdDocumentos->AddColumn("DATA_VALIDADE", "Data Validade", 85);
     grdDocumentos->AddColumn("URL_RETORNO_NICEPLANET", "Arquivo Retorno NicePlanet", 200).SetLink(true);
+
+    btnInserirDocumento->OnClick = [this](ui::Component* s) { btnInserirDocumentoClick(s); };
+    btnAlterarDocumentos->OnClick = [this](ui::Component* s) { btnAlterarDocumentosClick(s); };
+    btnExcluirDocumento->OnClick = [this](ui::Component* s) { btnExcluirDocumentoClick(s); };
+    grdDocumentos->OnDblClick = [this](ui::Component* s) { grdDocumentosDBTableView1DblClick(s); };
 }
 
 void TF_PropriedadeRuralDetalhe::buildDistancia()
@@ -415,6 +450,10 @@ void TF_PropriedadeRuralDetalhe::FormCreate(ui::Component* Sender)
 {
     TF_DetailGrid5::FormCreate(Sender);
     F_CEP = CriaConsultaCep(this);
+    F_PropriedadeRuralDetalheDocumentos = ui::CreateForm<TF_PropriedadeRuralDetalheDocumentos>(nullptr, dtsDocumentos);
+    documentos = F_PropriedadeRuralDetalheDocumentos;
+    F_OrdemCompraDetalhePrioridadeMonitoramento = ui::CreateForm<TF_OrdemCompraDetalhePrioridadeMonitoramento>(nullptr);
+    prioridade = F_OrdemCompraDetalhePrioridadeMonitoramento;
 }
 
 void TF_PropriedadeRuralDetalhe::FormDestroy(ui::Component*)
@@ -424,6 +463,12 @@ void TF_PropriedadeRuralDetalhe::FormDestroy(ui::Component*)
         c->Free();
     }
     F_CEP = nullptr;
+    // The two dialogs have no owner: this form frees them.
+    if (F_PropriedadeRuralDetalheDocumentos == documentos) F_PropriedadeRuralDetalheDocumentos = nullptr;
+    if (F_OrdemCompraDetalhePrioridadeMonitoramento == prioridade)
+        F_OrdemCompraDetalhePrioridadeMonitoramento = nullptr;
+    ui::FreeAndNil(documentos);
+    ui::FreeAndNil(prioridade);
 }
 
 bool TF_PropriedadeRuralDetalhe::usaWebServiceCep()
@@ -456,6 +501,7 @@ void TF_PropriedadeRuralDetalhe::FormShow(ui::Component* Sender)
     AbreDistancias();
     ExibeNumeroADEPARA();
 
+    AbreDocumentos();
     Q_Parametro_Compra->Close();
     db::Param& empresa = Q_Parametro_Compra->ParamByName("CODIGO_EMPRESA");
     empresa.setDataType(db::FieldType::Float);
@@ -517,13 +563,18 @@ void TF_PropriedadeRuralDetalhe::B_SairClick(ui::Component* Sender)
     if (registro::EstaEditando(*MainTable) && B_Grava->Enabled()) {
         // An untouched record is not posted: that would run the checks and leave a change to
         // ask about where there is none.
-        MainTable->UpdateRecord();
-        if (!MainTable->Modified() && !RegistroAlterado(MainTable)) return;
+        if (!registroMudou()) return;
         MainTable->Post();
         MainTable->Edit();
     } else {
         Cancela();
     }
+}
+
+bool TF_PropriedadeRuralDetalhe::registroMudou()
+{
+    MainTable->UpdateRecord();
+    return MainTable->Modified() || RegistroAlterado(MainTable);
 }
 
 // ---------------------------------------------------------------- pages
@@ -678,6 +729,85 @@ int TF_PropriedadeRuralDetalhe::ConsultaCepLocal(const std::string& CEP)
     d.Municipio = q.FieldByName("DESCRICAO").AsString();
     d.Bairro = q.FieldByName("BAIRRO").AsString();
     return 0;
+}
+
+// ---------------------------------------------------------------- documents
+
+void TF_PropriedadeRuralDetalhe::AbreDocumentos()
+{
+    Q_Documentos->Close();
+    db::Param& p = Q_Documentos->ParamByName("ID_PROPRIEDADE_RURAL");
+    p.setDataType(db::FieldType::Float);
+    p.setValue(ValorAtual(*MainTable, "ID_PROPRIEDADE_RURAL"));
+    Q_Documentos->Open();
+}
+
+void TF_PropriedadeRuralDetalhe::editaDocumento(bool novo)
+{
+    if (!documentos) return;
+    if (!novo && !TemRegistro(*Q_Documentos)) return;
+    if (registro::EstaEditando(*MainTable) && B_Grava->Enabled()) {
+        // A property that is not in the database yet is saved first, so that no document
+        // points at a property that may never be saved; a stored one with changes goes into the
+        // list's cache.
+        if (MainTable->State() == db::DataSetState::Insert) Grava();
+        else if (registroMudou()) MainTable->Post();
+    }
+    MainTable->Edit();
+    if (novo) documentos->NovoRegistro(*Q_Documentos);
+    else documentos->AlteraRegistro(*Q_Documentos);
+    AbreDocumentos();
+}
+
+void TF_PropriedadeRuralDetalhe::btnInserirDocumentoClick(ui::Component*) { editaDocumento(true); }
+
+void TF_PropriedadeRuralDetalhe::btnAlterarDocumentosClick(ui::Component*) { editaDocumento(false); }
+
+void TF_PropriedadeRuralDetalhe::grdDocumentosDBTableView1DblClick(ui::Component* Sender)
+{
+    if (btnAlterarDocumentos->Enabled()) btnAlterarDocumentosClick(Sender);
+}
+
+void TF_PropriedadeRuralDetalhe::btnExcluirDocumentoClick(ui::Component*)
+{
+    db::Query& d = *Q_Documentos;
+    if (!TemRegistro(d)) return;
+    if (ui::MessageDlg("Deseja excluir registro?", ui::MsgDlgType::Confirmation, ui::mbYesNo) != ui::mrYes) return;
+    try {
+        // Never sent to the monitoring service: removed; sent: only marked, the service keeps it.
+        if (d.FieldByName("ID_INTEGRACAO").AsFloat() <= 0) {
+            d.Delete();
+        } else {
+            d.Edit();
+            d.FieldByName("EXCLUIDO").setAsFloat(1);
+            d.Post();
+        }
+        d.ApplyUpdates();
+        d.CommitUpdates();
+    } catch (...) {
+        // The list shows again what the database kept.
+        try {
+            d.CancelUpdates();
+            AbreDocumentos();
+        } catch (...) {}
+        throw;
+    }
+    AbreDocumentos();
+}
+
+void TF_PropriedadeRuralDetalhe::Q_DocumentosAfterInsert(db::Query& DataSet)
+{
+    DataSet.FieldByName("ID_PROPRIEDADE_RURAL_DOCTOS")
+        .setAsFloat(ProximoSequencial("VORDA_PEC.SQ_PROPRIEDADE_RURAL_DOCTOS"));
+    DataSet.FieldByName("ID_PROPRIEDADE_RURAL").setValue(ValorAtual(*MainTable, "ID_PROPRIEDADE_RURAL"));
+    DataSet.FieldByName("EXCLUIDO").setAsFloat(0);
+    DataSet.FieldByName("TIPO").setAsFloat(1);
+}
+
+void TF_PropriedadeRuralDetalhe::Q_DocumentosAfterPost(db::Query& DataSet)
+{
+    DataSet.ApplyUpdates();
+    DataSet.CommitUpdates();
 }
 
 // ---------------------------------------------------------------- distances

@@ -17,6 +17,8 @@
 #include <string>
 
 class TF_PropriedadeRural;
+class TF_PropriedadeRuralDetalheDocumentos;
+class TF_OrdemCompraDetalhePrioridadeMonitoramento;
 
 // Opens the postal-code register for the editor's "Cadastrar Cep" (owner: the editor). Without
 // one the button says that the register is not part of this version of the module.
@@ -102,8 +104,11 @@ public:
     // The cattle-purchase parameters of the current company.
     db::Query* Q_Parametro_Compra;
 
-    // The postal-code look-up (owned by this form).
+    // The postal-code look-up (owned by this form), the document dialog and the monitoring-priority
+    // dialog (without owner, freed by this form).
     IConsultaCep* F_CEP = nullptr;
+    TF_PropriedadeRuralDetalheDocumentos* documentos = nullptr;
+    TF_OrdemCompraDetalhePrioridadeMonitoramento* prioridade = nullptr;
 
     // IPropriedadeRuralDetalhe: the record operations of the base, and what the checks before
     // a save need of this form.
@@ -136,6 +141,13 @@ public:
     virtual void sbCadastroCepClick(ui::Component* Sender);
     virtual void DBRadioGroup20Click(ui::Component* Sender);
     virtual void DBEdit5KeyPress(ui::Component* Sender, ui::KeyChar& Key);
+    // Documents.
+    virtual void btnInserirDocumentoClick(ui::Component* Sender);
+    virtual void btnAlterarDocumentosClick(ui::Component* Sender);
+    virtual void btnExcluirDocumentoClick(ui::Component* Sender);
+    virtual void grdDocumentosDBTableView1DblClick(ui::Component* Sender);
+    virtual void Q_DocumentosAfterInsert(db::Query& DataSet);
+    virtual void Q_DocumentosAfterPost(db::Query& DataSet);
     // Distances.
     virtual void SpeedButton5Click(ui::Component* Sender);
     virtual void SpeedButton7Click(ui::Component* Sender);
@@ -152,8 +164,9 @@ public:
     // The editor's own steps.
     void ExibeNumeroADEPARA();
     int ConsultaCepLocal(const std::string& CEP);
-    // Reads the distances of the record again.
+    // Reads the distances and the documents of the record again.
     void AbreDistancias();
+    void AbreDocumentos();
 
 private:
     // The distance row being edited or inserted is posted; then the record must have a distance.
@@ -161,6 +174,10 @@ private:
     bool usaWebServiceCep();
     // The look-up's result into the record (the postal code itself too when comCep).
     void copiaDadosCep(bool comCep);
+    // The record holds a change (typed text handed to its fields first).
+    bool registroMudou();
+    // Opens the document dialog for a new document or the current one.
+    void editaDocumento(bool novo);
     void buildComplementares();
     void buildDocumentos();
     void buildDistancia();
