@@ -481,6 +481,7 @@ bool TF_PropriedadeRuralDetalhe::usaWebServiceCep()
 void TF_PropriedadeRuralDetalhe::FormShow(ui::Component* Sender)
 {
     TF_DetailGrid5::FormShow(Sender);
+    if (!MainTable) return; // shown by no record operation: nothing to show
 
     db::Query& config = *Lista.Q_ConfigVorda;
     if (!config.Active()) config.Open();
@@ -511,6 +512,7 @@ void TF_PropriedadeRuralDetalhe::FormShow(ui::Component* Sender)
 
 void TF_PropriedadeRuralDetalhe::FormCloseQuery(ui::Component*, bool& CanClose)
 {
+    if (!MainTable) return;
     const std::string cep = ValorAtual(*MainTable, "CEP").toString();
     if (CepVazio(cep)) return;
     if (ConsultaCepLocal(cep) != 0) {
@@ -606,6 +608,7 @@ void TF_PropriedadeRuralDetalhe::DBRadioGroup20Click(ui::Component*)
 
 void TF_PropriedadeRuralDetalhe::ExibeNumeroADEPARA()
 {
+    if (!MainTable) return;
     const bool pa = ValorAtual(*MainTable, "UF").toString() == "PA";
     Label16->SetVisible(pa);
     DBEdit5->SetVisible(pa);
