@@ -1,8 +1,8 @@
 #pragma once
 // What the property editor needs of the postal-code look-up: a direct look-up by code, a search
 // by address in which the person picks a code, and the record of the last code found. The
-// editor owns one look-up, made by the factory below; the look-up through the postal-code
-// service installs its own factory when it is part of the module.
+// editor owns one look-up, made by the factory below: the postal-code service's dialog, or
+// another one a test installs.
 #include <functional>
 #include <string>
 
@@ -33,13 +33,8 @@ public:
 
 // Makes the look-up of a detail form; the result is a component owned by `owner`.
 using FabricaConsultaCep = std::function<IConsultaCep*(ui::Component* owner)>;
-// Installs the factory (an empty one puts back the default).
+// Installs another factory (an empty one puts back the default, the postal-code service's
+// dialog TF_CEP).
 void DefineFabricaConsultaCep(FabricaConsultaCep fabrica);
-// The look-up for a detail form. Without an installed factory the look-up keeps the result
-// record but refuses Consulta and Pesquisa with an error that says the service is missing.
+// The look-up for a detail form.
 IConsultaCep* CriaConsultaCep(ui::Component* owner);
-
-// The message of the default look-up's refusal.
-inline constexpr const char* kConsultaCepIndisponivel =
-    "A consulta de CEP pelo serviço web não está disponível nesta versão do módulo. "
-    "Desative UTILIZA_WEBSERVICE_CEP na configuração para usar as tabelas locais de CEP.";

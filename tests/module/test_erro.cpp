@@ -2,6 +2,7 @@
 #include "module/U_Erro.h"
 #include "module/U_ProcessarContabilizacaoInconsistencia.h"
 
+#include "db/errors.h"
 #include "db_fixture.h"
 #include "hostdb.h"
 #include "rtl/datetime.h"
@@ -203,3 +204,28 @@ TEST_F(ErroTest, Screenshot)
 }
 
 } // namespace
+
+// A save refused by the database: the person reads the database's text, not the statement
+// (which can run to dozens of lines); the statement stays in the technical text.
+TEST_F(ErroTest, ADatabaseErrorShowsItsTextAndKeepsTheStatementForTheCopy)
+{
+    const std::string statement = "UPDATE vorda_pec.propriedade_rural\r\n   SET descricao = :descricao\r\n WHERE 1 = 1";
+    for (const auto& [text, shown] : {std::pair{"ORA-00001: unique constraint (X) violated", "Registro já cadastrado."},
+                                      {"database is locked", "database is locked"}}) {
+        std::string memo = "<not shown>";
+        desk->OnModal(
+            [&](ui::Form&) {
+                memo = F_Erro->Memo1->Text();
+                F_Erro->SpeedButton1->Click();
+            },
+            "F_Erro");
+        F_Erro->Translate(nullptr, db::EDatabaseError(text, statement));
+        EXPECT_EQ(memo, shown);
+        EXPECT_NE(F_Erro->sMensagemTecnica.find(statement), std::string::npos) << F_Erro->sMensagemTecnica;
+        F_Erro->Copiarinformaestcnicas1->Click();
+        EXPECT_NE(
+            desk->clipboard.find("****** Mensagem Técnica ******\r\n" + std::string(text) + "\nSQL: " + statement),
+            std::string::npos)
+            << desk->clipboard;
+    }
+}

@@ -49,8 +49,10 @@ protected:
     // Opens the editor on property id (or a new one with id 0) and runs acao while it is up.
     void Edita(int id, const std::function<void()>& acao)
     {
+        bool terminou = false;
         desk->OnModal([&](ui::Form&) {
             acao();
+            terminou = true; // an error out of the action would skip the rest of it
             // Whatever the action left, the editor is asked to close, as its close box does.
             if (det->Visible() && det->ModalResult() == ui::mrNone) det->SetModalResult(ui::mrCancel);
         });
@@ -60,12 +62,14 @@ protected:
             VaiPara(id);
             Clica(lista->B_Altera);
         }
+        EXPECT_TRUE(terminou) << (errors.empty() ? "" : errors.back());
+        EXPECT_TRUE(desk->problems().empty()) << desk->problems().front();
     }
     static void Clica(ui::SpeedButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
     // Types into a data-aware edit as a person does: focus, text; the field takes it on leaving.
     static void Digita(ui::DBEdit* e, const std::string& texto)
     {
-        e->SetFocus();
+        e->ParentForm()->FocusControl(e, true);
         e->SetText(texto);
     }
     // A new property that passes every check but the distance.
@@ -76,7 +80,7 @@ protected:
         Digita(det->DBEdit6, "68552-210");
         Digita(det->DBEdit8, "CENTRO");
         Digita(det->DBEdit10, "1,5");
-        det->DBEdit3->SetFocus();
+        det->FocusControl(det->DBEdit3, true);
     }
     void Config(const std::string& sql) { conn->exec("UPDATE vorda.config_vorda SET " + sql); }
     int64_t Conta(const std::string& sql) { return conn->selectValue(sql).toInt64(); }

@@ -4,10 +4,13 @@
 // grid's rules, the read-only session and the register's checks reaching the editor's controls.
 #include "detalhe_fixture.h"
 
+#include "property/U_CEP.h"
+
 #include "rtl/errors.h"
 
 #include <QLineEdit>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -123,7 +126,7 @@ TEST_F(Detalhe, SaidaDoCepNasTabelasLocais)
         desk->clear();
         Edita(4, [&] {
             Digita(det->DBEdit6, c.digitado);
-            det->DBEdit4->SetFocus();
+            det->FocusControl(det->DBEdit4, true);
             EXPECT_EQ(Campo("Cidade"), c.cidade);
             EXPECT_EQ(Campo("UF"), c.uf);
             EXPECT_EQ(Campo("Endereço"), c.endereco);
@@ -144,12 +147,13 @@ TEST_F(Detalhe, CepGuardadoSemMudancaNaoEConsultado)
     Abre();
     conn->exec("DELETE FROM vorda_fin.cep WHERE cep = '68560-000'"); // a look-up would warn
     Edita(4, [&] {
-        det->DBEdit6->SetFocus();
-        det->DBEdit4->SetFocus();
+        det->FocusControl(det->DBEdit6, true);
+        det->FocusControl(det->DBEdit4, true);
         Digita(det->DBEdit6, "68560-000"); // typed again, the same as stored
-        det->DBEdit4->SetFocus();
+        det->FocusControl(det->DBEdit4, true);
         EXPECT_TRUE(Mensagens().empty());
         det->Cancela();
+        conn->exec("INSERT INTO vorda_fin.cep (cep, codigo_cidade) VALUES ('68560-000', 5)"); // closing checks it
     });
 }
 
@@ -165,7 +169,7 @@ TEST_F(Detalhe, PesquisaDeCepComF3)
                 p.B_OK->Click();
             },
             "F_PesquisaGlobal5");
-        det->DBEdit6->SetFocus();
+        det->FocusControl(det->DBEdit6, true);
         QTest::keyClick(det->DBEdit6, Qt::Key_F3);
         EXPECT_EQ(Campo("CEP"), "74003-010");
         EXPECT_EQ(Campo("Cidade"), "GOIÂNIA");
@@ -178,19 +182,26 @@ TEST_F(Detalhe, PesquisaDeCepComF3)
 
 // ---------------------------------------------------------------- postal code, web service
 
-TEST_F(Detalhe, ServicoDeCepAusenteDizQueFalta)
+TEST_F(Detalhe, ServicoDeCepSemEnderecoFalha)
 {
+    // The postal-code service's dialog, with no server configured: a failure, said as such.
+    unsetenv("VORDA_DATAMODULE_URL");
     Config("utiliza_webservice_cep = 1");
     Abre();
+    ASSERT_NE(dynamic_cast<TF_CEP*>(det->F_CEP), nullptr);
     Edita(4, [&] {
+        // The search dialog cancelled: nothing.
+        desk->OnModal([](ui::Form& f) { f.Close(); }, "F_CEP");
+        det->SpeedButton8->Click();
+        EXPECT_TRUE(Mensagens().empty());
         Digita(det->DBEdit6, "68552-210");
-        det->DBEdit4->SetFocus();
-        EXPECT_TRUE(Erro(kConsultaCepIndisponivel));
+        det->FocusControl(det->DBEdit4, true);
+        EXPECT_EQ(Mensagens(), std::vector<std::string>{kFalha});
+        EXPECT_EQ(det->ActiveControl(), det->DBEdit6);
         EXPECT_EQ(Campo("Cidade"), "SANTANA DO ARAGUAIA"); // nothing copied
-        Clica(det->SpeedButton8);
-        EXPECT_EQ(errors.size(), 2u);
         det->Cancela();
     });
+    EXPECT_TRUE(desk->problems().empty());
 }
 
 TEST_F(Detalhe, ServicoDeCepPelaInterface)
@@ -208,10 +219,12 @@ TEST_F(Detalhe, ServicoDeCepPelaInterface)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.resposta);
         ConsultaRoteirizada::resposta = c.resposta;
+        // Closing the editor fills the look-up's record from the local tables: set it again.
+        ConsultaRoteirizada::dados = {7, "5101", "78000-000", "AVENIDA GETÚLIO VARGAS", "MT", "CUIABÁ", "CENTRO"};
         desk->clear();
         Edita(4, [&] {
             Digita(det->DBEdit6, "78000-000");
-            det->DBEdit4->SetFocus();
+            det->FocusControl(det->DBEdit4, true);
             EXPECT_EQ(Mensagens(), c.mensagens);
             EXPECT_EQ(ConsultaRoteirizada::consultas.back(), "78000-000");
             if (c.copia) {
@@ -257,12 +270,12 @@ TEST_F(Detalhe, NumeroAdeparaSoNoPara)
     Edita(4, [&] {
         EXPECT_TRUE(det->DBEdit5->Visible());
         EXPECT_TRUE(det->Label16->Visible());
-        det->DBEdit5->SetFocus();
+        det->FocusControl(det->DBEdit5, true);
         det->DBEdit5->selectAll();
         QTest::keyClicks(det->DBEdit5, "12a-3 4");
         EXPECT_EQ(det->DBEdit5->Text(), "1234");
         Digita(det->DBEdit6, "78000-000");
-        det->DBEdit4->SetFocus();
+        det->FocusControl(det->DBEdit4, true);
         EXPECT_EQ(Campo("UF"), "MT");
         EXPECT_FALSE(det->DBEdit5->Visible());
         EXPECT_FALSE(det->Label16->Visible());
@@ -286,7 +299,7 @@ TEST_F(Detalhe, FecharComCepForaDasTabelas)
         // Emptied (the edit's empty mask): closing is allowed; the change is not saved.
         desk->AnswerMessage(ui::mrNo);
         Digita(det->DBEdit6, "     -   ");
-        det->DBEdit4->SetFocus();
+        det->FocusControl(det->DBEdit4, true);
         EXPECT_TRUE(Registro().FieldByName("CEP").IsNull());
     });
     EXPECT_EQ(tentativas, 1);
@@ -620,7 +633,7 @@ TEST_F(Detalhe, VerificacoesDoCadastroNosControlesDoDetalhe)
         desk->clear();
         Digita(det->DBEdit4, std::string(60, 'A'));
         Digita(det->DBEdit2, "123456789012345");
-        det->DBEdit3->SetFocus();
+        det->FocusControl(det->DBEdit3, true);
         det->PageControl1->SetActivePage(det->TabSheet2);
         EXPECT_THROW(Registro().Post(), rtl::EAbort);
         EXPECT_FALSE(Mensagens().empty());

@@ -38,14 +38,17 @@ protected:
     // The dialog over a document, running acao while it is up.
     void NoDialogo(ui::SpeedButton* botao, const std::function<void(TF_PropriedadeRuralDetalheDocumentos&)>& acao)
     {
+        bool terminou = false;
         desk->OnModal(
             [&](ui::Form&) {
                 acao(Dialogo());
+                terminou = true;
                 if (Dialogo().Visible() && Dialogo().ModalResult() == ui::mrNone)
                     Dialogo().SetModalResult(ui::mrCancel);
             },
             "F_PropriedadeRuralDetalheDocumentos");
         Clica(botao);
+        EXPECT_TRUE(terminou);
     }
     std::string Arquivo(const std::string& nome, const std::string& bytes)
     {
@@ -190,6 +193,7 @@ TEST_F(Documentos, ArquivoQueNaoCabeOuNaoExisteNaoGuardaNada)
             EXPECT_EQ(errors.size(), 1u);
             EXPECT_EQ(Docs().State(), db::DataSetState::Insert);
             d.TamanhoMaximoArquivo = 1'000'000'000;
+            desk->AnswerMessage(ui::mrNo); // the new document is not saved
         });
     });
     EXPECT_EQ(Conta("SELECT count(*) FROM vorda_pec.propriedade_rural_documentos"), antes);
@@ -239,6 +243,7 @@ TEST_F(Documentos, NovoDocumentoComecaNoMenorTipo)
             EXPECT_EQ(d.cmbSubTipo->ItemCount(), 2);
             EXPECT_TRUE(d.cmbTipo->isEnabled());
             EXPECT_FALSE(d.edtDescricao->ReadOnly());
+            desk->AnswerMessage(ui::mrNo);
         });
     });
 }
@@ -259,7 +264,7 @@ TEST_F(Documentos, PropriedadeNovaGravadaAntesDoDocumento)
         Digita(det->DBEdit2, "ISENTO");
         Digita(det->DBEdit6, "68552-210");
         Digita(det->DBEdit8, "CENTRO");
-        det->DBEdit3->SetFocus();
+        det->FocusControl(det->DBEdit3, true);
         det->PageControl1->SetActivePage(det->TabSheet3);
         NoDialogo(det->btnInserirDocumento, [&](TF_PropriedadeRuralDetalheDocumentos& d) {
             EXPECT_EQ(Conta("SELECT count(*) FROM vorda_pec.propriedade_rural WHERE descricao = "

@@ -761,3 +761,16 @@ TEST_F(Bancos, UnregisteredHsbcWithoutDigitsComputesOverNothing)
     t.NossoNumero.clear();
     EXPECT_EQ(t.DigitoNossoNumero(), "0");
 }
+
+// Bank 409 writes the due date into its free field: without one the field agrees with the
+// bar code's "0000" factor instead of writing 1899-12-30.
+TEST_F(Bancos, Bank409WithoutDueDateWritesZeros)
+{
+    TqvTitulo t;
+    MontarTitulo(t, "409", {{"CodigoAgencia", "1234"}, {"DigitoAgencia", "5"}, {"NossoNumero", "1234567890"}});
+    t.DataVencimento = 0;
+    EXPECT_EQ(CampoLivre(t), "0400000012345123456789007");
+    const TqvCobCodBar codigo = t.CodigoBarra();
+    EXPECT_EQ(codigo.Codigo.substr(5, 4), "0000");
+    EXPECT_EQ(codigo.Codigo.substr(19), "0400000012345123456789007");
+}

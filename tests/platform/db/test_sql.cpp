@@ -229,7 +229,7 @@ TEST_F(SqlTest, ColumnNamesFollowOracle)
 
 struct Refusal {
     const char* name;
-    const char* sql;
+    std::string sql;
     const char* message; // part of the error text
 };
 
@@ -259,6 +259,7 @@ TEST_F(SqlTest, UnmappableFormsFailNamingTheStatement)
         {"date arithmetic in parentheses", "select 1 + (sysdate) from dual", "Date arithmetic"},
         {"trunc of a date to the month", "select trunc(sysdate, 'MM') from dual", "TRUNC"},
         {"trunc of a word", "select trunc('abc') from dual", "TRUNC"},
+        {"a NUL inside a literal", std::string("select 'a\0b' from dual", 22), "caractere nulo"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,7 +270,7 @@ TEST_F(SqlTest, UnmappableFormsFailNamingTheStatement)
         } catch (const db::EDatabaseError& e) {
             std::string what = e.what();
             EXPECT_NE(what.find(c.message), std::string::npos) << what;
-            EXPECT_NE(what.find(c.sql), std::string::npos) << what;
+            EXPECT_NE(what.find(rtl::Exception::VisibleNul(c.sql)), std::string::npos) << what;
             EXPECT_EQ(e.statement(), c.sql);
         }
     }
@@ -300,7 +301,7 @@ TEST_F(SqlTest, DoubleQuotesMakeNamesNeverTexts)
         } catch (const db::EDatabaseError& e) {
             const std::string what = e.what();
             EXPECT_NE(what.find("NOMEX"), std::string::npos) << what;
-            EXPECT_NE(what.find(c.sql), std::string::npos) << what;
+            EXPECT_NE(what.find(rtl::Exception::VisibleNul(c.sql)), std::string::npos) << what;
             EXPECT_EQ(e.statement(), c.sql);
         }
     }
