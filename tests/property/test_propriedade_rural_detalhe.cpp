@@ -5,6 +5,10 @@
 #include "detalhe_fixture.h"
 
 #include "property/U_CEP.h"
+#include "property/WS_CEP.h"
+
+#include "cep_resposta.h"
+#include "soap_stub.h"
 
 #include "rtl/errors.h"
 
@@ -202,6 +206,48 @@ TEST_F(Detalhe, ServicoDeCepSemEnderecoFalha)
         det->Cancela();
     });
     EXPECT_TRUE(desk->problems().empty());
+}
+
+TEST_F(Detalhe, ServicoDeCepDeVerdade)
+{
+    // The whole way: the editor, the postal-code dialog, the SOAP call to a stand-in service on
+    // loopback, the local tables completed.
+    WS_CEP::Initialization();
+    soaptest::SoapStub stub;
+    setenv("VORDA_DATAMODULE_URL", (stub.Base() + "/").c_str(), 1);
+    setenv("VORDA_CEP_HASH_PREFIX", "11", 1);
+    setenv("VORDA_CEP_HASH_DIGIT", "2", 1);
+    setenv("VORDA_CEP_HASH_SUFFIX", "33", 1);
+    Config("utiliza_webservice_cep = 1");
+    stub.Answer(Resposta("ConsultaCep", {{"5103403", "78000000", "RUA BARÃO DE MELGAÇO", "MT", "CUIABÁ", "CENTRO"}}));
+    stub.Answer(soaptest::Reply{500, "", "text/plain"});
+    Abre();
+    Edita(4, [&] {
+        Digita(det->DBEdit6, "78000-000");
+        det->FocusControl(det->DBEdit4, true);
+        EXPECT_TRUE(Mensagens().empty());
+        EXPECT_EQ(Campo("Cidade"), "CUIABÁ");
+        EXPECT_EQ(Campo("UF"), "MT");
+        EXPECT_EQ(Campo("Endereço"), "RUA BARÃO DE MELGAÇO");
+        EXPECT_EQ(Campo("Bairro"), "CENTRO");
+        EXPECT_EQ(det->ActiveControl(), det->DBEdit4);
+        EXPECT_FALSE(det->DBEdit5->Visible());
+        // The service fails: said as such, the code kept, the focus back in it.
+        Digita(det->DBEdit6, "78005-000");
+        det->FocusControl(det->DBEdit4, true);
+        EXPECT_EQ(Mensagens(), std::vector<std::string>{kFalha});
+        EXPECT_EQ(det->ActiveControl(), det->DBEdit6);
+        det->Cancela();
+    });
+    const auto pedidos = stub.Requests();
+    ASSERT_EQ(pedidos.size(), 2u);
+    EXPECT_NE(pedidos[0].body.find(">78000000<"), std::string::npos) << pedidos[0].body;
+    EXPECT_EQ(Conta("SELECT count(*) FROM vorda_fin.cep c JOIN vorda_fin.cidade d ON d.id_cidade = c.codigo_cidade "
+                    "WHERE c.cep = '78000-000' AND d.descricao = 'CUIABÁ' AND d.uf = 'MT'"),
+              1);
+    for (const char* v :
+         {"VORDA_DATAMODULE_URL", "VORDA_CEP_HASH_PREFIX", "VORDA_CEP_HASH_DIGIT", "VORDA_CEP_HASH_SUFFIX"})
+        unsetenv(v);
 }
 
 TEST_F(Detalhe, ServicoDeCepPelaInterface)
