@@ -101,6 +101,9 @@ public:
     virtual void OK1Click(ui::Component* Sender);
     virtual void Cancela1Click(ui::Component* Sender);
 
+protected:
+    void BeforeDestruction() override;
+
 private:
     // The result list lives in an in-memory database of its own.
     std::unique_ptr<db::Connection> memoria_;
