@@ -32,6 +32,7 @@ constexpr const char* kFalha = "Falha na Comunicação!";
 constexpr const char* kSemDistancia = "É necessário informar a distância da propriedade rural";
 constexpr const char* kDistancia = "Informe a distância corretamente! ";
 constexpr const char* kEndereco = "É necessário informar o Endereço com no máximo 60 caracteres !";
+constexpr const char* kIE14 = "É necessário informar a Inscição Estadual com no máximo 14 números !";
 
 // A postal-code look-up whose answers the test decides.
 class ConsultaRoteirizada : public ui::Component, public IConsultaCep {
@@ -687,6 +688,26 @@ TEST_F(Detalhe, VerificacoesDoCadastroNosControlesDoDetalhe)
         EXPECT_EQ(det->ActiveControl(), det->DBEdit2);
         det->Cancela();
     });
+    // A stored registration of 15 digits, not touched: no check digits, but the length limit,
+    // on the registration edit of the first tab.
+    conn->exec("UPDATE vorda_pec.propriedade_rural SET inscricao_produtor = '123456789012345' "
+               "WHERE id_propriedade_rural = 4");
+    Registro().Close();
+    Registro().Open();
+    desk->clear();
+    Edita(4, [&] {
+        Digita(det->DBEdit7, "10");
+        det->PageControl1->SetActivePage(det->TabSheet2);
+        EXPECT_THROW(Registro().Post(), rtl::EAbort);
+        EXPECT_EQ(Mensagens(), std::vector<std::string>{kIE14});
+        EXPECT_EQ(det->PageControl1->ActivePage(), det->TabSheet1);
+        EXPECT_EQ(det->ActiveControl(), det->DBEdit2);
+        det->Cancela();
+    });
+    conn->exec("UPDATE vorda_pec.propriedade_rural SET inscricao_produtor = '15.345.678-7' "
+               "WHERE id_propriedade_rural = 4");
+    Registro().Close();
+    Registro().Open();
     // With the editor closed the address length is not checked.
     VaiPara(4);
     Registro().Edit();
