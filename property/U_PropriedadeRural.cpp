@@ -2,6 +2,7 @@
 
 #include "property/RegistroAux.h"
 #include "property/U_PropriedadeRuralDetalhe.h"
+#include "property/U_RPropriedadeRural.h"
 
 #include "framework/C_PesquisaGlobal5.h"
 #include "services/U_VORDA.h"
@@ -291,6 +292,7 @@ void TF_PropriedadeRural::FormCreate(ui::Component* Sender)
     F_PropriedadeRuralDetalhe = detalhe;
     Detalhe = detalhe;
     detalheCriado_ = detalhe;
+    F_RPropriedadeRural = ui::CreateForm<TF_RPropriedadeRural>(this);
     TF_EntryGrid5::FormCreate(Sender);
 }
 
@@ -298,6 +300,7 @@ void TF_PropriedadeRural::FormDestroy(ui::Component* Sender)
 {
     Detalhe = nullptr;
     ui::FreeAndNil(detalheCriado_); // clears the global when it is this register's
+    ui::FreeAndNil(F_RPropriedadeRural);
     TF_EntryGrid5::FormDestroy(Sender);
 }
 
@@ -576,8 +579,9 @@ void TF_PropriedadeRural::DBGrid1TitleClick(ui::GridColumn* Column) { CliqueTitu
 
 void TF_PropriedadeRural::B_PrintClick(ui::Component* Sender)
 {
-    // No grid is assigned to the base listing; the property report opens here once it exists.
+    // No grid is assigned to the base listing: the base step prints nothing here.
     TF_EntryGrid5::B_PrintClick(Sender);
+    if (F_RPropriedadeRural) F_RPropriedadeRural->Show();
 }
 
 void TF_PropriedadeRural::B_SairClick(ui::Component* Sender) { TF_EntryGrid5::B_SairClick(Sender); }
