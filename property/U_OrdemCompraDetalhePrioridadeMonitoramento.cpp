@@ -1,6 +1,7 @@
 #include "property/U_OrdemCompraDetalhePrioridadeMonitoramento.h"
 
 #include "property/RegistroAux.h"
+#include "services/U_Datamodule_Library.h"
 #include "services/U_VORDA.h"
 
 #include "ui/style.h"
@@ -8,7 +9,7 @@
 TF_OrdemCompraDetalhePrioridadeMonitoramento* F_OrdemCompraDetalhePrioridadeMonitoramento = nullptr;
 
 TF_OrdemCompraDetalhePrioridadeMonitoramento::TF_OrdemCompraDetalhePrioridadeMonitoramento(ui::Component* owner)
-    : TF_Single_Form5(owner), propriedade_(std::make_unique<db::Query>("Data_Base"))
+    : TF_Single_Form5(owner), propriedade_(std::make_unique<db::Query>(kDatabaseName))
 {
     SetName("F_OrdemCompraDetalhePrioridadeMonitoramento");
     SetCaption("Prioridade Solicitação Monitoramento");

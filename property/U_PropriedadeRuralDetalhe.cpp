@@ -6,6 +6,7 @@
 #include "property/U_PropriedadeRuralDetalheDocumentos.h"
 
 #include "framework/C_PesquisaGlobal5.h"
+#include "services/U_Datamodule_Library.h"
 #include "services/U_VORDA.h"
 
 #include "db/database.h"
@@ -139,9 +140,10 @@ ui::SpeedButton* BotaoAba(ui::Component* owner, QWidget* parent, const char* nom
 
 TF_PropriedadeRuralDetalhe::TF_PropriedadeRuralDetalhe(ui::Component* owner, TF_PropriedadeRural& lista)
     : TCF_PropriedadeRuralDetalhe(owner, lista.DS_MainTable), Lista(lista),
-      cidade_(std::make_unique<db::Query>("Data_Base")), distancia_(std::make_unique<db::Query>("Data_Base")),
-      documentos_(std::make_unique<db::Query>("Data_Base")), parametroCompra_(std::make_unique<db::Query>("Data_Base")),
-      updDistancia_(std::make_unique<db::UpdateSQL>()), updDocumentos_(std::make_unique<db::UpdateSQL>())
+      cidade_(std::make_unique<db::Query>(kDatabaseName)), distancia_(std::make_unique<db::Query>(kDatabaseName)),
+      documentos_(std::make_unique<db::Query>(kDatabaseName)),
+      parametroCompra_(std::make_unique<db::Query>(kDatabaseName)), updDistancia_(std::make_unique<db::UpdateSQL>()),
+      updDocumentos_(std::make_unique<db::UpdateSQL>())
 {
     SetName("F_PropriedadeRuralDetalhe");
     SetCaption("Detalhes das Propriedades Rurais");
@@ -653,7 +655,7 @@ void TF_PropriedadeRuralDetalhe::DBEdit6Exit(ui::Component*)
         }
         if (!codigo.empty()) {
             // The postal code's city, as the look-ups above find it.
-            db::Query q("Data_Base");
+            db::Query q(kDatabaseName);
             Linhas(q.SQL(), {"select /*PRG#3398*/ CEP.CEP", "  from VORDA_FIN.CEP CEP, VORDA_FIN.CIDADE C",
                              " where C.ID_CIDADE = CEP.CODIGO_CIDADE", "   and CEP.CEP = :CEP"});
             q.ParamByName("CEP").setAsString(codigo);
@@ -716,7 +718,7 @@ void TF_PropriedadeRuralDetalhe::sbCadastroCepClick(ui::Component*)
 
 int TF_PropriedadeRuralDetalhe::ConsultaCepLocal(const std::string& CEP)
 {
-    db::Query q("Data_Base");
+    db::Query q(kDatabaseName);
     Linhas(q.SQL(), {"select /*PRG#3398*/ C.ID_CIDADE, C.CODIGO_MUNICIPIO_IBGE, CEP.CEP, CEP.LOGRADOURO, C.UF,",
                      "       C.DESCRICAO, CEP.BAIRRO", "  from VORDA_FIN.CEP CEP, VORDA_FIN.CIDADE C",
                      " where C.ID_CIDADE = CEP.CODIGO_CIDADE", "   and CEP.CEP = :CEP"});
@@ -910,7 +912,7 @@ void TF_PropriedadeRuralDetalhe::Q_Propriedade_Rural_DistanciaBeforePost(db::Que
     // One row per company: the register's total and the report read one distance per company.
     const db::Field& empresa = DataSet.FieldByName("CODIGO_EMPRESA");
     if (empresa.IsNull()) return;
-    db::Query q("Data_Base");
+    db::Query q(kDatabaseName);
     Linhas(q.SQL(), {"select /*PRG# 3397*/ count(*) QUANTIDADE", "  from VORDA_PEC.PROPRIEDADE_RURAL_DISTANCIA",
                      " where ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL", "   and CODIGO_EMPRESA = :CODIGO_EMPRESA",
                      "   and ID_PROPRIEDADE_RURAL_DISTANCIA <> :ID_PROPRIEDADE_RURAL_DISTANCIA"});

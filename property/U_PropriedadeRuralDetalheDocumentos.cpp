@@ -2,6 +2,7 @@
 
 #include "property/C_PropriedadeRuralDetalhe.h"
 #include "property/RegistroAux.h"
+#include "services/U_Datamodule_Library.h"
 #include "services/U_VORDA.h"
 
 #include "ui/style.h"
@@ -65,8 +66,8 @@ std::string LeArquivo(const std::filesystem::path& caminho, std::uintmax_t maxim
 
 TF_PropriedadeRuralDetalheDocumentos::TF_PropriedadeRuralDetalheDocumentos(ui::Component* owner,
                                                                            ui::DataSource* Documentos)
-    : TF_DetailGrid5(owner), tipo_(std::make_unique<db::Query>("Data_Base")),
-      subTipo_(std::make_unique<db::Query>("Data_Base"))
+    : TF_DetailGrid5(owner), tipo_(std::make_unique<db::Query>(kDatabaseName)),
+      subTipo_(std::make_unique<db::Query>(kDatabaseName))
 {
     SetName("F_PropriedadeRuralDetalheDocumentos");
     SetCaption("Documentos Propriedade Rural");
@@ -198,7 +199,7 @@ void TF_PropriedadeRuralDetalheDocumentos::btnArquivoClick(ui::Component*)
     if (EstaEditando(doc)) doc.Post(); // stored at once by the documents' after-post step
     doc.Edit();
 
-    db::Query q("Data_Base");
+    db::Query q(kDatabaseName);
     q.SQL().Add(
         "UPDATE VORDA_PEC.PROPRIEDADE_RURAL_DOCUMENTOS SET ARQUIVO = :ARQUIVO , NOME_ARQUIVO = :NOME_ARQUIVO  ");
     q.SQL().Add("  WHERE ID_PROPRIEDADE_RURAL_DOCTOS = :ID_PROPRIEDADE_RURAL_DOCTOS ");
