@@ -66,7 +66,7 @@ struct MemberInfo {
 
 // One contract, array contract or enumeration, as declared.
 struct TypeInfo {
-    Kind kind;           // Contract, Array or Enum
+    Kind kind;           // Contract, Array, Enum, or String for a named text type
     const char* name;    // name in code and in the registry
     const char* xmlName; // XML name as declared
     const char* ns;      // namespace as declared; the registration decides what travels
