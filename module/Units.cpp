@@ -1,6 +1,9 @@
 #include "module/Units.h"
 
+#include "ApisulLog.soap.h"
+#include "ApisulLogProd.soap.h"
 #include "billing/banks/banks.h"
+#include "integrations/UMapeamentoEcotrace.h"
 #include "property/WS_CEP.h"
 #include "rtl/errors.h"
 #include "services/UDeDadosParaJSON.h"
@@ -22,6 +25,11 @@ const Unit kUnits[] = {
     {"WS_CEP", WS_CEP::Initialization, WS_CEP::Finalization},
     {"BankModules", billing::banks::RegisterBankModules, billing::banks::FinalizeBankModules},
     {"UDeDadosParaJSON", InitializeUDeDadosParaJSON, FinalizeUDeDadosParaJSON},
+    // Service clients in their load order; the second trip risk-management declaration is
+    // the last unit initialized.
+    {"ApisulLogProd", ApisulLogProd::Initialization, ApisulLogProd::Finalization},
+    {"UMapeamentoEcotrace", UMapeamentoEcotrace::Initialization, UMapeamentoEcotrace::Finalization},
+    {"ApisulLog", ApisulLog::Initialization, ApisulLog::Finalization},
     {"PropriedadeRural", MainBlock, MainBlockFinalization},
 };
 
