@@ -723,6 +723,9 @@ std::string scalarType(const std::string& kind)
     throw Error("no C++ type for " + kind);
 }
 
+// Whole-number members narrower than 64 bits: their setters take any whole number and check it.
+bool isNarrow(const TypeUse& t) { return t.kind == "Int" || t.kind == "Short" || t.kind == "UnsignedByte"; }
+
 bool isObject(const TypeUse& t) { return t.kind == "Contract" || t.kind == "Decimal" || t.kind == "DateTime"; }
 
 // The value type (held, returned, out parameter).
@@ -906,7 +909,8 @@ private:
             } else {
                 const bool byRef = vt == "std::string" || vt == "rtl::Variant" || vt == "soap::XmlDocumentRef";
                 h << "    " << (byRef ? "const " + vt + "&" : vt) << " " << id << "() const;\n";
-                h << "    void Set" << m.name << "(" << vt << " v);\n";
+                if (isNarrow(m.type)) h << "    // Raises when the value does not fit the member's type.\n";
+                h << "    void Set" << m.name << "(" << (isNarrow(m.type) ? "int64_t" : vt) << " v);\n";
             }
             if (m.flags & 1) h << "    bool " << m.name << "_Specified() const;\n";
         }
@@ -943,8 +947,12 @@ private:
                 const bool byRef = vt == "std::string" || vt == "rtl::Variant" || vt == "soap::XmlDocumentRef";
                 c << (byRef ? "const " + vt + "&" : vt) << " " << q << id << "() const { return soap::TRemotable::Get<"
                   << vt << ">(" << i << "); }\n";
-                c << "void " << q << "Set" << m.name << "(" << vt << " v) { soap::TRemotable::Set<" << vt << ">(" << i
-                  << ", std::move(v)); }\n";
+                if (isNarrow(m.type))
+                    c << "void " << q << "Set" << m.name << "(int64_t v) { soap::TRemotable::Set<" << vt << ">(" << i
+                      << ", soap::Narrow<" << vt << ">(v, " << quote(m.name) << ")); }\n";
+                else
+                    c << "void " << q << "Set" << m.name << "(" << vt << " v) { soap::TRemotable::Set<" << vt << ">("
+                      << i << ", std::move(v)); }\n";
             }
             if (m.flags & 1) c << "bool " << q << m.name << "_Specified() const { return Specified(" << i << "); }\n";
         }

@@ -56,10 +56,11 @@ TEST(SoapGen, DescriptionsWrittenInTheTableAreRegisteredInTheirOrder)
         "RegisterXSInfo(Campos, \"urn:gerador\", \"Campos\", \"Resposta\")",
         "RegisterXSClass(Pedido, \"urn:gerador\", \"Pedido\", \"\", false, ocDefault)",
         R"(RegisterExternalPropName(Pedido, "campos", "[ArrayItemName="campos"]"))",
+        "RegisterXSClass(Numeros, \"urn:gerador\", \"Numeros\", \"\", false, ocDefault)",
     };
     EXPECT_EQ(logAtLoad(0), expected);
     const auto types = SoapGerador::RegisteredTypes();
-    ASSERT_EQ(types.size(), 4u);
+    ASSERT_EQ(types.size(), 5u);
     EXPECT_EQ(types[0], &SoapGerador::info::Documento);
     EXPECT_EQ(types[0]->kind, soap::Kind::String);
     EXPECT_EQ(types[3], &SoapGerador::Pedido::Info());
@@ -157,6 +158,27 @@ TEST_F(SoapGenCall, ARefusedBindingSendsNothing)
         EXPECT_STREQ(e.what(), "The HTTP binding is not supported");
     }
     EXPECT_TRUE(stub.Requests().empty());
+}
+
+TEST(SoapGen, NarrowWholeNumbersAreCheckedInsteadOfWrappingAround)
+{
+    SoapGerador::Numeros n;
+    n.SetOcteto(255);
+    n.SetCurto(-32768);
+    n.SetInteiro(2147483647);
+    EXPECT_EQ(n.Octeto(), 255);
+    EXPECT_EQ(n.Curto(), -32768);
+    EXPECT_EQ(n.Inteiro(), 2147483647);
+    try {
+        n.SetOcteto(256);
+        ADD_FAILURE() << "no error";
+    } catch (const soap::ESOAPError& e) {
+        EXPECT_STREQ(e.what(), "The value 256 does not fit the member Octeto (from 0 to 255)");
+    }
+    EXPECT_THROW(n.SetCurto(32768), soap::ESOAPError);
+    EXPECT_THROW(n.SetInteiro(-2147483649LL), soap::ESOAPError);
+    EXPECT_THROW(n.SetOcteto(-1), soap::ESOAPError);
+    EXPECT_EQ(n.Octeto(), 255); // a refused value leaves the member as it was
 }
 
 } // namespace
