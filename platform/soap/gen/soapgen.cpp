@@ -18,6 +18,8 @@
 //     ConsultaCep(pHashAut string, cep string): CepStructArray
 //     describe ConsultaCep return="return" flags=9   # descriptions written out by hand
 //     describe ConsultaCep.cep flags=8
+//   interface IKPXCepCopia {...}              # the same operations under another interface
+//     operations of IKPXCep
 //   register CepStruct CepStructArray
 //   include "Other.soap"                   # the statements of another table, as if written here
 #include <algorithm>
@@ -475,9 +477,21 @@ private:
             else if (lw[0] == "describe" && lw.size() == 2 && lw[1] == "wcf") intf.describe = lw[1];
             else if (lw[0] == "describe") intf.descriptions.push_back(description(u, lw, line));
             else if (lw[0] == "refuse") intf.refusal = value(u, lw, 1);
+            else if (lw[0] == "operations" && lw.size() == 3 && lw[1] == "of") copyOperations(u, intf, lw[2]);
             else intf.ops.push_back(operation(l, line));
         }
         u.interfaces.push_back(std::move(intf));
+    }
+
+    // "operations of OTHER": the operations of an interface declared before, in its order.
+    static void copyOperations(const Unit& u, Interface& intf, const std::string& other)
+    {
+        for (const Interface& i : u.interfaces)
+            if (i.name == other) {
+                for (const Operation& op : i.ops) intf.ops.push_back(op);
+                return;
+            }
+        throw Error("operations of " + other + ": no interface of that name declared before");
     }
 
     // describe OP [return=NAME] [flags=N] | describe OP.PARAM [namespace=NS] [item=NAME] [flags=N]

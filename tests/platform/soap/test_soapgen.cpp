@@ -48,6 +48,8 @@ TEST(SoapGen, DescriptionsWrittenInTheTableAreRegisteredInTheirOrder)
         "RegisterInvokeOptions(IManual, ioDocument)",
         "RegisterInterface(IRecusada, \"urn:gerador:http\", \"\", \"\", \"\")",
         "RegisterDefaultSOAPAction(IRecusada, \"\")",
+        "RegisterInterface(IRecusadaCopia, \"urn:gerador:http\", \"\", \"\", \"\")",
+        "RegisterDefaultSOAPAction(IRecusadaCopia, \"\")",
         R"(RegisterMethodInfo(IManual, "execute", "", "[ReturnName="return"]", 9))",
         "RegisterParamInfo(IManual, \"execute\", \"arg0\", \"\", \"\", 8)",
         R"(RegisterParamInfo(IManual, "execute", "return", "", "[ArrayItemName="campos"]", 8))",
@@ -157,6 +159,8 @@ TEST_F(SoapGenCall, ARefusedBindingSendsNothing)
     } catch (const soap::ESOAPError& e) {
         EXPECT_STREQ(e.what(), "The HTTP binding is not supported");
     }
+    EXPECT_THROW(SoapGerador::IRecusadaCopia::Bind(rio)->Consulta("segredo"), soap::ESOAPError);
+    EXPECT_EQ(SoapGerador::IRecusadaCopia::Info().methods.size(), 1u);
     EXPECT_TRUE(stub.Requests().empty());
 }
 
