@@ -55,6 +55,7 @@ struct TypeUse {
     std::string kind; // String, Int, ... as in soap::Kind
     const TypeDecl* decl = nullptr;
     const TypeDecl* named = nullptr; // a named text type: kind String, decl empty
+    bool element = false;            // the element class of the contract decl
 };
 
 struct Member {
@@ -569,6 +570,9 @@ private:
     {
         if (auto b = kBuiltins.find(name); b != kBuiltins.end()) return {b->second, nullptr};
         const TypeDecl* t = find(u, name);
+        if (!t)
+            for (const auto& c : u.types)
+                if (c->kind == TypeDecl::Contract && c->element == name) return {"Contract", c.get(), nullptr, true};
         if (!t) throw Error("unknown type " + name);
         if (t->kind == TypeDecl::Text) return {"String", nullptr, t};
         return {t->kind == TypeDecl::Contract ? "Contract" : t->kind == TypeDecl::Array ? "Array" : "Enum", t};
@@ -720,6 +724,16 @@ std::string infoName(const Unit& u, const TypeDecl& t)
 {
     return t.unit == &u ? "info::" + t.name : t.unit->name + "::info::" + t.name;
 }
+// The same for a type use, which may name a contract's element class.
+std::string cppName(const Unit& u, const TypeUse& t)
+{
+    return t.element ? "::" + t.decl->unit->name + "::" + t.decl->element : cppName(u, *t.decl);
+}
+std::string infoName(const Unit& u, const TypeUse& t)
+{
+    if (!t.element) return infoName(u, *t.decl);
+    return t.decl->unit == &u ? "info::" + t.decl->element : t.decl->unit->name + "::info::" + t.decl->element;
+}
 
 std::string scalarType(const std::string& kind)
 {
@@ -747,8 +761,8 @@ std::string valueType(const Unit& u, const TypeUse& t)
 {
     if (t.kind == "None") return "void";
     if (t.decl) {
-        if (t.kind == "Contract") return "std::unique_ptr<" + cppName(u, *t.decl) + ">";
-        return cppName(u, *t.decl);
+        if (t.kind == "Contract") return "std::unique_ptr<" + cppName(u, t) + ">";
+        return cppName(u, t);
     }
     if (isObject(t)) return "std::unique_ptr<" + scalarType(t.kind) + ">";
     return scalarType(t.kind);
@@ -757,7 +771,7 @@ std::string valueType(const Unit& u, const TypeUse& t)
 // An in parameter.
 std::string inType(const Unit& u, const TypeUse& t)
 {
-    if (t.kind == "Contract") return "const " + cppName(u, *t.decl) + "*";
+    if (t.kind == "Contract") return "const " + cppName(u, t) + "*";
     if (t.kind == "Decimal" || t.kind == "DateTime") return "const " + scalarType(t.kind) + "*";
     if (t.kind == "Array") return "const " + cppName(u, *t.decl) + "&";
     if (t.kind == "Enum") return cppName(u, *t.decl);
@@ -779,8 +793,8 @@ std::string inExpr(const Unit& u, const TypeUse& t, const std::string& name, boo
 
 std::string typeRef(const Unit& u, const TypeUse& t)
 {
-    const TypeDecl* d = t.decl ? t.decl : t.named;
-    return "{soap::Kind::" + t.kind + ", " + (d ? "&" + infoName(u, *d) : std::string("nullptr")) + "}";
+    if (t.decl) return "{soap::Kind::" + t.kind + ", &" + infoName(u, t) + "}";
+    return "{soap::Kind::" + t.kind + ", " + (t.named ? "&" + infoName(u, *t.named) : std::string("nullptr")) + "}";
 }
 
 int memberCount(const TypeDecl& t) { return int(t.members.size()) + (t.base ? memberCount(*t.base) : 0); }
@@ -912,7 +926,7 @@ private:
             const std::string id = ident(m.name);
             const std::string vt = valueType(u_, m.type);
             if (m.type.kind == "Contract" || isObject(m.type)) {
-                const std::string ptr = m.type.decl ? cppName(u_, *m.type.decl) : scalarType(m.type.kind);
+                const std::string ptr = m.type.decl ? cppName(u_, m.type) : scalarType(m.type.kind);
                 h << "    " << ptr << "* " << id << "() const;\n";
                 h << "    // Hands back the object the member held; it is no longer the contract's.\n";
                 h << "    [[nodiscard]] " << vt << " Set" << m.name << "(" << vt << " v);\n";
@@ -947,7 +961,7 @@ private:
             const std::string vt = valueType(u_, m.type);
             const std::string q = t.name + "::";
             if (m.type.kind == "Contract" || isObject(m.type)) {
-                const std::string ptr = m.type.decl ? cppName(u_, *m.type.decl) : scalarType(m.type.kind);
+                const std::string ptr = m.type.decl ? cppName(u_, m.type) : scalarType(m.type.kind);
                 c << ptr << "* " << q << id << "() const { return soap::TRemotable::GetObject<" << ptr << ">(" << i
                   << "); }\n";
                 c << vt << " " << q << "Set" << m.name << "(" << vt << " v) { return soap::TRemotable::SetObject<"

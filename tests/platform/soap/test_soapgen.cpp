@@ -59,10 +59,12 @@ TEST(SoapGen, DescriptionsWrittenInTheTableAreRegisteredInTheirOrder)
         "RegisterXSClass(Pedido, \"urn:gerador\", \"Pedido\", \"\", false, ocDefault)",
         R"(RegisterExternalPropName(Pedido, "campos", "[ArrayItemName="campos"]"))",
         "RegisterXSClass(Numeros, \"urn:gerador\", \"Numeros\", \"\", false, ocDefault)",
+        "RegisterXSClass(Retorno, \"urn:gerador\", \"Retorno\", \"\", false, ocDefault)",
+        "RegisterXSClass(RetornoElement, \"urn:gerador\", \"RetornoElement\", \"Retorno\", false, ocDefault)",
     };
     EXPECT_EQ(logAtLoad(0), expected);
     const auto types = SoapGerador::RegisteredTypes();
-    ASSERT_EQ(types.size(), 5u);
+    ASSERT_EQ(types.size(), 7u);
     EXPECT_EQ(types[0], &SoapGerador::info::Documento);
     EXPECT_EQ(types[0]->kind, soap::Kind::String);
     EXPECT_EQ(types[3], &SoapGerador::Pedido::Info());
@@ -149,6 +151,16 @@ TEST_F(SoapGenCall, ANamedTextTypeKeepsMarkupAndEscapedTextAlike)
     const std::string body = soaptest::CanonicalXml(stub.Requests()[0].body);
     EXPECT_NE(body.find("{urn:gerador}return\n        \"r\""), std::string::npos) << body;
     EXPECT_NE(body.find("{urn:gerador}new\n        \"5\""), std::string::npos) << body;
+}
+
+TEST_F(SoapGenCall, AnElementClassCanBeAResult)
+{
+    stub.Answer(Envelope("<BuscaResponse xmlns=\"urn:gerador\"><BuscaResult><codigo>4</codigo></BuscaResult>"
+                         "</BuscaResponse>"));
+    std::unique_ptr<SoapGerador::RetornoElement> r = SoapGerador::IManual::Bind(rio)->Busca();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(&r->Type(), &SoapGerador::RetornoElement::Info());
+    EXPECT_EQ(r->codigo(), 4);
 }
 
 TEST_F(SoapGenCall, ARefusedBindingSendsNothing)
