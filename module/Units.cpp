@@ -2,6 +2,7 @@
 
 #include "ApisulLog.soap.h"
 #include "ApisulLogProd.soap.h"
+#include "WSIntegracaoRavex.soap.h"
 #include "billing/banks/banks.h"
 #include "integrations/UMapeamentoEcotrace.h"
 #include "property/WS_CEP.h"
@@ -27,6 +28,7 @@ const Unit kUnits[] = {
     {"UDeDadosParaJSON", InitializeUDeDadosParaJSON, FinalizeUDeDadosParaJSON},
     // Service clients in their load order; the second trip risk-management declaration is
     // the last unit initialized.
+    {"WSIntegracaoRavex", WSIntegracaoRavex::Initialization, WSIntegracaoRavex::Finalization},
     {"ApisulLogProd", ApisulLogProd::Initialization, ApisulLogProd::Finalization},
     {"UMapeamentoEcotrace", UMapeamentoEcotrace::Initialization, UMapeamentoEcotrace::Finalization},
     {"ApisulLog", ApisulLog::Initialization, ApisulLog::Finalization},
