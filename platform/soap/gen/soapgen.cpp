@@ -465,6 +465,8 @@ private:
         std::string l;
         while (std::getline(lines, l)) {
             ++line;
+            // An operation's parameters may run over several lines, until its parentheses close.
+            for (std::string more; openParens(l) > 0 && std::getline(lines, more); ++line) l += " " + more;
             const std::vector<std::string> lw = words(l);
             if (lw.empty()) continue;
             if (lw[0] == "namespace")
@@ -482,6 +484,18 @@ private:
             else intf.ops.push_back(operation(l, line));
         }
         u.interfaces.push_back(std::move(intf));
+    }
+
+    static int openParens(const std::string& text)
+    {
+        int depth = 0;
+        bool quoted = false;
+        for (char c : text) {
+            if (c == '"') quoted = !quoted;
+            if (!quoted && c == '(') ++depth;
+            if (!quoted && c == ')') --depth;
+        }
+        return depth;
     }
 
     // "operations of OTHER": the operations of an interface declared before, in its order.
