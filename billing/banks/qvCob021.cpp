@@ -2,6 +2,7 @@
 #include "billing/routines.h"
 #include "rtl/convert.h"
 #include "rules.h"
+#include "textos.h"
 #include "units.h"
 
 namespace billing::banks {
@@ -43,12 +44,24 @@ std::string GetCampoLivreCodigoBarra(const TqvTitulo& ATitulo)
     return chave + DuploDigitoAsbace(chave);
 }
 
+// The nosso número is followed by both of its digits.
+TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
+{
+    return {
+        .AgenciaCodigoCedente = AgenciaCodigoCedenteDigito(ATitulo, Campo(ATitulo.Cedente.CodigoCedente, 11)),
+        .NossoNumero = Campo(ATitulo.NossoNumero, 8) + "-" + CalcularDigitoNossoNumero(ATitulo),
+        .Carteira = Campo(ATitulo.Carteira, 2),
+        .EspecieDocumento = "DM",
+        .UsoBanco = UsoBancoAparado(ATitulo),
+    };
+}
+
 } // namespace
 
 BankClass TqvBanco021()
 {
-    return CriarClasseBanco(
-        {"021", "BANESTES", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, ArquivosBanco::Recusa});
+    return CriarClasseBanco({"021", "BANESTES", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra,
+                             ArquivosBanco::Recusa, FormatarBoleto});
 }
 
 } // namespace billing::banks

@@ -1,6 +1,7 @@
 #include "bankmodule.h"
 #include "billing/routines.h"
 #include "rules.h"
+#include "textos.h"
 #include "units.h"
 
 namespace billing::banks {
@@ -35,12 +36,32 @@ std::string GetCampoLivreCodigoBarra(const TqvTitulo& ATitulo)
     return s + DigitoModulo11(s, 9);
 }
 
+// The nosso número is printed as its first two characters, "/" and the next six.
+std::string NossoNumeroImpresso(const std::string& nossoNumero)
+{
+    const std::string ano = Primeiros(nossoNumero, 2);
+    return Campo(ano, 2) + "/" + Campo(Primeiros(nossoNumero, 8).substr(ano.size()), 6);
+}
+
+TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
+{
+    const TqvContaBancaria& conta = ATitulo.Cedente.ContaBancaria;
+    return {
+        .AgenciaCodigoCedente =
+            Campo(conta.CodigoAgencia, 4) + "." + conta.PostoAgencia + "." + Campo(ATitulo.Cedente.CodigoCedente, 5),
+        .NossoNumero = NossoNumeroImpresso(ATitulo.NossoNumero) + "-" + CalcularDigitoNossoNumero(ATitulo),
+        .Carteira = Campo(ATitulo.Carteira, 3),
+        .EspecieDocumento = "DM",
+        .UsoBanco = UsoBanco7(ATitulo),
+    };
+}
+
 } // namespace
 
 BankClass TqvBanco748()
 {
-    return CriarClasseBanco(
-        {"748", "SICREDI", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, ArquivosBanco::NaoGera});
+    return CriarClasseBanco({"748", "SICREDI", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra,
+                             ArquivosBanco::NaoGera, FormatarBoleto});
 }
 
 } // namespace billing::banks

@@ -1,6 +1,7 @@
 #include "bankmodule.h"
 #include "billing/routines.h"
 #include "rules.h"
+#include "textos.h"
 #include "units.h"
 
 namespace billing::banks {
@@ -19,6 +20,9 @@ std::string DigitoPesos3197(std::string_view agencia, std::string_view cliente, 
     return std::to_string(r <= 1 ? 0 : 11 - r);
 }
 
+// The client code without its leading zeros, at six digits.
+std::string Cliente(const TqvCedente& cedente) { return Campo(RemoverZerosEsquerda(cedente.CodigoCedente), 6); }
+
 std::string CalcularDigitoNossoNumero(const TqvTitulo& ATitulo)
 {
     const TqvCedente& cedente = ATitulo.Cedente;
@@ -33,8 +37,21 @@ std::string GetCampoLivreCodigoBarra(const TqvTitulo& ATitulo)
 {
     const TqvCedente& cedente = ATitulo.Cedente;
     return Campo(ATitulo.Carteira, 1) + Campo(cedente.ContaBancaria.CodigoAgencia, 4) + Campo(ATitulo.Carteira, 2) +
-           Campo(RemoverZerosEsquerda(cedente.CodigoCedente), 6) + Campo(cedente.DigitoCodigoCedente, 1) +
-           Campo(ATitulo.NossoNumero, 7) + CalcularDigitoNossoNumero(ATitulo) + Campo(ATitulo.Parcela, 3);
+           Cliente(cedente) + Campo(cedente.DigitoCodigoCedente, 1) + Campo(ATitulo.NossoNumero, 7) +
+           CalcularDigitoNossoNumero(ATitulo) + Campo(ATitulo.Parcela, 3);
+}
+
+TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
+{
+    const TqvCedente& cedente = ATitulo.Cedente;
+    return {
+        .AgenciaCodigoCedente =
+            Campo(cedente.ContaBancaria.CodigoAgencia, 4) + "/" + Cliente(cedente) + cedente.DigitoCodigoCedente,
+        .NossoNumero = NossoNumeroDigitoSeImpresso(ATitulo, Campo(ATitulo.NossoNumero, 7), CalcularDigitoNossoNumero),
+        .Carteira = Campo(ATitulo.Carteira, 1),
+        .EspecieDocumento = "DM",
+        .UsoBanco = UsoBancoAparado(ATitulo),
+    };
 }
 
 } // namespace
@@ -42,7 +59,7 @@ std::string GetCampoLivreCodigoBarra(const TqvTitulo& ATitulo)
 BankClass TqvBanco756()
 {
     return CriarClasseBanco(
-        {"756", "SICOOB", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, ArquivosBanco::NaoGera});
+        {"756", "SICOOB", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, ArquivosBanco::NaoGera, FormatarBoleto});
 }
 
 } // namespace billing::banks
