@@ -12,6 +12,8 @@
 
 namespace billing {
 
+class TConsultaImediata;
+
 // Movement of a title: remittance instructions (0-13), then return events (14-70).
 enum TTipoOcorrencia : int {
     toRemessaRegistrar,
@@ -388,6 +390,14 @@ public:
 
     // Sum of three numbers written with the run-time's number format.
     std::string ModuloHsbc(std::string_view Valor1, std::string_view Valor2, std::string_view Valor3) const;
+
+    // PIX charges of the slip (titulopix.cpp); the four return QRCodePix. A refused charge leaves
+    // it empty and pix::UltimoProblemaPix() tells why.
+    TQrCodePIX& GerarCobrancaPix();
+    TQrCodePIX& GerarCobrancaImediataPix();
+    TQrCodePIX& GerarLocationPix();
+    TQrCodePIX& ConsultarLocation();
+    std::unique_ptr<TConsultaImediata> ConsultarCobrancaImediataTXId();
 };
 
 // Titles owned by the list: Add stores a copy, Insert and SetItems take the given title.

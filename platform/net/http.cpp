@@ -230,7 +230,8 @@ Response Send(const Request& request)
            request.connectTimeoutMs > 0 ? request.connectTimeoutMs : kDefaultConnectTimeoutMs);
     SetOpt(h, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
     SetOpt(h, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
-    SetOpt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    if (request.decodeContent) SetOpt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    else SetOpt(h, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     SetOpt(h, CURLOPT_WRITEFUNCTION, OnBody);
     SetOpt(h, CURLOPT_WRITEDATA, &response);
     SetOpt(h, CURLOPT_HEADERFUNCTION, OnHeader);
