@@ -12,9 +12,10 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 {
     const TqvContaBancaria& conta = ATitulo.Cedente.ContaBancaria;
     const std::string dv = DigitoBradesco(ATitulo);
+    const std::string agencia = AgenciaDigitoCodigoCedente(ATitulo, CodigoCedenteW(ATitulo.Cedente));
     if (conta.BancoCorrespondente.empty() && conta.NossoNumeroRegraPadrao == 1) {
         return {
-            .AgenciaCodigoCedente = AgenciaDigitoCodigoCedente(ATitulo, CodigoCedenteW(ATitulo.Cedente)),
+            .AgenciaCodigoCedente = agencia,
             .NossoNumero = Campo(ATitulo.Carteira, 3) + "/" + CampoPrimeiros(ATitulo.NossoNumero, 4) + "/" +
                            Campo(ATitulo.NossoNumero, 7) + "-" + dv,
             .Carteira = Campo(ATitulo.Carteira, 3),
@@ -25,7 +26,7 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
     if (conta.BancoCorrespondente == "422") {
         const std::string usoBanco = UsoBancoAparado(ATitulo);
         return {
-            .AgenciaCodigoCedente = AgenciaDigitoCodigoCedente(ATitulo, CodigoCedenteW(ATitulo.Cedente)),
+            .AgenciaCodigoCedente = agencia,
             .NossoNumero = Campo(ATitulo.Carteira, 2) + "/" + NossoNumeroComAno(ATitulo) + "-" + dv,
             .Carteira = Campo(ATitulo.Carteira, 2),
             .EspecieDocumento = "DM",
