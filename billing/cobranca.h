@@ -451,6 +451,16 @@ public:
     TLayoutArquivo LayoutArquivo = laCNAB400;
     TTipoMovimento TipoMovimento = tmRetorno;
     TqvTituloList Titulos;
+
+    // Writes the bank's remittance lines to NomeArquivo (through a temporary file, so that a
+    // failure leaves no partial file under that name); false when the bank writes none.
+    bool GerarRemessa();
+    // Reads NomeArquivo into Titulos: true when the bank's reader read it. On any error the
+    // list is left empty.
+    bool LerRetorno();
+    // The batch as plain-text report lines; a new list for the caller.
+    rtl::TStringList GerarRelatorio() const;
+    rtl::TStringList Relatorio() const { return GerarRelatorio(); }
 };
 
 #undef BILLING_NO_COPY

@@ -12,9 +12,7 @@ enum class ArquivosBanco {
     NaoGera,              // both operations do nothing and answer false
     Recusa,               // both raise "... não está disponível para o banco <code> - <name>"
     RecusaRetornoRemessa, // as Recusa, but the return message reads "remessa"
-    // The bank writes and reads CNAB files; its writer and reader are not built yet, so the
-    // operations are not published and the batch reports them as unavailable.
-    CnabPendente,
+    Cnab,                 // the bank writes and reads its CNAB files: gerarRemessa and lerRetorno below
 };
 
 // The five texts of the printed slip that a bank formats. A text without a value is left as
@@ -34,8 +32,10 @@ struct BancoModulo {
     std::string nome;
     std::function<CalcularDigitoNossoNumeroFn> calcularDigitoNossoNumero;
     std::function<GetCampoLivreCodigoBarraFn> getCampoLivreCodigoBarra;
-    ArquivosBanco arquivos;
     std::function<TextosBoleto(const TqvTitulo& ATitulo)> formatarBoleto;
+    ArquivosBanco arquivos;
+    std::function<GerarRemessaFn> gerarRemessa = {};
+    std::function<LerRetornoFn> lerRetorno = {};
 };
 
 // The class "TqvBanco" + code with the operations published under their names.

@@ -38,7 +38,7 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 BankClass TqvBanco001()
 {
     return CriarClasseBanco({"001", "Banco do Brasil SA", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra,
-                             ArquivosBanco::Recusa, FormatarBoleto});
+                             FormatarBoleto, ArquivosBanco::Recusa});
 }
 
 } // namespace billing::banks

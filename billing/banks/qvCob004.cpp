@@ -36,7 +36,7 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 BankClass TqvBanco004()
 {
     return CriarClasseBanco({"004", "BANCO DO NORDESTE", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra,
-                             ArquivosBanco::Recusa, FormatarBoleto});
+                             FormatarBoleto, ArquivosBanco::Recusa});
 }
 
 } // namespace billing::banks

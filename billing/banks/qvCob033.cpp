@@ -42,8 +42,8 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 
 BankClass TqvBanco033()
 {
-    return CriarClasseBanco({"033", "Santander", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra,
-                             ArquivosBanco::Recusa, FormatarBoleto});
+    return CriarClasseBanco({"033", "Santander", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, FormatarBoleto,
+                             ArquivosBanco::Recusa});
 }
 
 } // namespace billing::banks

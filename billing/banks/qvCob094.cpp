@@ -29,7 +29,7 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 BankClass TqvBanco094()
 {
     return CriarClasseBanco({"094", "Banco FINAXIS", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra,
-                             ArquivosBanco::NaoGera, FormatarBoleto});
+                             FormatarBoleto, ArquivosBanco::NaoGera});
 }
 
 } // namespace billing::banks

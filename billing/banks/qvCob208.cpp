@@ -17,7 +17,7 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 BankClass TqvBanco208()
 {
     return CriarClasseBanco(
-        {"208", "BTG Pactual", DigitoBradesco, CampoLivreBradesco, ArquivosBanco::NaoGera, FormatarBoleto});
+        {"208", "BTG Pactual", DigitoBradesco, CampoLivreBradesco, FormatarBoleto, ArquivosBanco::NaoGera});
 }
 
 } // namespace billing::banks

@@ -18,7 +18,7 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 BankClass TqvBanco212()
 {
     return CriarClasseBanco({"212", " Banco Original S/A", DigitoAgenciaCarteiraNossoNumero,
-                             CampoLivreAgenciaCarteiraConvenio, ArquivosBanco::Recusa, FormatarBoleto});
+                             CampoLivreAgenciaCarteiraConvenio, FormatarBoleto, ArquivosBanco::Recusa});
 }
 
 } // namespace billing::banks

@@ -25,7 +25,7 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 BankClass TqvBanco224()
 {
     return CriarClasseBanco({"224", "BANCO FIBRA", DigitoAgenciaCarteiraNossoNumero, CampoLivreAgenciaCarteiraConvenio,
-                             ArquivosBanco::NaoGera, FormatarBoleto});
+                             FormatarBoleto, ArquivosBanco::NaoGera});
 }
 
 } // namespace billing::banks

@@ -41,7 +41,7 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 BankClass TqvBanco237()
 {
     return CriarClasseBanco(
-        {"237", "BRADESCO S.A.", DigitoBradesco, CampoLivreBradesco, ArquivosBanco::NaoGera, FormatarBoleto});
+        {"237", "BRADESCO S.A.", DigitoBradesco, CampoLivreBradesco, FormatarBoleto, ArquivosBanco::NaoGera});
 }
 
 } // namespace billing::banks

@@ -17,7 +17,7 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 BankClass TqvBanco246()
 {
     return CriarClasseBanco({"246", "ABC do Brasil", DigitoAgenciaCarteiraNossoNumero,
-                             CampoLivreAgenciaCarteiraConvenio, ArquivosBanco::Recusa, FormatarBoleto});
+                             CampoLivreAgenciaCarteiraConvenio, FormatarBoleto, ArquivosBanco::Recusa});
 }
 
 } // namespace billing::banks

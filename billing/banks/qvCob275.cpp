@@ -34,7 +34,7 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 BankClass TqvBanco275()
 {
     return CriarClasseBanco({"275", "Banco Real S.A.", DigitoNossoNumeroAgenciaConta, GetCampoLivreCodigoBarra,
-                             ArquivosBanco::Recusa, FormatarBoleto});
+                             FormatarBoleto, ArquivosBanco::Recusa});
 }
 
 } // namespace billing::banks

@@ -17,7 +17,7 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 BankClass TqvBanco329()
 {
     return CriarClasseBanco({"329", "QI SCD", DigitoCarteiraNossoNumeroP11, CampoLivreAgenciaCarteiraConta,
-                             ArquivosBanco::NaoGera, FormatarBoleto});
+                             FormatarBoleto, ArquivosBanco::NaoGera});
 }
 
 } // namespace billing::banks

@@ -31,8 +31,8 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 
 BankClass TqvBanco336()
 {
-    return CriarClasseBanco({"336", "C6 BANK", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra,
-                             ArquivosBanco::NaoGera, FormatarBoleto});
+    return CriarClasseBanco({"336", "C6 BANK", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, FormatarBoleto,
+                             ArquivosBanco::NaoGera});
 }
 
 } // namespace billing::banks

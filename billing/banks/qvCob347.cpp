@@ -61,8 +61,8 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 // Its return message reads "remessa".
 BankClass TqvBanco347()
 {
-    return CriarClasseBanco({"347", "SUDAMERIS", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra,
-                             ArquivosBanco::RecusaRetornoRemessa, FormatarBoleto});
+    return CriarClasseBanco({"347", "SUDAMERIS", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, FormatarBoleto,
+                             ArquivosBanco::RecusaRetornoRemessa});
 }
 
 } // namespace billing::banks

@@ -40,7 +40,7 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 BankClass TqvBanco356()
 {
     return CriarClasseBanco({"356", "Banco Real ABN AMRO", DigitoNossoNumeroAgenciaConta, GetCampoLivreCodigoBarra,
-                             ArquivosBanco::Recusa, FormatarBoleto});
+                             FormatarBoleto, ArquivosBanco::Recusa});
 }
 
 } // namespace billing::banks

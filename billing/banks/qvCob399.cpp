@@ -64,7 +64,7 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 BankClass TqvBanco399()
 {
     return CriarClasseBanco(
-        {"399", "HSBC", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, ArquivosBanco::Recusa, FormatarBoleto});
+        {"399", "HSBC", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, FormatarBoleto, ArquivosBanco::Recusa});
 }
 
 } // namespace billing::banks

@@ -47,8 +47,8 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 
 BankClass TqvBanco453()
 {
-    return CriarClasseBanco({"453", "BANCO RURAL", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra,
-                             ArquivosBanco::Recusa, FormatarBoleto});
+    return CriarClasseBanco({"453", "BANCO RURAL", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, FormatarBoleto,
+                             ArquivosBanco::Recusa});
 }
 
 } // namespace billing::banks

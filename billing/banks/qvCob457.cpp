@@ -16,8 +16,8 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 
 BankClass TqvBanco457()
 {
-    return CriarClasseBanco({"457", "UY3", DigitoCarteiraNossoNumeroP11, CampoLivreAgenciaCarteiraConta,
-                             ArquivosBanco::NaoGera, FormatarBoleto});
+    return CriarClasseBanco({"457", "UY3", DigitoCarteiraNossoNumeroP11, CampoLivreAgenciaCarteiraConta, FormatarBoleto,
+                             ArquivosBanco::NaoGera});
 }
 
 } // namespace billing::banks

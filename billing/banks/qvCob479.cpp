@@ -35,8 +35,8 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 
 BankClass TqvBanco479()
 {
-    return CriarClasseBanco({"479", "Bank Boston", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra,
-                             ArquivosBanco::Recusa, FormatarBoleto});
+    return CriarClasseBanco({"479", "Bank Boston", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, FormatarBoleto,
+                             ArquivosBanco::Recusa});
 }
 
 } // namespace billing::banks

@@ -17,7 +17,7 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 BankClass TqvBanco594()
 {
     return CriarClasseBanco({"594", "ASA SCD.", DigitoAgenciaCarteiraNossoNumero, CampoLivreAgenciaCarteiraConvenio,
-                             ArquivosBanco::Recusa, FormatarBoleto});
+                             FormatarBoleto, ArquivosBanco::Recusa});
 }
 
 } // namespace billing::banks

@@ -27,7 +27,7 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 BankClass TqvBanco604()
 {
     return CriarClasseBanco({"604", "BANCO INDUSTRIAL DO BRASIL", DigitoAgenciaCarteiraNossoNumero,
-                             CampoLivreAgenciaCarteiraConvenio, ArquivosBanco::RecusaRetornoRemessa, FormatarBoleto});
+                             CampoLivreAgenciaCarteiraConvenio, FormatarBoleto, ArquivosBanco::RecusaRetornoRemessa});
 }
 
 } // namespace billing::banks

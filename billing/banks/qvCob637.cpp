@@ -27,7 +27,7 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 BankClass TqvBanco637()
 {
     return CriarClasseBanco({"637", "Banco Sofisa S.A.", DigitoAgenciaCarteiraNossoNumero,
-                             CampoLivreAgenciaCarteiraConvenio, ArquivosBanco::Recusa, FormatarBoleto});
+                             CampoLivreAgenciaCarteiraConvenio, FormatarBoleto, ArquivosBanco::Recusa});
 }
 
 } // namespace billing::banks

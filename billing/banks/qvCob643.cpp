@@ -25,7 +25,7 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 BankClass TqvBanco643()
 {
     return CriarClasseBanco({"643", "Banco Pine S/A", DigitoAgenciaCarteiraNossoNumero,
-                             CampoLivreAgenciaCarteiraConvenio, ArquivosBanco::Recusa, FormatarBoleto});
+                             CampoLivreAgenciaCarteiraConvenio, FormatarBoleto, ArquivosBanco::Recusa});
 }
 
 } // namespace billing::banks

@@ -1,5 +1,6 @@
 #include "bankmodule.h"
 #include "billing/routines.h"
+#include "cnab400.h"
 #include "rules.h"
 #include "textos.h"
 #include "units.h"
@@ -31,12 +32,11 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 
 } // namespace
 
-// Writes and reads CNAB400 files (shared with bank 341); until that writer and reader exist
-// the bank publishes no remittance or return operation.
+// Its CNAB400 files are those of bank 341.
 BankClass TqvBanco653()
 {
-    return CriarClasseBanco({"653", "Banco Indusval S. A. - Voiter", CalcularDigitoNossoNumero,
-                             GetCampoLivreCodigoBarra, ArquivosBanco::CnabPendente, FormatarBoleto});
+    return CriarClasseBanco(ModuloCnab400({"653", "Banco Indusval S. A. - Voiter"}, CalcularDigitoNossoNumero,
+                                          GetCampoLivreCodigoBarra, FormatarBoleto));
 }
 
 } // namespace billing::banks

@@ -25,7 +25,7 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 BankClass TqvBanco707()
 {
     return CriarClasseBanco({"707", "DAYCOVAL", DigitoAgenciaCarteiraNossoNumero, CampoLivreAgenciaCarteiraConvenio,
-                             ArquivosBanco::NaoGera, FormatarBoleto});
+                             FormatarBoleto, ArquivosBanco::NaoGera});
 }
 
 } // namespace billing::banks

@@ -43,8 +43,8 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 
 BankClass TqvBanco745()
 {
-    return CriarClasseBanco({"745", "CITIBANK", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra,
-                             ArquivosBanco::Recusa, FormatarBoleto});
+    return CriarClasseBanco({"745", "CITIBANK", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, FormatarBoleto,
+                             ArquivosBanco::Recusa});
 }
 
 } // namespace billing::banks

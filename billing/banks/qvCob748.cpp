@@ -60,8 +60,8 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 
 BankClass TqvBanco748()
 {
-    return CriarClasseBanco({"748", "SICREDI", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra,
-                             ArquivosBanco::NaoGera, FormatarBoleto});
+    return CriarClasseBanco({"748", "SICREDI", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, FormatarBoleto,
+                             ArquivosBanco::NaoGera});
 }
 
 } // namespace billing::banks

@@ -59,7 +59,7 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 BankClass TqvBanco756()
 {
     return CriarClasseBanco(
-        {"756", "SICOOB", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, ArquivosBanco::NaoGera, FormatarBoleto});
+        {"756", "SICOOB", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, FormatarBoleto, ArquivosBanco::NaoGera});
 }
 
 } // namespace billing::banks

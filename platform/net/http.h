@@ -82,6 +82,7 @@ struct Request {
     // Off: no Accept-Encoding of our own and the body comes back as the server sent it,
     // for callers that negotiate and decode compression themselves.
     bool decodeContent = true;
+    size_t maxResponseBytes = 0; // a larger (decoded) answer body stops the call with an error; 0: no limit
 };
 
 struct Response {
