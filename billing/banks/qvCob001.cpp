@@ -1,5 +1,6 @@
 #include "bankmodule.h"
 #include "billing/routines.h"
+#include "rtl/utf8.h"
 #include "rules.h"
 #include "textos.h"
 #include "units.h"
@@ -9,7 +10,7 @@ namespace billing::banks {
 namespace {
 
 // Seven-digit agreements use the 17-digit nosso número.
-bool Convenio7(const TqvTitulo& ATitulo) { return Caracteres(ATitulo.Cedente.CodigoConvenio) == 7; }
+bool Convenio7(const TqvTitulo& ATitulo) { return rtl::Utf8Length(ATitulo.Cedente.CodigoConvenio) == 7; }
 
 std::string NossoNumero(const TqvTitulo& ATitulo) { return Campo(ATitulo.NossoNumero, Convenio7(ATitulo) ? 17 : 11); }
 

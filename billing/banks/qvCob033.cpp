@@ -1,5 +1,6 @@
 #include "bankmodule.h"
 #include "billing/routines.h"
+#include "rtl/utf8.h"
 #include "rules.h"
 #include "textos.h"
 #include "units.h"
@@ -9,7 +10,7 @@ namespace billing::banks {
 namespace {
 
 // A nosso número of more than seven characters (counted as stored) takes the 12-digit form.
-bool NossoNumeroLongo(const TqvTitulo& ATitulo) { return Caracteres(ATitulo.NossoNumero) > 7; }
+bool NossoNumeroLongo(const TqvTitulo& ATitulo) { return rtl::Utf8Length(ATitulo.NossoNumero) > 7; }
 
 std::string NossoNumero(const TqvTitulo& ATitulo)
 {
@@ -29,8 +30,8 @@ TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
 {
     const std::string& codigo = ATitulo.Cedente.CodigoCedente;
     return {
-        .AgenciaCodigoCedente =
-            Campo(ATitulo.Cedente.ContaBancaria.CodigoAgencia, 4) + "/" + Campo(codigo, Caracteres(codigo) > 7 ? 9 : 7),
+        .AgenciaCodigoCedente = Campo(ATitulo.Cedente.ContaBancaria.CodigoAgencia, 4) + "/" +
+                                Campo(codigo, rtl::Utf8Length(codigo) > 7 ? 9 : 7),
         .NossoNumero = NossoNumero(ATitulo) + "-" + CalcularDigitoNossoNumero(ATitulo),
         .Carteira = Campo(ATitulo.Carteira, 3),
         .EspecieDocumento = "DM",

@@ -1,5 +1,6 @@
 #include "bankmodule.h"
 #include "billing/routines.h"
+#include "rtl/utf8.h"
 #include "rules.h"
 #include "textos.h"
 #include "units.h"
@@ -39,8 +40,9 @@ std::string GetCampoLivreCodigoBarra(const TqvTitulo& ATitulo)
 // The nosso número is printed as its first two characters, "/" and the next six.
 std::string NossoNumeroImpresso(const std::string& nossoNumero)
 {
-    const std::string ano = Primeiros(nossoNumero, 2);
-    return Campo(ano, 2) + "/" + Campo(Primeiros(nossoNumero, 8).substr(ano.size()), 6);
+    const std::string_view oito = rtl::Utf8Left(nossoNumero, 8);
+    const size_t dois = rtl::Utf8Offset(oito, 2);
+    return Campo(oito.substr(0, dois), 2) + "/" + Campo(oito.substr(dois), 6);
 }
 
 TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)

@@ -4,6 +4,7 @@
 
 #include "billing/routines.h"
 #include "rtl/strings.h"
+#include "rtl/utf8.h"
 #include "rules.h"
 
 namespace billing::banks {
@@ -18,11 +19,14 @@ std::string CampoBranco(std::string_view texto, int n) { return AjustarCampo(tex
 
 std::string CampoEsquerdaBranco(std::string_view texto, int n) { return AjustarCampo(texto, n, true, ' '); }
 
-std::string CampoPrimeiros(std::string_view texto, int k) { return Campo(Primeiros(texto, k), k); }
+std::string CampoPrimeiros(std::string_view texto, int k)
+{
+    return Campo(rtl::Utf8Left(texto, static_cast<size_t>(k)), k);
+}
 
 std::string CodigoCedenteW(const TqvCedente& cedente)
 {
-    return Campo(cedente.CodigoCedente, std::max<int>(7, static_cast<int>(Caracteres(cedente.CodigoCedente))));
+    return Campo(cedente.CodigoCedente, std::max<int>(7, static_cast<int>(rtl::Utf8Length(cedente.CodigoCedente))));
 }
 
 std::string AgenciaDigitoCodigoCedente(const TqvTitulo& t, std::string_view codigo)

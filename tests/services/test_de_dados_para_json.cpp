@@ -103,12 +103,12 @@ TEST(TDeDadosParaJSONList, ClearEmptiesTheList)
 }
 
 // The unit's lists are module-wide state: each test leaves them torn down.
-class ListasDaUnidade : public ::testing::Test {
+class UnitLists : public ::testing::Test {
 protected:
     void TearDown() override { FinalizeUDeDadosParaJSON(); }
 };
 
-TEST_F(ListasDaUnidade, InitializationCreatesTheFiveLists)
+TEST_F(UnitLists, InitializationCreatesTheFiveLists)
 {
     InitializeUDeDadosParaJSON();
     for (TDeDadosParaJSONList* l :
@@ -126,7 +126,7 @@ std::map<TJSONTipoCampo, int> Tipos(const TDeDadosParaJSONList& lista)
     return tipos;
 }
 
-TEST_F(ListasDaUnidade, LoadFillsTheBankSlipLists)
+TEST_F(UnitLists, LoadFillsTheBankSlipLists)
 {
     using enum TJSONTipoCampo;
     InitializeUDeDadosParaJSON();
@@ -206,7 +206,7 @@ TEST_F(ListasDaUnidade, LoadFillsTheBankSlipLists)
                                      "TituloCodigoMulta", "TituloDataMulta", "hibrido"}));
 }
 
-TEST_F(ListasDaUnidade, LookUpsInTheBankSlipLists)
+TEST_F(UnitLists, LookUpsInTheBankSlipLists)
 {
     using enum TJSONTipoCampo;
     InitializeUDeDadosParaJSON();
@@ -245,7 +245,7 @@ TEST_F(ListasDaUnidade, LookUpsInTheBankSlipLists)
     EXPECT_EQ(ListaTituloJSON->IndexOf("TituloValor"), -1);
 }
 
-TEST_F(ListasDaUnidade, LoadAfterUnloadBuildsTheListsAfresh)
+TEST_F(UnitLists, LoadAfterUnloadBuildsTheListsAfresh)
 {
     InitializeUDeDadosParaJSON();
     FinalizeUDeDadosParaJSON();
@@ -255,7 +255,7 @@ TEST_F(ListasDaUnidade, LoadAfterUnloadBuildsTheListsAfresh)
     EXPECT_EQ(ListaConvenioJSON->Count(), 15);
 }
 
-TEST_F(ListasDaUnidade, InitializationKeepsAListThatExists)
+TEST_F(UnitLists, InitializationKeepsAListThatExists)
 {
     InitializeUDeDadosParaJSON();
     TDeDadosParaJSONList* antes = ListaContaJSON;
@@ -266,7 +266,7 @@ TEST_F(ListasDaUnidade, InitializationKeepsAListThatExists)
     EXPECT_EQ(ListaContaJSON->Count(), count);
 }
 
-TEST_F(ListasDaUnidade, FinalizationFreesEveryListAndClearsTheGlobals)
+TEST_F(UnitLists, FinalizationFreesEveryListAndClearsTheGlobals)
 {
     InitializeUDeDadosParaJSON();
     ListaTituloJSON->AddObject("VALOR", Entrada("VALOR", "TituloValor", TJSONTipoCampo::tpMoney));
@@ -281,7 +281,7 @@ TEST_F(ListasDaUnidade, FinalizationFreesEveryListAndClearsTheGlobals)
     EXPECT_EQ(ListaConvenioJSON, nullptr);
 }
 
-TEST_F(ListasDaUnidade, FinalizationSkipsListsThatDoNotExist)
+TEST_F(UnitLists, FinalizationSkipsListsThatDoNotExist)
 {
     InitializeUDeDadosParaJSON();
     delete ListaCedenteJSON;
@@ -295,7 +295,7 @@ TEST_F(ListasDaUnidade, FinalizationSkipsListsThatDoNotExist)
     EXPECT_EQ(ListaConvenioJSON, nullptr);
 }
 
-TEST_F(ListasDaUnidade, FinalizationWithoutInitializationDoesNothing)
+TEST_F(UnitLists, FinalizationWithoutInitializationDoesNothing)
 {
     EXPECT_NO_THROW(FinalizeUDeDadosParaJSON());
     EXPECT_EQ(ListaTituloJSON, nullptr);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <set>
 #include <string>
 #include <utility>
@@ -63,16 +62,12 @@ struct Linha {
     TEspecieDocumento especie = edRecibo;
 };
 
-std::set<std::string> BancosRegistrados()
-{
-    std::set<std::string> bancos;
-    for (int i = 0; i < 1000; ++i) {
-        char codigo[4];
-        std::snprintf(codigo, sizeof codigo, "%03d", i);
-        if (GetClass(std::string("TqvBanco") + codigo)) bancos.insert(codigo);
-    }
-    return bancos;
-}
+// The banks the module registers: every column's table covers each of them.
+const std::set<std::string> kBancos = {
+#define BANK(code) #code,
+#include "billing/banks/banks.def"
+#undef BANK
+};
 
 // Checks one column over every row and bank of its table; answers the banks it covered.
 std::set<std::string> Verificar(const std::vector<Linha>& tabela, std::string Textos::*coluna)
@@ -166,7 +161,7 @@ TEST_F(SlipTexts, AgencyAndBeneficiaryCode)
         {"agency.post as stored.code[5]", {"748"}, {{"PostoAgencia", "5"}}, "0057.5.12345"},
         {"client code without leading zeros", {"756"}, {{"CodigoCedente", "000012345"}}, "0057/0123459"},
     };
-    EXPECT_EQ(Verificar(tabela, &Textos::agencia), BancosRegistrados());
+    EXPECT_EQ(Verificar(tabela, &Textos::agencia), kBancos);
 }
 
 TEST_F(SlipTexts, NossoNumero)
@@ -225,7 +220,7 @@ TEST_F(SlipTexts, NossoNumero)
         {"year/number-digit", {"748"}, {{"NossoNumero", "21200001"}}, "21/200001-{DV}"},
         {"short number", {"748"}, {{"NossoNumero", "2"}}, "02/000000-{DV}"},
     };
-    EXPECT_EQ(Verificar(tabela, &Textos::nossoNumero), BancosRegistrados());
+    EXPECT_EQ(Verificar(tabela, &Textos::nossoNumero), kBancos);
 }
 
 TEST_F(SlipTexts, Carteira)
@@ -248,7 +243,7 @@ TEST_F(SlipTexts, Carteira)
         {"not set", {"399", "745"}, {}, kChamador.carteira},
         {"unregistered", {"399"}, {{"CobrancaRegistrada", "0"}}, kChamador.carteira},
     };
-    EXPECT_EQ(Verificar(tabela, &Textos::carteira), BancosRegistrados());
+    EXPECT_EQ(Verificar(tabela, &Textos::carteira), kBancos);
 }
 
 TEST_F(SlipTexts, DocumentKind)
@@ -281,7 +276,7 @@ TEST_F(SlipTexts, DocumentKind)
         {"no abbreviation", {"104"}, {}, "", edAluguel},
         {"no abbreviation", {"104"}, {}, "", edWarrant},
     };
-    EXPECT_EQ(Verificar(tabela, &Textos::especie), BancosRegistrados());
+    EXPECT_EQ(Verificar(tabela, &Textos::especie), kBancos);
 
     // Bank 104 gives 22 of the 31 kinds an abbreviation of their own.
     std::set<std::string> siglas;
@@ -323,7 +318,7 @@ TEST_F(SlipTexts, BankUse)
         {"value[10] of a blank value", {"453"}, {{"UsoBanco", "   "}}, "0000000000"},
         {"unregistered keeps the caller's", {"399"}, {{"CobrancaRegistrada", "0"}}, kChamador.usoBanco},
     };
-    EXPECT_EQ(Verificar(tabela, &Textos::usoBanco), BancosRegistrados());
+    EXPECT_EQ(Verificar(tabela, &Textos::usoBanco), kBancos);
 }
 
 TEST_F(SlipTexts, UnregisteredHsbcOnlyEmptiesTheDocumentKind)
