@@ -194,6 +194,7 @@ public:
         setReadOnly(true);
         setAttribute(Qt::WA_DeleteOnClose);
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // long lines wrap
     }
 
 protected:
