@@ -29,6 +29,12 @@ public:
     const std::string& FooterFormat() const { return footer_; }
     bool IsLink() const { return link_; }
     int Band() const { return band_; }
+    // A check box editor (the grid pack's check box column): the cell shows a box, checked
+    // when the field's text is CheckedValue; a click writes the other value into the field.
+    // Its title is shown as set, also when empty.
+    bool IsCheckBox() const { return checkBox_; }
+    const std::string& CheckedValue() const { return checked_; }
+    const std::string& UncheckedValue() const { return unchecked_; }
 
     GridColumn& SetFieldName(const std::string& f);
     GridColumn& SetTitle(const std::string& t);
@@ -42,6 +48,7 @@ public:
     // The cell's text is a web address, opened by a single click.
     GridColumn& SetLink(bool v);
     GridColumn& SetBand(int band);
+    GridColumn& SetCheckBox(const std::string& checkedValue, const std::string& uncheckedValue);
 
     // The field of the open dataset this column shows, or nullptr.
     db::Field* Field() const;
@@ -61,6 +68,8 @@ private:
     SortOrder sort_ = SortOrder::None;
     std::string footer_;
     int band_ = -1;
+    bool checkBox_ = false;
+    std::string checked_, unchecked_;
 };
 
 struct DrawCellInfo {
