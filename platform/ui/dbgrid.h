@@ -14,6 +14,7 @@ namespace ui {
 class DataGridCore;
 
 enum class SortOrder { None, Ascending, Descending };
+enum class ColumnAlignment { Left, Right, Center };
 
 // One column of a data grid (TColumn / a grid view's column).
 class GridColumn {
@@ -35,6 +36,10 @@ public:
     bool IsCheckBox() const { return checkBox_; }
     const std::string& CheckedValue() const { return checked_; }
     const std::string& UncheckedValue() const { return unchecked_; }
+    // The cells' alignment: as set, else right for number fields and left otherwise.
+    ColumnAlignment Alignment() const;
+    // The title's alignment: as set, else left.
+    ColumnAlignment TitleAlignment() const { return titleAlign_; }
 
     GridColumn& SetFieldName(const std::string& f);
     GridColumn& SetTitle(const std::string& t);
@@ -49,6 +54,8 @@ public:
     GridColumn& SetLink(bool v);
     GridColumn& SetBand(int band);
     GridColumn& SetCheckBox(const std::string& checkedValue, const std::string& uncheckedValue);
+    GridColumn& SetAlignment(ColumnAlignment a);
+    GridColumn& SetTitleAlignment(ColumnAlignment a);
 
     // The field of the open dataset this column shows, or nullptr.
     db::Field* Field() const;
@@ -70,6 +77,9 @@ private:
     int band_ = -1;
     bool checkBox_ = false;
     std::string checked_, unchecked_;
+    bool alignSet_ = false;
+    ColumnAlignment align_ = ColumnAlignment::Left;
+    ColumnAlignment titleAlign_ = ColumnAlignment::Left;
 };
 
 struct DrawCellInfo {
