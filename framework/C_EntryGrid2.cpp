@@ -3,6 +3,8 @@
 #include "framework/C_FiltroGlobal.h"
 #include "framework/RecordEditor.h"
 #include "framework/SqlMarkers.h"
+#include "framework/U_Listagem.h"
+#include "framework/U_Listagem5.h"
 
 #include "db/query.h"
 #include "db/updatesql.h"
@@ -197,7 +199,28 @@ void TF_EntryGrid2::AtualizaValueFields(const std::string& pChaveUnica)
 
 // ---------------------------------------------------------------- listing
 
-void TF_EntryGrid2::B_PrintClick(ui::Component*) {}
+namespace {
+
+// Builds a listing owned by the application object, titles it, previews it and frees it,
+// also when laying it out or previewing fails.
+template <class Listagem, class Origem>
+void ImprimeListagem(Origem origem, const std::string& titulo)
+{
+    std::unique_ptr<Listagem, void (*)(Listagem*)> listagem(new Listagem(&ui::App()), [](Listagem* l) { l->Free(); });
+    listagem->CriaRelatorio(origem);
+    listagem->QRLabel1->Caption = titulo;
+    listagem->Preview();
+}
+
+} // namespace
+
+void TF_EntryGrid2::B_PrintClick(ui::Component*)
+{
+    const std::string titulo = "Listagem " + Caption();
+    if (Grid) ImprimeListagem<TF_Listagem>(Grid, titulo);
+    else if (cxGridTV) ImprimeListagem<TF_Listagem5>(TcxGridDBTableView{cxGridTV}, titulo);
+    else if (cxGridBandTV) ImprimeListagem<TF_Listagem5>(TcxGridDBBandedTableView{cxGridBandTV}, titulo);
+}
 
 // ---------------------------------------------------------------- handlers
 

@@ -4,9 +4,12 @@
 // that toggles the order, the refresh of one row, and the rights.
 #include "framework/C_EntryGrid2.h"
 #include "framework/C_FiltroGlobal.h"
+#include "framework/U_Listagem.h"
 
 #include "db_fixture.h"
 #include "hostdb.h"
+
+#include "report/preview.h"
 
 #include "ui/controls.h"
 #include "ui/dbgrid.h"
@@ -384,4 +387,32 @@ TEST_F(EntryGrid2, RowRefreshTakesTheListsParameters)
     conn->exec("UPDATE vorda_pec.teste_base SET nome = 'CARLINHA', valor = 5 WHERE id = 1");
     f->AtualizaValueFields("ID");
     EXPECT_EQ(q->FieldByName("NOME").AsString(), "CARLA");
+}
+
+// ---------------------------------------------------------------- listing
+
+TEST_F(EntryGrid2, PrintPreviewsTheOlderListingOfTheGrid)
+{
+    f->B_Print->Click(); // no grid given to the base: nothing happens
+    EXPECT_TRUE(desk->shown().empty());
+
+    f->Grid = f->DBGrid1;
+    f->DBGrid1->Columns(2).SetVisible(false);
+    std::string titulo;
+    size_t colunas = 0;
+    desk->OnModal([&](ui::Form& w) {
+        auto& preview = dynamic_cast<report::PreviewWindow&>(w);
+        auto& lst = dynamic_cast<TF_Listagem&>(preview.report());
+        titulo = lst.QRLabel1->Caption;
+        colunas = lst.ColumnHeaderBand1->Elements().size();
+        EXPECT_EQ(lst.Owner(), &ui::App());
+        preview.B_Close->Click();
+    });
+    f->B_Print->Click();
+    EXPECT_EQ(titulo, "Listagem Cadastro de Teste");
+    EXPECT_EQ(colunas, 2u) << "the older listing leaves hidden columns out";
+    for (int i = 0; i < ui::App().ComponentCount(); ++i)
+        EXPECT_EQ(dynamic_cast<TF_Listagem*>(ui::App().Components(i)), nullptr) << "freed after its preview";
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(desk->problems().empty());
 }
