@@ -5,6 +5,7 @@
 #include "framework/SqlMarkers.h"
 #include "framework/U_Listagem.h"
 #include "framework/U_Listagem5.h"
+#include "services/U_Datamodule_Library.h"
 
 #include "db/query.h"
 #include "db/updatesql.h"
@@ -163,7 +164,7 @@ void TF_EntryGrid2::OnCliqueTitulo(ui::GridColumn* Column)
 
 void TF_EntryGrid2::AtualizaValueFields(const std::string& pChaveUnica)
 {
-    auto leitura = std::make_unique<db::Query>("Data_Base");
+    auto leitura = std::make_unique<db::Query>(kDatabaseName);
     leitura->SQL().Add("SELECT * FROM ( " + SQL_INICIAL_Filtro + " )");
     leitura->SQL().Add(" WHERE " + pChaveUnica + " = :pChaveUnica");
     for (size_t i = 0; i < leitura->Parameters().Count(); ++i) {

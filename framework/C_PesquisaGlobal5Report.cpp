@@ -2,6 +2,7 @@
 
 #include "framework/RecordEditor.h"
 #include "framework/SqlMarkers.h"
+#include "services/U_Datamodule_Library.h"
 
 #include "db/query.h"
 #include "db/updatesql.h"
@@ -31,7 +32,7 @@ std::string TextoDe(const db::Field& f) { return f.IsNull() ? std::string() : f.
 } // namespace
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(ui::Component* owner)
-    : TF_Global_Form5(owner), Query(std::make_unique<db::Query>("Data_Base")),
+    : TF_Global_Form5(owner), Query(std::make_unique<db::Query>(kDatabaseName)),
       UPD_Query(std::make_unique<db::UpdateSQL>())
 {
     SetName("F_PesquisaGlobal5Report");

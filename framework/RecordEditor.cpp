@@ -1,5 +1,6 @@
 #include "framework/RecordEditor.h"
 
+#include "services/U_Datamodule_Library.h"
 #include "services/U_VORDA.h"
 
 #include "db/database.h"
@@ -11,6 +12,7 @@
 #include "ui/desktop.h"
 
 #include "rtl/errors.h"
+#include "rtl/scope.h"
 
 #include <memory>
 #include <string_view>
@@ -20,7 +22,7 @@ namespace framework {
 
 DireitosRegistro LeDireitosRegistro()
 {
-    auto q = std::make_unique<db::Query>("Data_Base");
+    auto q = std::make_unique<db::Query>(kDatabaseName);
     q->SQL().Add("SELECT NVL(vorda.pkg_vorda.get_NO_INSERT,0) NO_INSERT, NVL(vorda.pkg_vorda.get_NO_UPDATE,0) "
                  "NO_UPDATE, NVL(vorda.pkg_vorda.get_NO_DELETE,0) NO_DELETE from DUAL");
     q->Open();
@@ -108,22 +110,6 @@ bool EmEdicao(const db::Query* q)
     return q && (q->State() == db::DataSetState::Edit || q->State() == db::DataSetState::Insert);
 }
 
-// Cancels the record being edited or inserted. The bound controls hear one reset afterwards
-// instead of the row's removal: a data grid that follows a removed row would move the cursor
-// while the query is still cancelling.
-void CancelaEdicao(db::Query& q)
-{
-    if (!EmEdicao(&q)) return;
-    q.DisableControls();
-    try {
-        q.Cancel();
-    } catch (...) {
-        q.EnableControls();
-        throw;
-    }
-    q.EnableControls();
-}
-
 // Runs fn and drops what it raises: the clean-up after a failure must not hide the failure.
 template <class F>
 void SemFalhar(F&& fn)
@@ -131,6 +117,42 @@ void SemFalhar(F&& fn)
     try {
         fn();
     } catch (...) {}
+}
+
+// Runs fn, then depois. When fn fails depois still runs, and what depois raises then is
+// dropped: the first failure is the one reported. (depois may raise, so no scope guard.)
+template <class F, class G>
+void DepoisSempre(F&& fn, G&& depois)
+{
+    try {
+        fn();
+    } catch (...) {
+        SemFalhar(depois);
+        throw;
+    }
+    depois();
+}
+
+// Runs fn with the bound controls quiet: they hear one reset afterwards instead of each
+// change, so that a data grid does not follow a row while the query is still moving it.
+// Waking the controls may raise, as their reload does, so no scope guard.
+template <class F>
+void ControlesQuietos(db::Query& q, F&& fn)
+{
+    q.DisableControls();
+    try {
+        fn();
+    } catch (...) {
+        q.EnableControls();
+        throw;
+    }
+    q.EnableControls();
+}
+
+// Cancels the record being edited or inserted, the controls quiet.
+void CancelaEdicao(db::Query& q)
+{
+    if (EmEdicao(&q)) ControlesQuietos(q, [&] { q.Cancel(); });
 }
 
 } // namespace
@@ -212,13 +234,7 @@ void RecordEditor::exigeDireitoGravar()
 
 void RecordEditor::mostraSobre(db::Query& MTable)
 {
-    try {
-        ShowModal();
-    } catch (...) {
-        SemFalhar([&] { CancelaEdicao(MTable); });
-        throw;
-    }
-    CancelaEdicao(MTable);
+    DepoisSempre([&] { ShowModal(); }, [&] { CancelaEdicao(MTable); });
 }
 
 void RecordEditor::AlteraRegistro(db::Query& MTable)
@@ -245,13 +261,7 @@ void RecordEditor::mostraParaConsulta(db::Query& MTable, const std::function<voi
         // A change typed during a look must not stay behind in the list's query.
         if (antes == db::DataSetState::Browse) CancelaEdicao(MTable);
     };
-    try {
-        ShowModal();
-    } catch (...) {
-        SemFalhar(fim);
-        throw;
-    }
-    fim();
+    DepoisSempre([&] { ShowModal(); }, fim);
 }
 
 void RecordEditor::exclui(db::Query& MTable, bool Pergunta, int Retorno, const std::string& pergunta)
@@ -329,14 +339,14 @@ void RecordEditor::voltaInclusao(const std::vector<rtl::Variant>& valores)
     db::Query::Event* eventos[] = {&q.BeforeInsert, &q.AfterInsert, &q.OnNewRecord, &q.BeforeDelete,
                                    &q.AfterDelete,  &q.AfterScroll, &q.AfterCancel};
     std::vector<db::Query::Event> guardados;
+    guardados.reserve(std::size(eventos)); // no allocation between taking the events and keeping them
     for (auto* e : eventos) guardados.push_back(std::exchange(*e, nullptr));
     // The bound controls see one reset instead of a removal and an insertion of the same row.
-    q.DisableControls();
-    auto devolve = [&] {
-        for (size_t i = 0; i < guardados.size(); ++i) *eventos[i] = std::move(guardados[i]);
-        q.EnableControls();
-    };
-    try {
+    ControlesQuietos(q, [&] {
+        // Back before the controls wake up, whichever way this ends.
+        const rtl::ScopeExit devolveEventos([&]() noexcept {
+            for (size_t i = 0; i < guardados.size(); ++i) *eventos[i] = std::move(guardados[i]);
+        });
         const bool ultima = q.AllRowsFetched() && q.CurrentRow() == q.FetchedRowCount() - 1;
         q.Delete(); // never reached the database: it only leaves the cache
         if (ultima) q.Append();
@@ -344,34 +354,17 @@ void RecordEditor::voltaInclusao(const std::vector<rtl::Variant>& valores)
         for (int i = 0; i < q.FieldCount() && size_t(i) < valores.size(); ++i) {
             if (valores[size_t(i)].isNull()) continue;
             db::Field& f = q.Fields(i);
-            const bool ro = f.ReadOnly();
+            const rtl::ScopeExit somenteLeitura([&f, ro = f.ReadOnly()]() noexcept { f.setReadOnly(ro); });
             f.setReadOnly(false);
-            try {
-                f.setValue(valores[size_t(i)]);
-            } catch (...) {
-                f.setReadOnly(ro);
-                throw;
-            }
-            f.setReadOnly(ro);
+            f.setValue(valores[size_t(i)]);
         }
-    } catch (...) {
-        devolve();
-        throw;
-    }
-    devolve();
+    });
 }
 
 void RecordEditor::Cancela()
 {
     // As in CancelaEdicao: the controls hear one reset, not the removal of a new row.
-    MainTable->DisableControls();
-    try {
-        MainTable->CancelUpdates();
-    } catch (...) {
-        MainTable->EnableControls();
-        throw;
-    }
-    MainTable->EnableControls();
+    ControlesQuietos(*MainTable, [&] { MainTable->CancelUpdates(); });
 }
 
 void RecordEditor::ExecutaOnExit()
@@ -384,14 +377,12 @@ void RecordEditor::ExecutaOnExit()
         if (saida) V->OnExit = saida;
         if (V->CanFocus()) SetActiveControl(V);
     };
-    try {
-        SetActiveControl(nullptr); // the control hands its text to the field
-        if (saida) saida(V);
-    } catch (...) {
-        SemFalhar(devolve);
-        throw;
-    }
-    devolve();
+    DepoisSempre(
+        [&] {
+            SetActiveControl(nullptr); // the control hands its text to the field
+            if (saida) saida(V);
+        },
+        devolve);
 }
 
 // ---------------------------------------------------------------- read-only session
@@ -485,12 +476,8 @@ void RecordEditor::perguntaAoFechar(ui::CloseAction& Action, const std::string& 
     if (!MainTable->CachedUpdates() || !(MainTable->UpdatesPending() || RegistroAlterado(MainTable))) return;
     const int r = ui::MessageDlg(pergunta, ui::MsgDlgType::Confirmation, ui::mbYesNoCancel);
     if (r == ui::mrYes) {
-        try {
-            GravaRegistro();
-        } catch (...) {
-            Action = ui::CloseAction::None;
-            throw;
-        }
+        const rtl::ScopeFail fica([&]() noexcept { Action = ui::CloseAction::None; });
+        GravaRegistro();
     } else if (r == ui::mrNo) {
         Cancela();
     } else {

@@ -2,6 +2,7 @@
 
 #include "property/U_CepCadastroDetalhe.h"
 #include "property/U_Relatorio_Cep.h"
+#include "services/U_Datamodule_Library.h"
 
 #include "db/query.h"
 #include "db/updatesql.h"
@@ -9,7 +10,7 @@
 #include "ui/dbgrid.h"
 
 TF_CepCadastro::TF_CepCadastro(ui::Component* owner)
-    : TF_EntryGrid2(owner), cep_(std::make_unique<db::Query>("Data_Base")), updCep_(std::make_unique<db::UpdateSQL>())
+    : TF_EntryGrid2(owner), cep_(std::make_unique<db::Query>(kDatabaseName)), updCep_(std::make_unique<db::UpdateSQL>())
 {
     SetName("F_CepCadastro");
     SetCaption("Cep");
