@@ -18,7 +18,8 @@ INSERT INTO vorda_fin.cidade (id_cidade, codigo, descricao, uf, codigo_municipio
   (4, 4, 'CONCEIÇÃO DO ARAGUAIA', 'PA', 1502707),
   (5, 5, 'SANTANA DO ARAGUAIA', 'PA', 1506708),
   (6, 6, 'GOIÂNIA', 'GO', 5208707),
-  (7, 7, 'SÃO PAULO', 'SP', 3550308);
+  -- A city registered under a code of its own: its id and its code differ.
+  (7, 3550, 'SÃO PAULO', 'SP', 3550308);
 
 INSERT INTO vorda_fin.cep (cep, logradouro, codigo_cidade, bairro) VALUES
   ('68550-000', NULL, 1, NULL),
@@ -157,7 +158,8 @@ INSERT INTO vorda_pec.tipo_doc_propriedade_smgeo (codigo, descricao) VALUES
   (1, 'CAR - CADASTRO AMBIENTAL RURAL'),
   (2, 'CCIR'),
   (3, 'ITR'),
-  (4, 'MATRÍCULA DO IMÓVEL');
+  (4, 'MATRÍCULA DO IMÓVEL'),
+  (5, 'LICENÇA AMBIENTAL');  -- a type without sub-types
 
 INSERT INTO vorda_pec.subtipo_doc_propriedade_smgeo (codigo, descricao, codigo_tipo) VALUES
   (1, 'RECIBO DE INSCRIÇÃO', 1),
@@ -175,7 +177,14 @@ VALUES
   (2, 1, 'CCIR 2024', 2, 3, '950.041.123.456-7', '2025-06-30 00:00:00',
    'http://127.0.0.1:8089/arquivos/7001.pdf', 7001, 0, NULL, 'ccir_2024.pdf'),
   (3, 4, 'CERTIDÃO DA MATRÍCULA', 4, 5, '12.003', NULL,
-   NULL, 0, 0, NULL, NULL);
+   NULL, 0, 0, NULL, NULL),
+  (4, 4, 'LICENÇA DE OPERAÇÃO', 5, 0, 'LO-2291/2023', '2027-03-31 00:00:00',
+   NULL, 0, 0, NULL, NULL),
+  (5, 4, 'RECIBO DO CAR', 1, 1, 'PA-1506708-0A1B2C3D4E5F46A7B8C9D0E1F2A3B4C5', '2026-08-31 00:00:00',
+   'http://127.0.0.1:8089/arquivos/7002.pdf', 7002, 0, NULL, 'car_santa_fe.pdf'),
+  -- Sent to the monitoring service and deleted afterwards: only marked.
+  (6, 4, 'CCIR 2022', 2, 3, '950.050.654.321-0', '2023-06-30 00:00:00',
+   'http://127.0.0.1:8089/arquivos/6120.pdf', 6120, 1, NULL, 'ccir_2022.pdf');
 
 INSERT INTO vorda_pec.ordem_compra_gado
   (id_ordem_compra_gado, codigo_empresa, data_ordem, id_entidade_proprietario, id_propriedade_rural, quantidade)
