@@ -2,6 +2,7 @@
 
 #include "property/ClienteMonitoramento.h"
 #include "property/RegistroAux.h"
+#include "property/U_CepCadastro.h"
 #include "property/U_OrdemCompraDetalhePrioridadeMonitoramento.h"
 #include "property/U_PropriedadeRural.h"
 #include "property/U_PropriedadeRuralDetalheDocumentos.h"
@@ -19,6 +20,7 @@
 
 #include "rtl/convert.h"
 #include "rtl/errors.h"
+#include "rtl/scope.h"
 #include "rtl/strings.h"
 
 #include <exception>
@@ -26,8 +28,6 @@
 #include <iterator>
 
 TF_PropriedadeRuralDetalhe* F_PropriedadeRuralDetalhe = nullptr;
-
-std::function<void(ui::Component* owner)> MostraCadastroCep;
 
 using property_layout::Campo;
 using property_layout::Rotulo;
@@ -934,8 +934,10 @@ void TF_PropriedadeRuralDetalhe::copiaDadosCep(bool comCep)
 
 void TF_PropriedadeRuralDetalhe::sbCadastroCepClick(ui::Component*)
 {
-    if (!MostraCadastroCep) throw rtl::Exception("O cadastro de CEP não está disponível nesta versão do módulo.");
-    MostraCadastroCep(this);
+    auto* cadastro = ui::CreateForm<TF_CepCadastro>(this);
+    // Released afterwards, also when showing it fails.
+    const rtl::ScopeExit libera([cadastro]() noexcept { cadastro->Release(); });
+    cadastro->ShowModal();
 }
 
 int TF_PropriedadeRuralDetalhe::ConsultaCepLocal(const std::string& CEP)

@@ -13,7 +13,6 @@
 #include "db/query.h"
 #include "db/updatesql.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,10 +20,6 @@ class TF_PropriedadeRural;
 class TF_PropriedadeRuralDetalheDocumentos;
 class TF_OrdemCompraDetalhePrioridadeMonitoramento;
 class IClienteMonitoramento;
-
-// Opens the postal-code register for the editor's "Cadastrar Cep" (owner: the editor). Without
-// one the button says that the register is not part of this version of the module.
-extern std::function<void(ui::Component* owner)> MostraCadastroCep;
 
 class TF_PropriedadeRuralDetalhe : public TCF_PropriedadeRuralDetalhe, public IPropriedadeRuralDetalhe {
 public:

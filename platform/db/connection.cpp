@@ -602,6 +602,10 @@ void Connection::openAll(const std::string& path)
     run(db_, "PRAGMA foreign_keys = ON");
     run(db_, "PRAGMA case_sensitive_like = ON"); // Oracle's LIKE tells upper from lower case
     run(db_, "CREATE TEMP TABLE dual (dummy VARCHAR2(1)); INSERT INTO temp.dual VALUES ('X')");
+    // DUAL belongs to the database's owner: a session may read it, never write it.
+    for (const char* what : {"INSERT", "UPDATE", "DELETE"})
+        run(db_, std::string("CREATE TEMP TRIGGER dual_") + what + " BEFORE " + what +
+                     " ON dual BEGIN SELECT RAISE(ABORT, 'ORA-01031: insufficient privileges'); END");
     run(seq_, "CREATE TABLE IF NOT EXISTS sequences ("
               " name TEXT PRIMARY KEY COLLATE NOCASE,"
               " next_value INTEGER NOT NULL,"

@@ -183,6 +183,15 @@ GridColumn& GridColumn::SetBand(int band)
     return *this;
 }
 
+GridColumn& GridColumn::SetCheckBox(const std::string& checkedValue, const std::string& uncheckedValue)
+{
+    checkBox_ = true;
+    checked_ = checkedValue;
+    unchecked_ = uncheckedValue;
+    changed();
+    return *this;
+}
+
 namespace {
 
 // The read-only viewer of a memo cell: gone when it loses the focus or on Esc.
@@ -242,6 +251,11 @@ QVariant QueryTableModel::data(const QModelIndex& index, int role) const
     if (!q || !q->Active() || row >= q->FetchedRowCount() || index.column() >= int(core_.visible.size())) return {};
     GridColumn* c = core_.visible[size_t(index.column())];
     db::Field* f = c->Field();
+    if (c->IsCheckBox()) {
+        if (role == Qt::DisplayRole || role == Qt::EditRole) return {};
+        if (role == Qt::CheckStateRole)
+            return f && q->RowDisplayText(row, f->Index()) == c->CheckedValue() ? Qt::Checked : Qt::Unchecked;
+    }
     switch (role) {
     case Qt::DisplayRole: {
         if (!f) return {};
@@ -288,6 +302,7 @@ QVariant QueryTableModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation == Qt::Horizontal) {
         if (section < 0 || section >= int(core_.visible.size())) return {};
         GridColumn* c = core_.visible[size_t(section)];
+        if (role == Qt::DisplayRole && c->IsCheckBox()) return qs(c->Title());
         if (role == Qt::DisplayRole) {
             QString t =
                 qs(c->Title().empty() ? (c->Field() ? c->Field()->DisplayLabel() : c->FieldName()) : c->Title());
@@ -320,14 +335,20 @@ Qt::ItemFlags QueryTableModel::flags(const QModelIndex& index) const
     GridColumn* c = core_.visible[size_t(index.column())];
     db::Field* f = c->Field();
     if (!c->ReadOnly() && f && !f->ReadOnly() && core_.GetDataSource() && core_.GetDataSource()->CanModify())
-        fl |= Qt::ItemIsEditable;
+        fl |= c->IsCheckBox() ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return fl;
 }
 
 bool QueryTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || index.column() >= int(core_.visible.size())) return false;
-    return core_.writeCell(index.row(), core_.visible[size_t(index.column())], value.toString());
+    if (!index.isValid() || index.column() >= int(core_.visible.size())) return false;
+    GridColumn* c = core_.visible[size_t(index.column())];
+    if (role == Qt::CheckStateRole && c->IsCheckBox()) {
+        const bool checked = value.toInt() == Qt::Checked;
+        return core_.writeCell(index.row(), c, qs(checked ? c->CheckedValue() : c->UncheckedValue()));
+    }
+    if (role != Qt::EditRole || c->IsCheckBox()) return false;
+    return core_.writeCell(index.row(), c, value.toString());
 }
 
 bool QueryTableModel::canFetchMore(const QModelIndex& parent) const

@@ -31,6 +31,12 @@ public:
     bool IsLink() const { return link_; }
     bool IsMemo() const { return memo_; }
     int Band() const { return band_; }
+    // A check box editor (the grid pack's check box column): the cell shows a box, checked
+    // when the field's text is CheckedValue; a click writes the other value into the field.
+    // Its title is shown as set, also when empty.
+    bool IsCheckBox() const { return checkBox_; }
+    const std::string& CheckedValue() const { return checked_; }
+    const std::string& UncheckedValue() const { return unchecked_; }
     // The cells' alignment: as set, else right for number fields and left otherwise.
     ColumnAlignment Alignment() const;
     // The title's alignment: as set, else left.
@@ -51,6 +57,7 @@ public:
     // click on a cell that cannot be edited opens it in a read-only viewer.
     GridColumn& SetMemo(bool v);
     GridColumn& SetBand(int band);
+    GridColumn& SetCheckBox(const std::string& checkedValue, const std::string& uncheckedValue);
     GridColumn& SetAlignment(ColumnAlignment a);
     GridColumn& SetTitleAlignment(ColumnAlignment a);
 
@@ -72,6 +79,8 @@ private:
     SortOrder sort_ = SortOrder::None;
     std::string footer_;
     int band_ = -1;
+    bool checkBox_ = false;
+    std::string checked_, unchecked_;
     bool alignSet_ = false;
     ColumnAlignment align_ = ColumnAlignment::Left;
     ColumnAlignment titleAlign_ = ColumnAlignment::Left;

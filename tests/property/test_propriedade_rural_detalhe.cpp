@@ -5,6 +5,8 @@
 #include "detalhe_fixture.h"
 
 #include "property/U_CEP.h"
+#include "property/U_CepCadastro.h"
+#include "property/U_CepCadastroDetalhe.h"
 #include "property/WS_CEP.h"
 
 #include "cep_resposta.h"
@@ -355,6 +357,42 @@ TEST_F(Detalhe, FecharComCepForaDasTabelas)
     EXPECT_EQ(
         conn->selectValue("SELECT cep FROM vorda_pec.propriedade_rural WHERE id_propriedade_rural = 4").toString(),
         "99999-999");
+}
+
+TEST_F(Detalhe, RegisteringAMissingPostalCodeFromTheEditor)
+{
+    Abre();
+    ui::Component* dono = nullptr;
+    Edita(4, [&] {
+        Digita(det->DBEdit6, "99999-999");
+        det->FocusControl(det->DBEdit4, true);
+        EXPECT_EQ(Mensagens(), std::vector<std::string>{kCepInvalido});
+        desk->OnModal(
+            [&](ui::Form& cadastro) {
+                dono = cadastro.Owner();
+                Clica(dynamic_cast<TF_CepCadastro&>(cadastro).B_Novo);
+                Clica(dynamic_cast<TF_CepCadastro&>(cadastro).B_Sair);
+            },
+            "F_CepCadastro");
+        desk->OnModal(
+            [&](ui::Form&) {
+                Digita(F_CepCadastroDetalhe->DBEdit1, "99999999");
+                Digita(F_CepCadastroDetalhe->DBEdit3, "5");
+                Clica(F_CepCadastroDetalhe->B_Grava);
+            },
+            "F_CepCadastroDetalhe");
+        Clica(det->sbCadastroCep);
+        // The code is in the local tables now: the editor may close (the change not saved).
+        desk->AnswerMessage(ui::mrNo);
+        EXPECT_TRUE(det->CloseModal());
+        EXPECT_EQ(Mensagens(), (std::vector<std::string>{kCepInvalido, "Dados alterados. Deseja gravar o registro?"}));
+    });
+    EXPECT_EQ(dono, det);
+    EXPECT_EQ(conn->selectValue("SELECT codigo_cidade FROM vorda_fin.cep WHERE cep = '99999-999'").toInt(), 5);
+    ProcessEvents();
+    for (int i = 0; i < det->ComponentCount(); ++i)
+        EXPECT_EQ(dynamic_cast<TF_CepCadastro*>(det->Components(i)), nullptr) << "released after showing";
+    EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 TEST_F(Detalhe, SairSemMudancasNaoPerguntaNada)

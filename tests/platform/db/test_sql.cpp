@@ -203,9 +203,17 @@ TEST_F(SqlTest, StatementsWithoutFromAndHarmlessUpdates)
     EXPECT_EQ(del->RowsAffected(), 2);
     EXPECT_EQ(value("select count(*) from vorda.vorda_session").toInt(), 1);
 
-    auto dummy = query("UPDATE DUAL SET DUMMY = DUMMY");
-    dummy->ExecSQL();
-    EXPECT_EQ(dummy->RowsAffected(), 1);
+    // DUAL is the database owner's: reading it is everyone's, writing it no session's.
+    for (const char* write : {"UPDATE DUAL SET DUMMY = DUMMY", "INSERT INTO DUAL VALUES ('Y')", "DELETE FROM DUAL"}) {
+        auto dummy = query(write);
+        try {
+            dummy->ExecSQL();
+            ADD_FAILURE() << write;
+        } catch (const db::EDatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find("ORA-01031: insufficient privileges"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(value("select dummy from dual").toString(), "X");
 
     auto comment = query("/* inserido para permitir alterar */");
     EXPECT_NO_THROW(comment->ExecSQL());

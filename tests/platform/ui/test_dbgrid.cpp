@@ -252,6 +252,35 @@ TEST_F(Grid, EditingCellsAndTheReadOnlySwitch)
     EXPECT_TRUE(m.flags(m.index(0, 0)) & Qt::ItemIsEditable);
 }
 
+TEST_F(Grid, CheckBoxColumnsShowAndWriteTheirTwoValues)
+{
+    auto* q2 = query("SELECT 0 SEL, id, nome FROM prop ORDER BY id", true);
+    q2->Open();
+    auto* f = ui::CreateForm<GridForm>(&ui::App(), q2);
+    auto& g = *f->DBGrid1;
+    g.AddColumn("SEL", "", 24).SetCheckBox("1", "0");
+    g.AddColumn("NOME", "Nome", 150);
+    ShowActive(f);
+    auto& m = g.Model();
+    EXPECT_EQ(m.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "") << "the title as set, even empty";
+    EXPECT_EQ(m.data(m.index(1, 0), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_FALSE(m.data(m.index(1, 0), Qt::DisplayRole).isValid());
+    EXPECT_TRUE(m.flags(m.index(1, 0)) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(m.flags(m.index(1, 0)) & Qt::ItemIsEditable);
+
+    // A click on the box of the second row marks it.
+    const QRect cell = g.visualRect(m.index(1, 0));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 8, cell.center().y()));
+    EXPECT_EQ(q2->RecNo(), 2);
+    EXPECT_EQ(q2->FieldByName("SEL").AsString(), "1");
+    EXPECT_EQ(m.data(m.index(1, 0), Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_TRUE(m.setData(m.index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(q2->FieldByName("SEL").AsString(), "0");
+    g.SetReadOnly(true);
+    EXPECT_FALSE(m.flags(m.index(1, 0)) & Qt::ItemIsUserCheckable);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(Grid, APostFromCodeTakesTheTextOfAnOpenCellEditor)
 {
     auto* f = ui::CreateForm<GridForm>(&ui::App(), q);
