@@ -9,6 +9,7 @@
 #include <openssl/rand.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 namespace pix {
@@ -536,8 +537,14 @@ bool TPixCDPSP::EnviarUmaVez(std::string& Method, std::string& URL)
     }
     if (NivelAcima(2)) {
         std::vector<std::string> shown;
-        for (const auto& h : Http_.Headers)
-            shown.push_back(rtl::StartsText("Authorization:", h) ? std::string("Authorization: ***") : h);
+        // Headers that carry the token show their name only.
+        static const char* const kCredenciais[] = {"Authorization:", "x-sandbox-token:"};
+        for (const auto& h : Http_.Headers) {
+            std::string linha = h;
+            for (const char* nome : kCredenciais)
+                if (rtl::StartsText(nome, h)) linha = h.substr(0, std::strlen(nome)) + " ***";
+            shown.push_back(linha);
+        }
         RegistrarLog("  Req.Headers:\r\n" + JoinLines(shown), 2);
         RegistrarLog("  Req.Body:\r\n" + MascararLog(Http_.Document), 2);
     }

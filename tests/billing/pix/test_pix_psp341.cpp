@@ -258,6 +258,24 @@ TEST_F(PixItau, HeaderTable)
               "https://sandbox.psp.test/sandboxapi/pix_recebimentos_ext_v2/v2/loc/7?status_code=422");
 }
 
+TEST_F(PixItau, SandboxTokenHeaderNeverReachesTheLog)
+{
+    Itau it(ambTeste);
+    it.pix.NivelLog = 4;
+    std::vector<std::string> log;
+    it.pix.QuandoGravarLog = [&](const std::string& l, bool&) { log.push_back(l); };
+    ScriptWithToken({{200, kLoc}});
+    ASSERT_TRUE(it.psp.epLoc().ConsultarLocation("7"));
+    ASSERT_EQ(fake->sent[1].Header("x-sandbox-token: "), "tok-1");
+    bool shown = false;
+    for (const auto& l : log) {
+        EXPECT_EQ(l.find("tok-1"), std::string::npos) << l;
+        shown = shown || l.find("x-sandbox-token: ***") != std::string::npos;
+    }
+    EXPECT_TRUE(shown);
+    it.pix.QuandoGravarLog = nullptr;
+}
+
 TEST_F(PixItau, TokenCases)
 {
     const std::string url = "https://sandbox.psp.test/api/jwt";
