@@ -800,37 +800,37 @@ bool TACBrPixEndPointLoc::ConsultarLocation(const std::string& idLocation)
 void TACBrPSPCertificate::SetArquivoCertificado(const std::string& v)
 {
     ArquivoCertificado_ = rtl::Trim(v);
-    if (!ArquivoCertificado_.empty()) Certificado_.Set({});
+    Certificado_.Set({});
 }
 
 void TACBrPSPCertificate::SetArquivoChavePrivada(const std::string& v)
 {
     ArquivoChavePrivada_ = rtl::Trim(v);
-    if (!ArquivoChavePrivada_.empty()) ChavePrivada_.Set({});
+    ChavePrivada_.Set({});
 }
 
 void TACBrPSPCertificate::SetArquivoPFX(const std::string& v)
 {
     ArquivoPFX_ = rtl::Trim(v);
-    if (!ArquivoPFX_.empty()) PFX_.Set({});
+    PFX_.Set({});
 }
 
 void TACBrPSPCertificate::SetCertificado(const std::string& v)
 {
     Certificado_.Set(v);
-    if (!v.empty()) ArquivoCertificado_.clear();
+    ArquivoCertificado_.clear();
 }
 
 void TACBrPSPCertificate::SetChavePrivada(const std::string& v)
 {
     ChavePrivada_.Set(v);
-    if (!v.empty()) ArquivoChavePrivada_.clear();
+    ArquivoChavePrivada_.clear();
 }
 
 void TACBrPSPCertificate::SetPFX(const std::string& v)
 {
     PFX_.Set(v);
-    if (!v.empty()) ArquivoPFX_.clear();
+    ArquivoPFX_.clear();
 }
 
 bool TACBrPSPCertificate::UsarPFX(const std::string&, const std::string&)

@@ -62,12 +62,18 @@ TEST_F(PixItau, SetterInterplayTable)
              p.SetArquivoCertificado(" c.pem ");
          },
          "c.pem", ""},
-        {"empty file keeps contents",
+        {"empty file empties contents",
          [](TACBrPSPCertificate& p) {
              p.SetCertificado("PEM");
              p.SetArquivoCertificado("  ");
          },
-         "", "PEM"},
+         "", ""},
+        {"empty contents empty the file",
+         [](TACBrPSPCertificate& p) {
+             p.SetArquivoCertificado("c.pem");
+             p.SetCertificado("");
+         },
+         "", ""},
     };
     for (const auto& c : cases) {
         TACBrPSPCertificate p;
