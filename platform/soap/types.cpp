@@ -181,6 +181,33 @@ Value::Storage& TRemotable::touch(int i)
     return slots_[i].storage();
 }
 
+namespace {
+
+template <class T>
+T* replaceIn(Value::Storage& storage, T* v)
+{
+    auto& old = std::get<std::unique_ptr<T>>(storage);
+    T* previous = old.release();
+    old.reset(v);
+    return previous;
+}
+
+} // namespace
+
+TRemotable* TRemotable::replaceObject(int i, TRemotable* v) { return replaceIn(touch(i), v); }
+TXSDecimal* TRemotable::replaceObject(int i, TXSDecimal* v) { return replaceIn(touch(i), v); }
+TXSDateTime* TRemotable::replaceObject(int i, TXSDateTime* v) { return replaceIn(touch(i), v); }
+
+void TRemotable::replaceArray(int i, ArrayBase&& v, ArrayBase& previous)
+{
+    auto& slot = std::get<std::unique_ptr<ArrayBase>>(touch(i));
+    if (slot) previous = std::move(*slot);
+    // A fresh array of the same type takes the items over.
+    std::unique_ptr<ArrayBase> fresh(v.Type().createArray());
+    *fresh = std::move(v);
+    slot = std::move(fresh);
+}
+
 // ---------------------------------------------------------------- ArrayBase
 
 ArrayBase::~ArrayBase() { Clear(); }
