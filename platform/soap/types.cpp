@@ -67,16 +67,21 @@ bool InheritsFrom(const TypeInfo* type, const TypeInfo* base)
 
 int EnumOrdinal(const TypeInfo& enumeration, std::string_view name)
 {
+    // A value whose name is not known ("") matches no text.
     for (size_t i = 0; i < enumeration.values.size(); ++i)
-        if (name == enumeration.values[i]) return int(i);
-    throw ESOAPError("'" + std::string(name) + "' is not a value of the enumeration " + enumeration.xmlName);
+        if (*enumeration.values[i] && name == enumeration.values[i]) return int(i);
+    throw EUnknownEnumValue(enumeration.xmlName, std::string(name));
 }
 
 const char* EnumName(const TypeInfo& enumeration, int64_t ordinal)
 {
     if (ordinal < 0 || ordinal >= int64_t(enumeration.values.size()))
         throw ESOAPError(std::to_string(ordinal) + " is not a value of the enumeration " + enumeration.xmlName);
-    return enumeration.values[size_t(ordinal)];
+    const char* name = enumeration.values[size_t(ordinal)];
+    if (!*name)
+        throw ESOAPError("The value " + std::to_string(ordinal) + " of the enumeration " + enumeration.xmlName +
+                         " has no known name, so it cannot be sent");
+    return name;
 }
 
 // ---------------------------------------------------------------- Value
