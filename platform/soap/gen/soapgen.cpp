@@ -1464,10 +1464,11 @@ private:
         }
         c << "};\n";
         if (!t.element.empty()) {
-            c << "constinit const soap::TypeInfo " << t.element
-              << "{\n    .kind = soap::Kind::Contract,\n    .name = " << quote(t.element)
-              << ",\n    .xmlName = " << quote(t.xml()) << ",\n    .ns = " << quote(t.ns) << ",\n    .base = &"
-              << t.name << ",\n    .create = +[]() -> soap::TRemotable* { return new "
+            // Namesakes' element classes take their contracts' numbered names.
+            c << "constinit const soap::TypeInfo " << t.element << "{\n    .kind = soap::Kind::Contract,\n    .name = "
+              << quote(t.scope.empty() ? t.element : t.registry() + "Element") << ",\n    .xmlName = " << quote(t.xml())
+              << ",\n    .ns = " << quote(t.ns) << ",\n    .base = &" << t.name
+              << ",\n    .create = +[]() -> soap::TRemotable* { return new "
               << (t.scope.empty() ? u_.name : "::" + t.scope) << "::" << t.element << "; },\n};\n";
         }
     }
