@@ -25,38 +25,11 @@ using tmstest::Dc;
 const auto* const registration =
     ::testing::AddGlobalTestEnvironment(new tmstest::Registration({TMSCargas::Initialization}));
 
-std::string Canonical(const std::string& xml) { return soaptest::CanonicalXml(xml); }
-
-template <class C>
-std::string Write(const C& c)
-{
-    return soap::WriteElement(c.Type().ns, c.Type().xmlName, c);
-}
-
-template <class C>
-std::unique_ptr<C> Read(const std::string& xml)
-{
-    std::unique_ptr<soap::TRemotable> r = soap::ReadElement(xml, C::Info());
-    EXPECT_EQ(&r->Type(), &C::Info());
-    return std::unique_ptr<C>(static_cast<C*>(r.release()));
-}
-
-std::string Error(const std::function<void()>& fn)
-{
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
-const soap::MemberInfo* Member(const soap::TypeInfo& t, const std::string& name)
-{
-    for (const soap::MemberInfo& m : t.members)
-        if (name == m.name) return &m;
-    return nullptr;
-}
+using tmstest::Canonical;
+using tmstest::Error;
+using tmstest::Member;
+using tmstest::Read;
+using tmstest::Write;
 
 // ---------------------------------------------------------------- registration
 
@@ -218,12 +191,7 @@ TEST(TmsFleet, AVehiclesCarrierIsTheNineteenMemberCompany)
 
 TEST(TmsRecords, MembersCarryTheirNamesTypesAndFlagsAsListed)
 {
-    const struct {
-        const soap::TypeInfo& type;
-        const char* member;
-        soap::Kind kind;
-        unsigned flags;
-    } cases[] = {
+    const tmstest::MemberCase cases[] = {
         {pessoas::Pessoa::Info(), "ExigirNumeroNumeroReferenciaCliente", soap::Kind::Boolean, 1},
         {pessoas::Pessoa::Info(), "IndicadorIE", soap::Kind::Enum, 5},
         {pessoas::GrupoPessoa::Info(), "TiposOperacaoes", soap::Kind::Array, 5},
@@ -255,13 +223,7 @@ TEST(TmsRecords, MembersCarryTheirNamesTypesAndFlagsAsListed)
         {odv::Embarcador::Pedido::RateioFreteProdutoComponentes::Info(), "ValorRateadoComponete", soap::Kind::Decimal,
          1},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.type.name) + "." + c.member);
-        const soap::MemberInfo* m = Member(c.type, c.member);
-        ASSERT_NE(m, nullptr);
-        EXPECT_EQ(m->type.kind, c.kind);
-        EXPECT_EQ(m->flags, c.flags);
-    }
+    tmstest::ExpectMembers(cases);
     // The driver's members end with the one of small initial.
     EXPECT_STREQ(carga::Motorista::Info().members.back().name, "tipoMotorista");
     EXPECT_EQ(carga::Motorista::Info().members.size(), 30u);

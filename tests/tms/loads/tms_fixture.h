@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -21,6 +22,58 @@ inline std::string Dc(const std::string& clr) { return TMS_CONTRACT_NS + clr; }
 inline const std::string kService = TMS_SERVICE_NS;
 inline const std::string kArrays = TMS_ARRAYS_NS;
 inline const std::string kMessage = TMS_MESSAGE_NS;
+
+inline std::string Canonical(const std::string& xml) { return soaptest::CanonicalXml(xml); }
+
+// A contract as the element of its own name and namespace, and back.
+template <class C>
+std::string Write(const C& c)
+{
+    return soap::WriteElement(c.Type().ns, c.Type().xmlName, c);
+}
+template <class C>
+std::unique_ptr<C> Read(const std::string& xml)
+{
+    std::unique_ptr<soap::TRemotable> r = soap::ReadElement(xml, C::Info());
+    EXPECT_EQ(&r->Type(), &C::Info());
+    return std::unique_ptr<C>(static_cast<C*>(r.release()));
+}
+
+// The message of what fn raises.
+inline std::string Error(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+inline const soap::MemberInfo* Member(const soap::TypeInfo& t, const std::string& name)
+{
+    for (const soap::MemberInfo& m : t.members)
+        if (name == m.name) return &m;
+    return nullptr;
+}
+
+// A member as a record lists it: its name, kind and flags.
+struct MemberCase {
+    const soap::TypeInfo& type;
+    const char* member;
+    soap::Kind kind;
+    unsigned flags;
+};
+inline void ExpectMembers(std::span<const MemberCase> cases)
+{
+    for (const MemberCase& c : cases) {
+        SCOPED_TRACE(std::string(c.type.name) + "." + c.member);
+        const soap::MemberInfo* m = Member(c.type, c.member);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->type.kind, c.kind);
+        EXPECT_EQ(m->flags, c.flags);
+    }
+}
 
 // Runs the given registration routines once, at the start of the program, as the module's
 // unit table does, and keeps the registration log they wrote.
