@@ -2,6 +2,11 @@
 
 #include "billing/banks/banks.h"
 #include "property/WS_CEP.h"
+
+#include "TMSCTe.soap.h"
+#include "TMSCargas.soap.h"
+#include "TMSMDFe.soap.h"
+#include "TMSNFe.soap.h"
 #include "rtl/errors.h"
 #include "services/UDeDadosParaJSON.h"
 
@@ -20,6 +25,12 @@ namespace {
 const Unit kUnits[] = {
     {"FloatingPoint", MaskFloatingPointExceptions, nullptr},
     {"WS_CEP", WS_CEP::Initialization, WS_CEP::Finalization},
+    // The transport-management service's four endpoints: loads, invoices, transport
+    // documents, manifests.
+    {"TMSCargas", TMSCargas::Initialization, TMSCargas::Finalization},
+    {"TMSNFe", TMSNFe::Initialization, TMSNFe::Finalization},
+    {"TMSCTe", TMSCTe::Initialization, TMSCTe::Finalization},
+    {"TMSMDFe", TMSMDFe::Initialization, TMSMDFe::Finalization},
     {"BankModules", billing::banks::RegisterBankModules, billing::banks::FinalizeBankModules},
     {"UDeDadosParaJSON", InitializeUDeDadosParaJSON, FinalizeUDeDadosParaJSON},
     {"PropriedadeRural", MainBlock, MainBlockFinalization},
