@@ -9,6 +9,7 @@
 #include "rtl/currency.h"
 #include "rtl/datetime.h"
 #include "rtl/stringlist.h"
+#include "rtl/utf8.h"
 
 namespace billing {
 
@@ -147,15 +148,7 @@ public:
     friend bool operator==(const BoundedText& a, std::string_view b) { return a.value_ == b; }
 
 private:
-    static std::string Cut(std::string_view s)
-    {
-        size_t i = 0;
-        for (size_t n = 0; i < s.size() && n < N; ++n) {
-            ++i;
-            while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-        }
-        return std::string(s.substr(0, i));
-    }
+    static std::string Cut(std::string_view s) { return std::string(rtl::Utf8Left(s, N)); }
     std::string value_;
 };
 
@@ -451,6 +444,16 @@ public:
     TLayoutArquivo LayoutArquivo = laCNAB400;
     TTipoMovimento TipoMovimento = tmRetorno;
     TqvTituloList Titulos;
+
+    // Writes the bank's remittance lines to NomeArquivo (through a temporary file, so that a
+    // failure leaves no partial file under that name); false when the bank writes none.
+    bool GerarRemessa();
+    // Reads NomeArquivo into Titulos: true when the bank's reader read it. On any error the
+    // list is left empty.
+    bool LerRetorno();
+    // The batch as plain-text report lines; a new list for the caller.
+    rtl::TStringList GerarRelatorio() const;
+    rtl::TStringList Relatorio() const { return GerarRelatorio(); }
 };
 
 #undef BILLING_NO_COPY

@@ -3,6 +3,8 @@
 #include "framework/C_DetailGrid5.h"
 #include "framework/C_FiltroGlobal2.h"
 #include "framework/SqlMarkers.h"
+#include "framework/U_Listagem5.h"
+#include "services/U_Datamodule_Library.h"
 
 #include "db/query.h"
 #include "db/updatesql.h"
@@ -15,7 +17,7 @@
 #include "rtl/variant.h"
 
 TF_EntryGrid5::TF_EntryGrid5(ui::Component* owner)
-    : TF_Global_Form5(owner), mainTable_(std::make_unique<db::Query>("Data_Base")),
+    : TF_Global_Form5(owner), mainTable_(std::make_unique<db::Query>(kDatabaseName)),
       updMainTable_(std::make_unique<db::UpdateSQL>()), criterio_(std::make_unique<db::Query>("Data_base")),
       updCriterio_(std::make_unique<db::UpdateSQL>())
 {
@@ -194,10 +196,22 @@ ui::Control* TF_EntryGrid5::GradeDaListagem() const
     return cxGridBandTV;
 }
 
-// The printed listing of the grid plugs in here; with no grid assigned nothing happens.
+// A listing of the grid as shown, previewed; with no grid assigned nothing happens.
 void TF_EntryGrid5::B_PrintClick(ui::Component*)
 {
     if (!GradeDaListagem()) return;
+    auto* listagem = new TF_Listagem5(&ui::App());
+    try {
+        if (Grid) listagem->CriaRelatorio(Grid);
+        else if (cxGridTV) listagem->CriaRelatorio(TcxGridDBTableView{cxGridTV});
+        else listagem->CriaRelatorio(TcxGridDBBandedTableView{cxGridBandTV});
+        listagem->QRLabel1->Caption = siLang_F_EntryGrid5->GetText("IDS_0") + Caption();
+        listagem->Preview();
+    } catch (...) {
+        listagem->Free();
+        throw;
+    }
+    listagem->Free();
 }
 
 // ---------------------------------------------------------------- handlers

@@ -1,6 +1,8 @@
 #include "property/U_PropriedadeRural.h"
 
 #include "framework/C_PesquisaGlobal5.h"
+#include "property/U_RPropriedadeRural.h"
+#include "services/U_Datamodule_Library.h"
 #include "services/U_VORDA.h"
 
 #include "ui/application.h"
@@ -11,6 +13,7 @@
 #include "rtl/datetime.h"
 #include "rtl/errors.h"
 #include "rtl/strings.h"
+#include "rtl/utf8.h"
 
 #include <initializer_list>
 #include <span>
@@ -195,24 +198,16 @@ bool ValorIgual(const rtl::Variant& v, double n)
     return rtl::TryStrToFloat(v.toString(), d) && d == n;
 }
 
-// Length in characters of UTF-8 text.
-size_t Caracteres(const std::string& s)
-{
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 void Erro(const std::string& texto) { ui::MessageDlg(texto, ui::MsgDlgType::Error, ui::mbOK); }
 
 } // namespace
 
 TF_PropriedadeRural::TF_PropriedadeRural(ui::Component* owner)
-    : TCF_PropriedadeRural(owner), entidade_(std::make_unique<db::Query>("Data_Base")),
-      tipoEntidade_(std::make_unique<db::Query>("Data_Base")), historico_(std::make_unique<db::Query>("Data_Base")),
-      permissao_(std::make_unique<db::Query>("Data_Base")), verificaBloqueio_(std::make_unique<db::Query>("Data_Base")),
-      configVorda_(std::make_unique<db::Query>("Data_Base")), updHistorico_(std::make_unique<db::UpdateSQL>())
+    : TCF_PropriedadeRural(owner), entidade_(std::make_unique<db::Query>(kDatabaseName)),
+      tipoEntidade_(std::make_unique<db::Query>(kDatabaseName)), historico_(std::make_unique<db::Query>(kDatabaseName)),
+      permissao_(std::make_unique<db::Query>(kDatabaseName)),
+      verificaBloqueio_(std::make_unique<db::Query>(kDatabaseName)),
+      configVorda_(std::make_unique<db::Query>(kDatabaseName)), updHistorico_(std::make_unique<db::UpdateSQL>())
 {
     SetName("F_PropriedadeRural");
     SetCaption("Propriedades Rurais");
@@ -306,13 +301,15 @@ TF_PropriedadeRural::~TF_PropriedadeRural()
 
 void TF_PropriedadeRural::FormCreate(ui::Component* Sender)
 {
-    // The detail form and the property report are created here once they exist.
+    // The detail form is created here once it exists.
+    F_RPropriedadeRural = ui::CreateForm<TF_RPropriedadeRural>(this);
     TF_EntryGrid5::FormCreate(Sender);
 }
 
 void TF_PropriedadeRural::FormDestroy(ui::Component* Sender)
 {
     Detalhe = nullptr;
+    ui::FreeAndNil(F_RPropriedadeRural);
     TF_EntryGrid5::FormDestroy(Sender);
 }
 
@@ -321,7 +318,7 @@ void TF_PropriedadeRural::FormShow(ui::Component* Sender)
     TF_EntryGrid5::FormShow(Sender);
 
     {
-        db::Query q("Data_Base");
+        db::Query q(kDatabaseName);
         q.SQL().Add("select /*PRG#3398*/ mascara_cnpj from vorda.config_vorda");
         q.Open();
         MASK_CNPJ = q.IsEmpty() ? std::string() : q.Fields(0).AsString();
@@ -406,7 +403,7 @@ void TF_PropriedadeRural::Edit1Exit(ui::Component*)
     const rtl::Variant idEntidade = ValorAtual(*Q_Entidade, "ID_ENTIDADE");
     bool pecuarista;
     {
-        db::Query q("Data_Base");
+        db::Query q(kDatabaseName);
         Linhas(q.SQL(), {"select /*PRG# 3397*/ ID_ENTIDADE", "  from VORDA_VEN.RELACIONAMENTO_ENTIDADE",
                          " where ID_ENTIDADE = :ID_ENTIDADE", "   and ID_TIPO_ENTIDADE = :ID_TIPO_ENTIDADE"});
         q.ParamByName("ID_ENTIDADE").setDataType(db::FieldType::Float);
@@ -591,8 +588,9 @@ void TF_PropriedadeRural::DBGrid1TitleClick(ui::GridColumn* Column) { CliqueTitu
 
 void TF_PropriedadeRural::B_PrintClick(ui::Component* Sender)
 {
-    // No grid is assigned to the base listing; the property report opens here once it exists.
+    // No grid is assigned to the base listing: the base step prints nothing here.
     TF_EntryGrid5::B_PrintClick(Sender);
+    if (F_RPropriedadeRural) F_RPropriedadeRural->Show();
 }
 
 void TF_PropriedadeRural::B_SairClick(ui::Component* Sender) { TF_EntryGrid5::B_SairClick(Sender); }
@@ -603,12 +601,12 @@ bool TF_PropriedadeRural::ValidaTotalDigitosIE(const std::string& IE)
 {
     std::string s = IE;
     for (const char* sinal : {"/", "-", " ", "P", "."}) s = SubstituiTexto(s, sinal, "");
-    return Caracteres(s) <= 14;
+    return rtl::Utf8Length(s) <= 14;
 }
 
 bool TF_PropriedadeRural::VerificaIEPecuarista(const std::string& IE, double Pecuarista)
 {
-    db::Query q("Data_Base");
+    db::Query q(kDatabaseName);
     Linhas(q.SQL(), {"select /*PRG# 3397*/ count(*) QUANTIDADE", "  from VORDA_PEC.PROPRIEDADE_RURAL",
                      " where ID_ENTIDADE = :PECUARISTA", "   and trim(INSCRICAO_PRODUTOR) = trim(:IE)"});
     q.ParamByName("PECUARISTA").setAsFloat(Pecuarista);
@@ -620,7 +618,7 @@ bool TF_PropriedadeRural::VerificaIEPecuarista(const std::string& IE, double Pec
 bool TF_PropriedadeRural::ValidaCNPJ(const std::string& cnpj)
 {
     if (!ValorIgual(ValorConfig("VALIDAR_CNPJ_CPF"), 1)) return true;
-    db::Query q("Data_Base");
+    db::Query q(kDatabaseName);
     q.SQL().Add("select /*PRG#3397*/ vorda_mat.cnpj(:cnpj) \"valido\" from dual");
     q.ParamByName("cnpj").setAsString(cnpj);
     q.Open();
@@ -635,7 +633,7 @@ void TF_PropriedadeRural::MainTableBeforePost(db::Query& DataSet)
 {
     if (atualizandoSituacao_) return;
 
-    if (Detalhe && Detalhe->DetalheVisivel() && Caracteres(Detalhe->TextoEndereco()) > 60) {
+    if (Detalhe && Detalhe->DetalheVisivel() && rtl::Utf8Length(Detalhe->TextoEndereco()) > 60) {
         Erro("É necessário informar o Endereço com no máximo 60 caracteres !");
         Detalhe->AtivaDadosGerais();
         Detalhe->FocaEndereco();

@@ -5,13 +5,13 @@
 #include "db/errors.h"
 #include "db_fixture.h"
 #include "hostdb.h"
+#include "pdf_tools.h"
+#include "report/printers.h"
 #include "rtl/datetime.h"
 #include "rtl/errors.h"
 #include "ui/dbgrid.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -189,18 +189,53 @@ TEST_F(ErroTest, FailedListingStillClearsTheInconsistenciesAndRaises)
 
 namespace {
 
-// With VORDA_SCREENSHOT_DIR set, saves the message form as the person sees it.
-TEST_F(ErroTest, Screenshot)
+TEST_F(ErroTest, InconsistencyReportPrintsCompanyPeriodAndTheWholeErrorText)
 {
-    const char* dir = std::getenv("VORDA_SCREENSHOT_DIR");
-    if (!dir) GTEST_SKIP() << "VORDA_SCREENSHOT_DIR not set";
+    conn->exec("insert into vorda_fis.empresa (codigo_empresa, razao_social) values (1, 'Frigorifico Boi Gordo Ltda')");
+    conn->setServerClock([] { return rtl::EncodeDateTime(2026, 5, 4, 23, 10, 0, 0); });
+    std::string longo = "Conta contábil não informada para o evento de venda;";
+    for (int i = 0; i < 12; ++i) longo += " detalhe " + std::to_string(i) + " da regra de contabilização";
+    longo += " FIM DO TEXTO";
+    hostdb::Inconsistencia row;
+    row.codigoEmpresa = 1;
+    row.data = rtl::EncodeDate(2025, 1, 2); // listed before the other row
+    row.chave = "NF-000123";
+    row.especie = "NFE";
+    row.documento = "123";
+    row.descricaoErro = longo;
+    hostdb::addPendingInconsistency(*conn, row);
+    addInconsistency("E2");
+
+    report::RecordingPrinters printers({"Laser", "Jato"});
+    desk->AnswerPrint(true, "Jato");
+    const pdftest::TempDir dir("inconsistencias");
+    const std::string path = dir.file("inconsistencias.pdf");
     desk->OnModal(
         [&](ui::Form& f) {
-            EXPECT_TRUE(f.grab().save(QString(dir) + "/F_Erro.png"));
-            F_Erro->SpeedButton1->Click();
+            auto& form = static_cast<TF_ProcessarContabilizacaoInconsistencia&>(f);
+            EXPECT_EQ(form.B_Imprime->Caption(), "&Imprime");
+            EXPECT_EQ(form.B_Imprime->Hint(), "Imprimir o relatório");
+            EXPECT_LT(form.B_Imprime->Left(), form.B_Sair->Left());
+            form.B_Imprime->Click();
+            form.Relatorio->ExportToPdf(path);
+            f.Close();
         },
-        "F_Erro");
-    F_Erro->Translate(nullptr, rtl::Exception("ORA-00001: unique constraint (VORDA_PEC.PK_PROPRIEDADE) violated"));
+        "F_ProcessarContabilizacaoInconsistencia");
+    F_Erro->Translate(nullptr, rtl::Exception("CTB_ONLINE"));
+    EXPECT_TRUE(errors.empty()) << errors.front();
+
+    // Printed on the printer chosen in the print dialog, without a preview.
+    ASSERT_EQ(printers.Jobs().size(), 1u);
+    EXPECT_EQ(printers.Jobs()[0].Settings.Printer, "Jato");
+    EXPECT_EQ(printers.Jobs()[0].Pages.size(), 1u);
+    const std::string t = pdftest::Text(path);
+    for (const char* s :
+         {"Relação Inconsistências Contabilização", "Empresa:", "FRIGORIFICO BOI GORDO LTDA",
+          "Período:", "04/05/2026 a 04/05/2026", "Espécie", "Documento", "Descrição", "NF-000123", "NFE", "02/01/2025",
+          "FIM DO TEXTO", "Conta contábil não informada", "Vorda - Sistemas Corporativos - RB", "Emissão:", "Pag.:"})
+        EXPECT_NE(t.find(s), std::string::npos) << s << " in\n" << t;
+    // The full text wraps onto lines of its own and the next row follows it.
+    EXPECT_LT(t.find("FIM DO TEXTO"), t.find("E2"));
 }
 
 } // namespace
