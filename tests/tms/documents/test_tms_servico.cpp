@@ -224,6 +224,16 @@ TEST_F(TmsCall, AnEmptyOrNilPageYieldsNoItemsAndItsTotalStill)
     EXPECT_EQ(r->Objeto()->Itens().Count(), 0);
     EXPECT_EQ(r->Objeto()->NumeroTotalDeRegistro(), 3);
 
+    // An item sent as nil is an empty slot; the page frees only the items that are there.
+    stub.Answer(
+        Answer("BuscarNotas", Envelope("<a:Objeto><a:Itens xmlns:n=\"" + Dc("Dominio.ObjetosDeValor.Embarcador.NFe") +
+                                       "\"><n:NotaFiscal i:nil=\"true\"/><n:NotaFiscal><n:Numero>12"
+                                       "</n:Numero></n:NotaFiscal></a:Itens></a:Objeto>")));
+    auto nil = service->BuscarNotas(0, 10);
+    ASSERT_EQ(nil->Objeto()->Itens().Count(), 2);
+    EXPECT_EQ(nil->Objeto()->Itens()[0], nullptr);
+    EXPECT_EQ(nil->Objeto()->Itens()[1]->Numero(), 12);
+
     stub.Answer(
         Answer("BuscarProtocolos", Envelope("<a:Objeto><a:Itens xmlns:c=\"" + tmstest::kArrays +
                                             "\"><c:int>7</c:int><c:int>2147483647</c:int></a:Itens></a:Objeto>")));
