@@ -1,12 +1,21 @@
 #include "module/Units.h"
 
-#include "billing/banks/banks.h"
-#include "property/WS_CEP.h"
-
+#include "ApisulLog.soap.h"
+#include "ApisulLogProd.soap.h"
+#include "InvoiceCareServices1.soap.h"
 #include "TMSCTe.soap.h"
 #include "TMSCargas.soap.h"
 #include "TMSMDFe.soap.h"
 #include "TMSNFe.soap.h"
+#include "U_AverbacaoSeguroATM.soap.h"
+#include "U_RoterizacaoVisilogWS.soap.h"
+#include "WSIntegracaoRavex.soap.h"
+#include "WSIntegracaoSafeTrace.soap.h"
+#include "WS_MDE.soap.h"
+#include "WS_PamCard.soap.h"
+#include "billing/banks/banks.h"
+#include "integrations/UMapeamentoEcotrace.h"
+#include "property/WS_CEP.h"
 #include "rtl/errors.h"
 #include "services/UDeDadosParaJSON.h"
 
@@ -25,14 +34,25 @@ namespace {
 const Unit kUnits[] = {
     {"FloatingPoint", MaskFloatingPointExceptions, nullptr},
     {"WS_CEP", WS_CEP::Initialization, WS_CEP::Finalization},
-    // The transport-management service's four endpoints: loads, invoices, transport
-    // documents, manifests.
+    {"BankModules", billing::banks::RegisterBankModules, billing::banks::FinalizeBankModules},
+    {"UDeDadosParaJSON", InitializeUDeDadosParaJSON, FinalizeUDeDadosParaJSON},
+    // Service clients in their load order; the second trip risk-management declaration is
+    // the last unit initialized.
+    {"WSIntegracaoRavex", WSIntegracaoRavex::Initialization, WSIntegracaoRavex::Finalization},
+    {"WSIntegracaoSafeTrace", WSIntegracaoSafeTrace::Initialization, WSIntegracaoSafeTrace::Finalization},
+    {"InvoiceCareServices1", InvoiceCareServices1::Initialization, InvoiceCareServices1::Finalization},
+    // The transport-management endpoints: loads, invoices, transport documents, manifests.
     {"TMSCargas", TMSCargas::Initialization, TMSCargas::Finalization},
     {"TMSNFe", TMSNFe::Initialization, TMSNFe::Finalization},
     {"TMSCTe", TMSCTe::Initialization, TMSCTe::Finalization},
     {"TMSMDFe", TMSMDFe::Initialization, TMSMDFe::Finalization},
-    {"BankModules", billing::banks::RegisterBankModules, billing::banks::FinalizeBankModules},
-    {"UDeDadosParaJSON", InitializeUDeDadosParaJSON, FinalizeUDeDadosParaJSON},
+    {"WS_MDE", WS_MDE::Initialization, WS_MDE::Finalization},
+    {"U_RoterizacaoVisilogWS", U_RoterizacaoVisilogWS::Initialization, U_RoterizacaoVisilogWS::Finalization},
+    {"ApisulLogProd", ApisulLogProd::Initialization, ApisulLogProd::Finalization},
+    {"WS_PamCard", WS_PamCard::Initialization, WS_PamCard::Finalization},
+    {"U_AverbacaoSeguroATM", U_AverbacaoSeguroATM::Initialization, U_AverbacaoSeguroATM::Finalization},
+    {"UMapeamentoEcotrace", UMapeamentoEcotrace::Initialization, UMapeamentoEcotrace::Finalization},
+    {"ApisulLog", ApisulLog::Initialization, ApisulLog::Finalization},
     {"PropriedadeRural", MainBlock, MainBlockFinalization},
 };
 

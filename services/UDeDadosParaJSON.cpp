@@ -32,6 +32,12 @@ TDeDadosParaJSON* TDeDadosParaJSONList::Objects(int Index) const
     return FItems[static_cast<size_t>(Index)].second.get();
 }
 
+std::unique_ptr<TDeDadosParaJSON> TDeDadosParaJSONList::ExtractObject(int Index)
+{
+    CheckIndex(Index);
+    return std::move(FItems[static_cast<size_t>(Index)].second);
+}
+
 int TDeDadosParaJSONList::IndexOf(const std::string& S) const
 {
     for (int i = 0; i < Count(); ++i)

@@ -78,10 +78,11 @@ public:
     void setVisible(bool v) { visible_ = v; }
     const std::string& DisplayLabel() const { return label_.empty() ? name_ : label_; }
     void setDisplayLabel(const std::string& v) { label_ = v; }
+    // A change of the display format or the edit mask is shown at once by the bound controls.
     const std::string& DisplayFormat() const { return displayFormat_; }
-    void setDisplayFormat(const std::string& v) { displayFormat_ = v; }
+    void setDisplayFormat(const std::string& v);
     const std::string& EditMask() const { return editMask_; }
-    void setEditMask(const std::string& v) { editMask_ = v; }
+    void setEditMask(const std::string& v);
 
 private:
     friend class Query;
@@ -89,6 +90,7 @@ private:
     const detail::Cell* cell() const;
     detail::Cell& editCell();
     void assigned();
+    void presentationChanged();
 
     Query* ds_;
     std::string name_;

@@ -301,6 +301,9 @@ TEST_F(ModuleTest, LoadingRegistersTheTransportManagementEndpointsInTheirOrder)
     auto at = [&](const char* name) {
         return std::find(interfaces.begin(), interfaces.end(), name) - interfaces.begin();
     };
+    // Between the invoice-listing service and the data-module server.
+    EXPECT_LT(at("InvoiceCareServicesSoap"), at("ICargas"));
+    EXPECT_LT(at("IMDFe"), at("IKPX"));
     EXPECT_LT(at("ICargas"), at("INFe"));
     EXPECT_LT(at("INFe"), at("ICTe"));
     EXPECT_LT(at("ICTe"), at("IMDFe"));
