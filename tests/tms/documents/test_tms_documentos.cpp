@@ -94,7 +94,7 @@ TEST(TmsInvoices, AnInvoiceWithItsVolumesProductsBatchesAndContainers)
                         "<n:Serie>1</n:Serie><n:Volumes>" +
                         volume(10) + volume(4) + "</n:Volumes></n:NotaFiscal>"));
     auto back = Read<nfe::NotaFiscal>(xml);
-    tmstest::ExpectSameContract(&n, back.get(), "NotaFiscal");
+    roundtrip::ExpectSame(n, *back, "NotaFiscal");
     EXPECT_EQ(back->Produtos()[0]->ProdutoLotes()[0]->DataValidade()->Year(), 2026);
 }
 
@@ -167,7 +167,7 @@ TEST(TmsTransportDocuments, ATransportDocumentWithItsInvoicesCargoObservationsAn
                         "</t:ResponsavelSeguro></t:Seguro></t:Seguros><t:Serie>1</t:Serie>"
                         "<t:TipoCTE>Normal</t:TipoCTE></t:CTe>"));
     auto back = Read<ecte::CTe>(xml);
-    tmstest::ExpectSameContract(&c, back.get(), "CTe");
+    roundtrip::ExpectSame(c, *back, "CTe");
     const ecte::QuantidadeCarga* q = back->QuantidadesCarga()[0];
     EXPECT_EQ(q->Unidade(), denums::UnidadeMedida::KG);
     EXPECT_EQ(q->UnidadeMedida()->Descricao(), "Quilograma");

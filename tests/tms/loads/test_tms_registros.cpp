@@ -142,7 +142,7 @@ TEST(TmsFleet, AVehicleWithTwoTrailersIsWrittenAsNestedVehicleItemsAndReadBack)
               Canonical("<f:Veiculo xmlns:f=\"" + ns + "\"><f:Placa>ABC1D23</f:Placa><f:Reboques>" +
                         trailer("REB0A01", "EQ-1") + trailer("REB0A02", "EQ-2") + "</f:Reboques></f:Veiculo>"));
     auto back = Read<frota::Veiculo>(xml);
-    tmstest::ExpectSameContract(&v, back.get(), "Veiculo");
+    roundtrip::ExpectSame(v, *back, "Veiculo");
     ASSERT_EQ(back->Reboques().Count(), 2);
     EXPECT_EQ(back->Reboques()[1]->Equipamentos()[0]->Numero(), "EQ-2");
 }
@@ -260,7 +260,7 @@ TEST(TmsFreight, AFreightValueWithTwoComponentsWritesComponenteAdicionalItems)
                                         "</r:ComponentesAdicionais><r:ValorTotalAReceber>1500.00"
                                         "</r:ValorTotalAReceber></r:FreteValor>"));
     auto back = Read<frete::FreteValor>(xml);
-    tmstest::ExpectSameContract(&f, back.get(), "FreteValor");
+    roundtrip::ExpectSame(f, *back, "FreteValor");
 }
 
 TEST(TmsFreight, ValuesOfAnyTypeKeepTheirSchemaTypeInTheirPlace)
