@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -169,12 +170,51 @@ GridColumn& GridColumn::SetLink(bool v)
     changed();
     return *this;
 }
+GridColumn& GridColumn::SetMemo(bool v)
+{
+    memo_ = v;
+    changed();
+    return *this;
+}
 GridColumn& GridColumn::SetBand(int band)
 {
     band_ = band;
     changed();
     return *this;
 }
+
+namespace {
+
+// The read-only viewer of a memo cell: gone when it loses the focus or on Esc.
+class MemoViewer : public QPlainTextEdit {
+public:
+    MemoViewer(QWidget* parent, const QString& text) : QPlainTextEdit(text, parent)
+    {
+        setObjectName("MemoViewer");
+        setReadOnly(true);
+        setAttribute(Qt::WA_DeleteOnClose);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // long lines wrap
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Escape) {
+            close();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QPlainTextEdit::focusOutEvent(e);
+        // A context menu of its own keeps it open.
+        if (e->reason() != Qt::PopupFocusReason) close();
+    }
+};
+
+} // namespace
 
 Control* GridColumn::Grid() const { return &core_.owner; }
 
@@ -214,7 +254,7 @@ QVariant QueryTableModel::data(const QModelIndex& index, int role) const
         if (!f) return {};
         return qs(q->RowValue(row, f->Index()).toString());
     case Qt::ToolTipRole: {
-        if (!f || f->DataType() != db::FieldType::Memo) return {};
+        if (!f || (f->DataType() != db::FieldType::Memo && !c->IsMemo())) return {};
         return qs(q->RowDisplayText(row, f->Index()));
     }
     case Qt::TextAlignmentRole:
@@ -638,6 +678,23 @@ bool DataGridCore::writeCell(int row, GridColumn* c, const QString& text)
     return Dispatch(&owner, write);
 }
 
+void DataGridCore::showMemo(const QModelIndex& index)
+{
+    GridColumn* c = columnAtSection(index.column());
+    if (!c || !c->IsMemo() || (model.flags(index) & Qt::ItemIsEditable)) return;
+    const QRect cell = view.visualRect(index);
+    if (cell.isEmpty()) return;
+    auto* memo = new MemoViewer(view.viewport(), model.data(index, Qt::ToolTipRole).toString());
+    const QRect area = view.viewport()->rect();
+    QRect r(cell.topLeft(), QSize(std::max(cell.width(), 280), memo->fontMetrics().lineSpacing() * 7 + 10));
+    // Inside the cells' area where it fits: moved left and up rather than cut off.
+    if (r.right() > area.right()) r.moveRight(std::max(area.left() + r.width() - 1, area.right()));
+    if (r.bottom() > area.bottom()) r.moveBottom(std::max(area.top() + r.height() - 1, area.bottom()));
+    memo->setGeometry(r);
+    memo->show();
+    memo->setFocus(Qt::OtherFocusReason);
+}
+
 void DataGridCore::UpdateData()
 {
     if (writing_ || directError_) return;
@@ -796,6 +853,7 @@ bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 void DBGrid::mouseDoubleClickEvent(QMouseEvent* e)
 {
     QTableView::mouseDoubleClickEvent(e);
+    if (state() != EditingState) core_.showMemo(indexAt(e->position().toPoint()));
     if (state() != EditingState)
         Dispatch(this, [this] {
             if (OnDblClick) OnDblClick(this);
@@ -842,7 +900,9 @@ protected:
                 p.setPen(QColor(0xAC, 0xA8, 0x99));
                 p.drawLine(r.right(), r.top(), r.right(), r.bottom());
                 p.setPen(Qt::black);
-                p.drawText(r.adjusted(4, 0, -4, 0), Qt::AlignCenter, qs(grid_.bands_[size_t(b)]));
+                // A band wider than the cells' area keeps its caption in the part that shows.
+                const QRect shown = r.intersected(QRect(x0, 0, site->viewport()->width(), height()));
+                p.drawText(shown.adjusted(4, 0, -4, 0), Qt::AlignCenter, qs(grid_.bands_[size_t(b)]));
             }
             return;
         }
@@ -882,6 +942,7 @@ bool CxGridSite::edit(const QModelIndex& index, EditTrigger trigger, QEvent* eve
 void CxGridSite::mouseDoubleClickEvent(QMouseEvent* e)
 {
     QTableView::mouseDoubleClickEvent(e);
+    if (state() != EditingState) grid_.core_.showMemo(indexAt(e->position().toPoint()));
     if (state() != EditingState)
         Dispatch(&grid_, [this] {
             if (grid_.OnDblClick) grid_.OnDblClick(&grid_);

@@ -29,6 +29,7 @@ public:
     SortOrder GetSortOrder() const { return sort_; }
     const std::string& FooterFormat() const { return footer_; }
     bool IsLink() const { return link_; }
+    bool IsMemo() const { return memo_; }
     int Band() const { return band_; }
     // The cells' alignment: as set, else right for number fields and left otherwise.
     ColumnAlignment Alignment() const;
@@ -46,6 +47,9 @@ public:
     GridColumn& SetFooterFormat(const std::string& f);
     // The cell's text is a web address, opened by a single click.
     GridColumn& SetLink(bool v);
+    // The cell's text may run over several lines: its tooltip holds it whole, and a double
+    // click on a cell that cannot be edited opens it in a read-only viewer.
+    GridColumn& SetMemo(bool v);
     GridColumn& SetBand(int band);
     GridColumn& SetAlignment(ColumnAlignment a);
     GridColumn& SetTitleAlignment(ColumnAlignment a);
@@ -63,7 +67,7 @@ private:
     int index_;
     std::string field_, title_;
     int width_ = 64;
-    bool visible_ = true, readOnly_ = false, link_ = false;
+    bool visible_ = true, readOnly_ = false, link_ = false, memo_ = false;
     QColor color_;
     SortOrder sort_ = SortOrder::None;
     std::string footer_;
@@ -151,6 +155,8 @@ public:
     bool moveTo(int row, int columnIndex, bool userAction);
     void viewCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     bool beginEdit(const QModelIndex& index);
+    // The whole text of a memo cell that cannot be edited, in a read-only viewer over the cell.
+    void showMemo(const QModelIndex& index);
     bool writeCell(int row, GridColumn* c, const QString& text);
     CellStyle styleOf(int row, GridColumn* c) const;
     void syncCurrent();

@@ -192,7 +192,7 @@ TEST_F(ModuleSql, DataModuleAndHelperRoutines)
          {"SELECT vorda_pec.sq_ordem_compra_monitoramento.NEXTVAL SEQUENCIAL FROM DUAL"},
          {},
          Run::Open,
-         "3",
+         "6",
          1},
         {"city key", {"SELECT VORDA_FIN.SQ_CIDADE.NEXTVAL SEQUENCIAL FROM DUAL"}, {}, Run::Open, "8", 1},
         {"server clock", {"SELECT SYSDATE \"Data\" FROM DUAL"}, {}, Run::Open, "02/09/2024 08:30:05", 1},

@@ -641,9 +641,9 @@ TEST_F(Detalhe, SessaoSomenteLeituraDesligaOsBotoesDasAbas)
     conn->exec("INSERT INTO vorda.hostdb_direito (usuario, no_insert, no_update, no_delete) VALUES ('*', 0, 1, 0)");
     Abre();
     Edita(4, [&] {
-        for (ui::SpeedButton* b :
-             {det->SpeedButton5, det->SpeedButton7, det->btnInserirDocumento, det->btnAlterarDocumentos,
-              det->btnExcluirDocumento, det->SpeedButton8, det->sbCadastroCep, det->B_Grava, det->B_Novo})
+        for (ui::SpeedButton* b : {det->SpeedButton5, det->SpeedButton7, det->btnInserirDocumento,
+                                   det->btnAlterarDocumentos, det->btnExcluirDocumento, det->btnIntegracaoNicePlanet,
+                                   det->SpeedButton8, det->sbCadastroCep, det->B_Grava, det->B_Novo})
             EXPECT_FALSE(b->Enabled()) << b->Name();
         EXPECT_FALSE(det->Adiciona2->Enabled());
         EXPECT_FALSE(det->Exclui2->Enabled());
@@ -651,8 +651,9 @@ TEST_F(Detalhe, SessaoSomenteLeituraDesligaOsBotoesDasAbas)
         EXPECT_TRUE(det->B_Sair->Enabled());
     });
     Edita(0, [&] {
-        for (ui::SpeedButton* b : {det->SpeedButton5, det->SpeedButton7, det->btnInserirDocumento,
-                                   det->btnAlterarDocumentos, det->btnExcluirDocumento, det->B_Grava})
+        for (ui::SpeedButton* b :
+             {det->SpeedButton5, det->SpeedButton7, det->btnInserirDocumento, det->btnAlterarDocumentos,
+              det->btnExcluirDocumento, det->btnIntegracaoNicePlanet, det->B_Grava})
             EXPECT_TRUE(b->Enabled()) << b->Name();
         EXPECT_FALSE(det->DBGrid2->ReadOnly());
         desk->AnswerMessage(ui::mrNo);

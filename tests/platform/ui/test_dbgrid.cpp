@@ -9,6 +9,7 @@
 #include "rtl/errors.h"
 
 #include <QHeaderView>
+#include <QPlainTextEdit>
 
 using namespace uitest;
 
@@ -525,6 +526,65 @@ TEST_F(Grid, BandCaptionsStandAboveTheirColumns)
     EXPECT_LE(std::abs(a.center().x() - first.center().x()), 2); // centred over its columns
     EXPECT_LE(std::abs(b.center().x() - second.center().x()), 2);
     EXPECT_GT(b.width(), a.width()); // "Monitoramento" is the longer caption
+}
+
+TEST_F(Grid, AWideBandKeepsItsCaptionInTheCellsItShows)
+{
+    auto* f = ui::CreateForm<CxForm>(&ui::App(), q);
+    auto& g = *f->Grid;
+    const int band = g.AddBand("Monitoramento");
+    for (const char* campo : {"ID", "NOME", "UF", "KM", "SITUACAO"}) g.AddColumn(campo, campo, 300).SetBand(band);
+    ShowActive(f);
+    const QImage image = f->grab().toImage();
+    const QRect shown = StripArea(&g, 0, 1, true, f); // the two columns in sight of a 1500-pixel band
+    const QRect ink = InkBox(image, shown);
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_LE(std::abs(ink.center().x() - AreaOf(g.Site()->viewport(), f).center().x()), 3);
+}
+
+TEST_F(Grid, MemoCellsShowTheirWholeTextReadOnly)
+{
+    conn->execScript("CREATE TABLE notas (id INTEGER, texto VARCHAR2(400));"
+                     "INSERT INTO notas VALUES (1, 'PRIMEIRA LINHA' || char(13) || char(10) || 'SEGUNDA LINHA');");
+    db::Query* notas = query("SELECT * FROM notas", true);
+    notas->Open();
+    auto* f = ui::CreateForm<CxForm>(&ui::App(), notas);
+    auto& g = *f->Grid;
+    g.AddColumn("ID", "Id", 40);
+    g.AddColumn("TEXTO", "Texto", 200).SetMemo(true);
+    ShowActive(f);
+    QTableView* v = g.Site();
+    auto dclick = [&](int col) {
+        QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(g.Model().index(0, col)).center());
+    };
+    auto viewer = [&] { return v->viewport()->findChild<QPlainTextEdit*>("MemoViewer"); };
+    EXPECT_EQ(g.Model().data(g.Model().index(0, 1), Qt::DisplayRole).toString().toStdString(),
+              "PRIMEIRA LINHA SEGUNDA LINHA");
+    EXPECT_EQ(g.Model().data(g.Model().index(0, 1), Qt::ToolTipRole).toString().toStdString(),
+              "PRIMEIRA LINHA\r\nSEGUNDA LINHA");
+    EXPECT_FALSE(g.Model().data(g.Model().index(0, 0), Qt::ToolTipRole).isValid());
+
+    // An editable cell opens its own editor, not the viewer.
+    dclick(1);
+    EXPECT_EQ(viewer(), nullptr);
+    QTest::keyClick(v->focusWidget() ? v->focusWidget() : v, Qt::Key_Escape);
+    notas->Cancel();
+
+    g.SetReadOnly(true);
+    dclick(0);
+    EXPECT_EQ(viewer(), nullptr); // not a memo column
+    dclick(1);
+    QPlainTextEdit* memo = viewer();
+    ASSERT_NE(memo, nullptr);
+    EXPECT_TRUE(memo->isReadOnly());
+    EXPECT_EQ(memo->toPlainText().toStdString(), "PRIMEIRA LINHA\nSEGUNDA LINHA");
+    EXPECT_GT(memo->height(), v->visualRect(g.Model().index(0, 1)).height() * 3);
+    QTest::keyClick(memo, Qt::Key_A);
+    EXPECT_EQ(memo->toPlainText().toStdString(), "PRIMEIRA LINHA\nSEGUNDA LINHA");
+    QTest::keyClick(memo, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(viewer(), nullptr);
+    EXPECT_EQ(notas->State(), db::DataSetState::Browse);
 }
 
 // Both grids as drawn: the row colour the drawing event chose, a column's own colour, the
