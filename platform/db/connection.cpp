@@ -22,13 +22,6 @@ using detail::resultVariant;
 
 namespace {
 
-std::string upper(std::string_view s)
-{
-    std::string r(s);
-    for (char& c : r) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return r;
-}
-
 std::string messageOf(std::exception_ptr e)
 {
     try {
@@ -202,7 +195,7 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
                 throw EDatabaseError("TO_DATE without a format needs an ISO date: '" + in + "'");
             return resultText(ctx, isoDateTime(d));
         }
-        std::string fmt = upper(text(argv[1]));
+        std::string fmt = rtl::UpperCase(text(argv[1]));
         auto bad = [&]() { throw EDatabaseError("TO_DATE: '" + in + "' does not match the format '" + fmt + "'"); };
         rtl::DateParts today = rtl::DecodeDate(self(ctx)->serverNow());
         int year = today.year, month = today.month, day = 1, hour = 0, minute = 0, second = 0;
@@ -271,7 +264,7 @@ void fnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             std::string in = text(argv[0]);
             rtl::TDateTime d;
             if (detail::parseIsoDateTime(in, d)) {
-                if (argc > 1 && upper(rtl::Trim(text(argv[1]))) != "DD")
+                if (argc > 1 && rtl::UpperCase(rtl::Trim(text(argv[1]))) != "DD")
                     throw EDatabaseError("TRUNC: date format '" + text(argv[1]) + "' is not supported");
                 return resultText(ctx, isoDateTime(std::floor(d + 1e-9)));
             }
@@ -301,7 +294,7 @@ void fnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 void fnSysContext(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     guarded(ctx, [&] {
-        std::string ns = upper(text(argv[0])), attr = upper(text(argv[1]));
+        std::string ns = rtl::UpperCase(text(argv[0])), attr = rtl::UpperCase(text(argv[1]));
         if (ns != "USERENV") return sqlite3_result_null(ctx);
         SessionInfo& s = self(ctx)->session();
         if (attr == "SESSION_USER" || attr == "CURRENT_USER" || attr == "CURRENT_SCHEMA")
@@ -475,9 +468,9 @@ void Connection::openAll(const std::string& path)
               " increment_by INTEGER NOT NULL)");
     registerFunctions();
 
-    session_.dbName =
-        memory ? "MEMORY"
-               : upper(dir.filename().empty() ? dir.parent_path().filename().string() : dir.filename().string());
+    session_.dbName = memory ? "MEMORY"
+                             : rtl::UpperCase(dir.filename().empty() ? dir.parent_path().filename().string()
+                                                                     : dir.filename().string());
     const char* u = std::getenv("USER");
     session_.osUser = u && *u ? u : "user";
     char host[256] = {0};
@@ -536,7 +529,7 @@ void Connection::defineFunction(std::string dottedName, int argc, FunctionBody b
     Routine r;
     r.argc = argc;
     r.function = std::move(body);
-    routines_[upper(dottedName)] = std::move(r);
+    routines_[rtl::UpperCase(dottedName)] = std::move(r);
 }
 
 void Connection::defineProcedure(std::string dottedName, ProcedureBody body)
@@ -544,26 +537,26 @@ void Connection::defineProcedure(std::string dottedName, ProcedureBody body)
     Routine r;
     r.procedure = true;
     r.proc = std::move(body);
-    routines_[upper(dottedName)] = std::move(r);
+    routines_[rtl::UpperCase(dottedName)] = std::move(r);
 }
 
 bool Connection::isFunction(const std::string& dottedName) const
 {
-    auto it = routines_.find(upper(dottedName));
+    auto it = routines_.find(rtl::UpperCase(dottedName));
     return it != routines_.end() && !it->second.procedure;
 }
 
 bool Connection::isProcedure(const std::string& dottedName) const
 {
-    auto it = routines_.find(upper(dottedName));
+    auto it = routines_.find(rtl::UpperCase(dottedName));
     return it != routines_.end() && it->second.procedure;
 }
 
 rtl::Variant Connection::callFunction(const std::string& dottedName, const Args& args)
 {
-    auto it = routines_.find(upper(dottedName));
+    auto it = routines_.find(rtl::UpperCase(dottedName));
     if (it == routines_.end() || it->second.procedure)
-        throw EDatabaseError("Function " + upper(dottedName) + " is not defined");
+        throw EDatabaseError("Function " + rtl::UpperCase(dottedName) + " is not defined");
     if (it->second.argc >= 0 && size_t(it->second.argc) != args.size())
         throw EDatabaseError("Wrong number of arguments in the call of " + it->first);
     FunctionBody body = it->second.function; // the routine may redefine itself
@@ -572,9 +565,9 @@ rtl::Variant Connection::callFunction(const std::string& dottedName, const Args&
 
 void Connection::callProcedure(const std::string& dottedName, Args& args)
 {
-    auto it = routines_.find(upper(dottedName));
+    auto it = routines_.find(rtl::UpperCase(dottedName));
     if (it == routines_.end() || !it->second.procedure)
-        throw EDatabaseError("Procedure " + upper(dottedName) + " is not defined");
+        throw EDatabaseError("Procedure " + rtl::UpperCase(dottedName) + " is not defined");
     ProcedureBody body = it->second.proc;
     body(*this, args);
 }
@@ -585,7 +578,7 @@ rtl::TDateTime Connection::serverNow() const { return clock_ ? clock_() : rtl::S
 
 std::string Connection::resolveSequence(const std::string& name) const
 {
-    std::string key = upper(rtl::Trim(name));
+    std::string key = rtl::UpperCase(rtl::Trim(name));
     auto exists = [&](const std::string& n) {
         Stmt s;
         sqlite3_prepare_v2(seq_, "SELECT 1 FROM sequences WHERE name = ?1", -1, &s.st, nullptr);
@@ -595,7 +588,7 @@ std::string Connection::resolveSequence(const std::string& name) const
     if (exists(key)) return key;
     if (key.find('.') == std::string::npos)
         for (const std::string& schema : schemaNames()) {
-            std::string q = upper(schema) + "." + key;
+            std::string q = rtl::UpperCase(schema) + "." + key;
             if (exists(q)) return q;
         }
     throw EDatabaseError("Sequence " + key + " does not exist");
@@ -607,7 +600,7 @@ void Connection::createSequence(const std::string& dottedName, int64_t startWith
     Stmt s;
     const char* sql = "INSERT INTO sequences (name, next_value, increment_by) VALUES (?1, ?2, ?3)";
     check(seq_, sqlite3_prepare_v2(seq_, sql, -1, &s.st, nullptr), sql);
-    std::string key = upper(rtl::Trim(dottedName));
+    std::string key = rtl::UpperCase(rtl::Trim(dottedName));
     sqlite3_bind_text(s.st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int64(s.st, 2, startWith);
     sqlite3_bind_int64(s.st, 3, incrementBy);
