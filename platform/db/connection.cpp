@@ -1,5 +1,9 @@
 #include "db/connection.h"
 #include "db/errors.h"
+#include "db/schemamap.h"
+#include "db/sqltranslate.h"
+#include "db/statement.h"
+#include "db/stmtcache.h"
 #include "db/values.h"
 
 #include "rtl/strings.h"
@@ -381,10 +385,18 @@ std::vector<std::pair<int, std::function<void(Connection&)>>>& openHooks()
     return hooks;
 }
 
+// Another connection held its lock past the busy timeout: said so in the user's words.
+bool inUse(int code) { return (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED; }
+
+[[noreturn]] void fail(const std::string& message, const std::string& statement, int code)
+{
+    throw EDatabaseError(inUse(code) ? std::string(kRegistroEmUso) : message, statement, code);
+}
+
 void check(sqlite3* db, int rc, const std::string& what)
 {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw EDatabaseError(std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), what, rc);
+        fail(std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), what, rc);
 }
 
 void run(sqlite3* db, const std::string& sql)
@@ -394,7 +406,7 @@ void run(sqlite3* db, const std::string& sql)
     if (rc != SQLITE_OK) {
         std::string msg = err ? err : sqlite3_errstr(rc);
         sqlite3_free(err);
-        throw EDatabaseError(msg, sql, rc);
+        fail(msg, sql, rc);
     }
 }
 
@@ -403,14 +415,30 @@ struct Stmt {
     ~Stmt() { sqlite3_finalize(st); }
 };
 
+// A statement that creates, drops or alters objects.
+bool changesSchema(std::string_view sql)
+{
+    size_t i = 0;
+    while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+    auto starts = [&](const char* w) { return rtl::StartsText(w, sql.substr(i)); };
+    return starts("CREATE") || starts("DROP") || starts("ALTER");
+}
+
+// Switches a database file to write-ahead logging (kept in the file once set).
+void writeAheadLog(sqlite3* db, const std::string& file)
+{
+    Stmt s;
+    check(db, sqlite3_prepare_v2(db, "PRAGMA journal_mode = WAL", -1, &s.st, nullptr), file);
+    int rc = sqlite3_step(s.st);
+    check(db, rc, file);
+    const unsigned char* mode = rc == SQLITE_ROW ? sqlite3_column_text(s.st, 0) : nullptr;
+    if (!mode || !rtl::SameText(reinterpret_cast<const char*>(mode), "wal"))
+        throw EDatabaseError("Write-ahead logging is not available for the database file", file);
+}
+
 } // namespace
 
-const std::vector<std::string>& Connection::schemaNames()
-{
-    static const std::vector<std::string> names = {"vorda",     "vorda_pec", "vorda_fis", "vorda_ven",
-                                                   "vorda_fin", "vorda_mat", "vorda_rh"};
-    return names;
-}
+const std::vector<std::string>& Connection::schemaNames() { return sql::schemaNames(); }
 
 std::unique_ptr<Connection> Connection::open(const std::string& path)
 {
@@ -433,15 +461,21 @@ void Connection::openAll(const std::string& path)
     auto file = [&](const std::string& name) {
         return memory ? std::string(":memory:") : (dir / (name + ".db")).string();
     };
+    if (!memory && std::filesystem::exists(dir / "main.db") && !std::filesystem::exists(file("database")))
+        throw EDatabaseError("The folder holds a database of the older layout of one file per schema (main.db, "
+                             "vorda.db, ...); open it with the version that wrote it, or choose another folder",
+                             path);
 
+    statements_ = std::make_unique<detail::StatementCache>();
+    rawStatements_ = std::make_unique<detail::StatementCache>();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    int rc = sqlite3_open_v2(file("main").c_str(), &db_, flags, nullptr);
-    check(db_, rc, file("main"));
+    int rc = sqlite3_open_v2(file("database").c_str(), &db_, flags, nullptr);
+    check(db_, rc, file("database"));
     rc = sqlite3_open_v2(file("sequences").c_str(), &seq_, flags, nullptr);
     check(seq_, rc, file("sequences"));
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 5000);
-    sqlite3_busy_timeout(seq_, 5000);
+    sqlite3_extended_result_codes(seq_, 1);
+    setBusyTimeout(5000);
     // A double-quoted word is a name, as on Oracle. SQLite would otherwise read a quoted
     // name that matches no column as a text literal, and a misspelt column would run.
     for (sqlite3* h : {db_, seq_}) {
@@ -450,14 +484,9 @@ void Connection::openAll(const std::string& path)
             check(h, sqlite3_db_config(h, option, 0, &on), "double-quoted string literals off");
         }
     }
-
-    for (const std::string& schema : schemaNames()) {
-        Stmt a;
-        std::string sql = "ATTACH DATABASE ?1 AS " + schema;
-        check(db_, sqlite3_prepare_v2(db_, sql.c_str(), -1, &a.st, nullptr), sql);
-        std::string f = file(schema);
-        sqlite3_bind_text(a.st, 1, f.c_str(), -1, SQLITE_TRANSIENT);
-        check(db_, sqlite3_step(a.st), sql);
+    if (!memory) {
+        writeAheadLog(db_, file("database"));
+        writeAheadLog(seq_, file("sequences"));
     }
     run(db_, "PRAGMA foreign_keys = ON");
     run(db_, "PRAGMA case_sensitive_like = ON"); // Oracle's LIKE tells upper from lower case
@@ -520,6 +549,8 @@ void Connection::registerFunctions()
 Connection::~Connection()
 {
     for (auto users = users_; ConnectionUser * u : users) u->connectionDestroyed(*this);
+    statements_.reset();
+    rawStatements_.reset();
     sqlite3_close_v2(db_);
     sqlite3_close_v2(seq_);
 }
@@ -530,6 +561,7 @@ void Connection::defineFunction(std::string dottedName, int argc, FunctionBody b
     r.argc = argc;
     r.function = std::move(body);
     routines_[rtl::UpperCase(dottedName)] = std::move(r);
+    translations_.clear(); // a name may now read as a call
 }
 
 void Connection::defineProcedure(std::string dottedName, ProcedureBody body)
@@ -538,6 +570,7 @@ void Connection::defineProcedure(std::string dottedName, ProcedureBody body)
     r.procedure = true;
     r.proc = std::move(body);
     routines_[rtl::UpperCase(dottedName)] = std::move(r);
+    translations_.clear();
 }
 
 bool Connection::isFunction(const std::string& dottedName) const
@@ -644,42 +677,109 @@ int64_t Connection::currVal(const std::string& name)
 
 bool Connection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
+void Connection::setBusyTimeout(int milliseconds)
+{
+    sqlite3_busy_timeout(db_, milliseconds);
+    sqlite3_busy_timeout(seq_, milliseconds);
+}
+
+namespace {
+
+// A statement of the raw cache while in use; given back when it goes out of scope.
+class RawStatement {
+public:
+    RawStatement(detail::StatementCache& cache, detail::StatementPtr s, bool keep)
+        : cache_(cache), s_(std::move(s)), keep_(keep)
+    {}
+    ~RawStatement()
+    {
+        if (keep_) cache_.give(std::move(s_));
+    }
+    sqlite3_stmt* get() const { return s_->st; }
+
+private:
+    detail::StatementCache& cache_;
+    detail::StatementPtr s_;
+    bool keep_;
+};
+
+} // namespace
+
+detail::StatementPtr Connection::takeRaw(const std::string& sqliteSql)
+{
+    if (auto s = rawStatements_->take(sqliteSql)) return s;
+    const std::string mapped = sql::mapSchemas(sqliteSql);
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v3(db_, mapped.c_str(), int(mapped.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK) raise(rc, sqliteSql);
+    return std::make_unique<detail::PreparedStatement>(sqliteSql, st);
+}
+
+void Connection::schemaChanged()
+{
+    statements_->clear();
+    rawStatements_->clear();
+}
+
 int Connection::exec(const std::string& sqliteSql, const Args& args)
 {
-    Stmt s;
-    const char* tail = nullptr;
-    int rc = sqlite3_prepare_v2(db_, sqliteSql.c_str(), int(sqliteSql.size()), &s.st, &tail);
-    if (rc != SQLITE_OK) raise(rc, sqliteSql);
-    if (!s.st) return 0;
-    for (size_t i = 0; i < args.size(); ++i) detail::bindVariant(s.st, int(i + 1), args[i]);
-    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {}
+    const bool ddl = changesSchema(sqliteSql);
+    RawStatement s(*rawStatements_, takeRaw(sqliteSql), !ddl);
+    if (!s.get()) return 0;
+    for (size_t i = 0; i < args.size(); ++i) detail::bindVariant(s.get(), int(i + 1), args[i]);
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {}
     if (rc != SQLITE_DONE) raise(rc, sqliteSql);
-    return sqlite3_changes(db_);
+    const int changed = sqlite3_changes(db_);
+    if (ddl) schemaChanged();
+    return changed;
 }
 
 void Connection::execScript(const std::string& sqliteScript)
 {
+    const std::string mapped = sql::mapSchemas(sqliteScript);
     char* err = nullptr;
-    int rc = sqlite3_exec(db_, sqliteScript.c_str(), nullptr, nullptr, &err);
+    int rc = sqlite3_exec(db_, mapped.c_str(), nullptr, nullptr, &err);
+    schemaChanged();
     if (rc != SQLITE_OK) {
         std::string msg = err ? err : sqlite3_errstr(rc);
         sqlite3_free(err);
         auto parked = takeParkedError();
         if (parked) std::rethrow_exception(parked);
-        throw EDatabaseError(msg, {}, rc);
+        fail(msg, {}, rc);
     }
 }
 
 rtl::Variant Connection::selectValue(const std::string& sqliteSql, const Args& args)
 {
-    Stmt s;
-    int rc = sqlite3_prepare_v2(db_, sqliteSql.c_str(), int(sqliteSql.size()), &s.st, nullptr);
-    if (rc != SQLITE_OK) raise(rc, sqliteSql);
-    for (size_t i = 0; i < args.size(); ++i) detail::bindVariant(s.st, int(i + 1), args[i]);
-    rc = sqlite3_step(s.st);
-    if (rc == SQLITE_ROW) return detail::columnValue(s.st, 0);
+    RawStatement s(*rawStatements_, takeRaw(sqliteSql), true);
+    if (!s.get()) return {};
+    for (size_t i = 0; i < args.size(); ++i) detail::bindVariant(s.get(), int(i + 1), args[i]);
+    int rc = sqlite3_step(s.get());
+    if (rc == SQLITE_ROW) return detail::columnValue(s.get(), 0);
     if (rc != SQLITE_DONE) raise(rc, sqliteSql);
     return {};
+}
+
+detail::StatementPtr Connection::takeStatement(const std::string& sqliteSql, const std::string& shownSql)
+{
+    if (auto s = statements_->take(sqliteSql)) return s;
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sqliteSql.c_str(), int(sqliteSql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK) raise(rc, shownSql);
+    return std::make_unique<detail::PreparedStatement>(sqliteSql, st);
+}
+
+void Connection::giveStatement(detail::StatementPtr s) { statements_->give(std::move(s)); }
+
+std::shared_ptr<const sql::Translation> Connection::translation(const std::string& oracleSql)
+{
+    auto it = translations_.find(oracleSql);
+    if (it != translations_.end()) return it->second;
+    auto tr = std::make_shared<const sql::Translation>(sql::translate(oracleSql, detail::routineLookup(*this)));
+    if (translations_.size() >= 512) translations_.clear(); // a run of one-off texts
+    translations_.emplace(oracleSql, tr);
+    return tr;
 }
 
 int Connection::addOpenHook(std::function<void(Connection&)> hook)
@@ -736,7 +836,7 @@ void Connection::raise(int rc, const std::string& shownSql)
             throw EDatabaseError(e.what(), shownSql);
         }
     }
-    throw EDatabaseError(msg, shownSql, code ? code : rc);
+    fail(msg, shownSql, code ? code : rc);
 }
 
 } // namespace db

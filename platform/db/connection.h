@@ -1,7 +1,13 @@
 #pragma once
 // The database handle a host opens and hands to the module. It stands for the host's Oracle
-// session: schemas attached by their Oracle names, the host's stored routines, sequences,
-// the session's user and clock.
+// session: the schemas under their Oracle names, the host's stored routines, sequences, the
+// session's user and clock.
+//
+// Several workstations share one database folder. The schemas live in one SQLite file with
+// write-ahead logging: readers never wait for a writer nor a writer for readers, and a
+// transaction over several schemas commits all at once or not at all, also when the process
+// dies in the middle of it. Writers take turns: a statement that waits longer than the busy
+// timeout for another connection's write fails with the "in use" message (errors.h).
 #include "rtl/datetime.h"
 #include "rtl/variant.h"
 
@@ -12,11 +18,20 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
 
 namespace db {
+
+namespace detail {
+struct PreparedStatement;
+class StatementCache;
+} // namespace detail
+namespace sql {
+struct Translation;
+}
 
 class Connection;
 using Args = std::vector<rtl::Variant>;
@@ -48,14 +63,15 @@ public:
 
 class Connection {
 public:
-    // path: a folder holding one SQLite file per schema (created when missing), or ":memory:".
-    // Raises EDatabaseError when the files cannot be opened.
+    // path: a folder holding the database file and the sequences' file (created when
+    // missing), or ":memory:". Raises EDatabaseError when the files cannot be opened, and for
+    // a folder of the older layout of one file per schema, which it leaves untouched.
     static std::unique_ptr<Connection> open(const std::string& path);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // The schemas attached besides main, by their Oracle names.
+    // The host's schemas by their Oracle names.
     static const std::vector<std::string>& schemaNames();
 
     sqlite3* raw() const { return db_; }
@@ -88,9 +104,13 @@ public:
     int64_t currVal(const std::string& name); // raises until NEXTVAL ran in this session
 
     bool inTransaction() const;
+    // How long a statement waits for another connection's lock (5000 ms when opened).
+    void setBusyTimeout(int milliseconds);
 
-    // Plain SQLite statements for the host stand-in and tests (no Oracle mapping).
-    // exec returns the number of rows changed; selectValue the first column of the first row.
+    // Plain SQLite statements for the host stand-in and tests (no Oracle mapping; schema names
+    // are mapped as schemamap.h tells). exec runs the first statement of the text and returns
+    // the number of rows changed; selectValue the first column of the first row. Both keep
+    // the prepared statement for the next call with the same text.
     int exec(const std::string& sqliteSql, const Args& args = {});
     void execScript(const std::string& sqliteScript);
     rtl::Variant selectValue(const std::string& sqliteSql, const Args& args = {});
@@ -118,12 +138,20 @@ public:
     }
     // Raise the error of a failed SQLite call (a parked routine error first).
     [[noreturn]] void raise(int rc, const std::string& shownSql);
+    // Prepared statements of translated text, from the connection's cache; give them back
+    // when done. Raises EDatabaseError when the text does not prepare.
+    std::unique_ptr<detail::PreparedStatement> takeStatement(const std::string& sqliteSql, const std::string& shownSql);
+    void giveStatement(std::unique_ptr<detail::PreparedStatement> s);
+    // The module's SQL translated, kept until a routine is defined.
+    std::shared_ptr<const sql::Translation> translation(const std::string& oracleSql);
 
 private:
     Connection() = default;
     void openAll(const std::string& path);
     void registerFunctions();
     std::string resolveSequence(const std::string& name) const;
+    std::unique_ptr<detail::PreparedStatement> takeRaw(const std::string& sqliteSql);
+    void schemaChanged();
 
     struct Routine {
         bool procedure = false;
@@ -143,6 +171,8 @@ private:
     std::vector<ConnectionUser*> users_;
     std::vector<OpenCursor*> cursors_;
     std::exception_ptr parked_;
+    std::unique_ptr<detail::StatementCache> statements_, rawStatements_;
+    std::unordered_map<std::string, std::shared_ptr<const sql::Translation>> translations_;
 };
 
 } // namespace db

@@ -103,10 +103,10 @@ void Query::prepareStatement()
     if (prepared_ && preparedConn_ == &c && preparedText_ == text) return;
     stmt_.reset();
     prepared_ = false;
-    tr_ = sql::translate(text, detail::routineLookup(c));
-    if (tr_.kind == sql::StatementKind::Query || tr_.kind == sql::StatementKind::Command) {
+    tr_ = c.translation(text);
+    if (tr_->kind == sql::StatementKind::Query || tr_->kind == sql::StatementKind::Command) {
         auto st = std::make_unique<detail::Statement>();
-        st->prepare(c, tr_.sql, shownSql());
+        st->prepare(c, tr_->sql, tr_->shown);
         stmt_ = std::move(st);
     }
     Parameters();
@@ -117,7 +117,7 @@ void Query::prepareStatement()
 
 rtl::Variant Query::paramValue(size_t index)
 {
-    const std::string& name = tr_.params.at(index);
+    const std::string& name = tr_->params.at(index);
     Param& p = Parameters().ParamByName(name);
     if (!p.Bound()) throw EDatabaseError("No value for parameter '" + name + "'", shownSql());
     return p.boundValue();
@@ -127,14 +127,14 @@ void Query::bindParams()
 {
     stmt_->reset();
     int n = stmt_->paramCount();
-    for (int i = 1; i <= n && size_t(i) <= tr_.params.size(); ++i) stmt_->bind(i, paramValue(size_t(i - 1)));
+    for (int i = 1; i <= n && size_t(i) <= tr_->params.size(); ++i) stmt_->bind(i, paramValue(size_t(i - 1)));
 }
 
 void Query::Open()
 {
     if (Active()) return;
     prepareStatement();
-    if (tr_.kind != sql::StatementKind::Query)
+    if (tr_->kind != sql::StatementKind::Query)
         throw EDatabaseError("The statement does not return a result set", shownSql());
     bindParams();
     sqlite3_stmt* st = stmt_->get();
@@ -166,7 +166,7 @@ void Query::ExecSQL()
     prepareStatement();
     Connection& c = *preparedConn_;
     rowsAffected_ = 0;
-    switch (tr_.kind) {
+    switch (tr_->kind) {
     case sql::StatementKind::Empty:
     case sql::StatementKind::SetRole:
         return;
@@ -194,9 +194,9 @@ void Query::ExecSQL()
     case sql::StatementKind::Block: {
         c.beginWrite();
         rowsAffected_ = detail::runTranslated(
-            c, tr_, [&](size_t i) { return paramValue(i); },
-            [&](size_t i, const rtl::Variant& v) { Parameters().ParamByName(tr_.params.at(i)).assignResult(v); },
-            shownSql());
+            c, *tr_, [&](size_t i) { return paramValue(i); },
+            [&](size_t i, const rtl::Variant& v) { Parameters().ParamByName(tr_->params.at(i)).assignResult(v); },
+            tr_->shown);
         return;
     }
     }
@@ -333,7 +333,7 @@ void Query::buildFields()
     for (int c = 0; c < n; ++c) {
         std::string name = sqlite3_column_name(st, c) ? sqlite3_column_name(st, c) : "";
         // Oracle reports unquoted names (and unnamed expressions) in upper case.
-        if (std::find(tr_.quotedNames.begin(), tr_.quotedNames.end(), name) == tr_.quotedNames.end())
+        if (std::find(tr_->quotedNames.begin(), tr_->quotedNames.end(), name) == tr_->quotedNames.end())
             name = rtl::UpperCase(name);
         // Repeated names get a suffix, the first keeping the name.
         std::string unique = name;
@@ -368,7 +368,7 @@ void Query::buildFields()
                 else if (cell.kind == Cell::Text && looksLikeIsoDateTime(cell.bytes())) type = FieldType::DateTime;
             }
             // An expression of a declared width (RPAD to 30...) reads as a text of that size.
-            if (type == FieldType::String && size_t(c) < tr_.columnWidths.size()) size = tr_.columnWidths[size_t(c)];
+            if (type == FieldType::String && size_t(c) < tr_->columnWidths.size()) size = tr_->columnWidths[size_t(c)];
         }
         f->type_ = type;
         f->size_ = size;

@@ -216,7 +216,7 @@ private:
     std::string preparedText_;
     bool prepared_ = false;
     Connection* preparedConn_ = nullptr;
-    sql::Translation tr_;
+    std::shared_ptr<const sql::Translation> tr_;
     bool cursorOpen_ = false;
     int rowsAffected_ = 0;
 

@@ -1,5 +1,6 @@
 #include "db/sqltranslate.h"
 #include "db/errors.h"
+#include "db/schemamap.h"
 
 #include "rtl/strings.h"
 
@@ -10,21 +11,30 @@
 
 namespace db::sql {
 
-namespace {
-
-bool identStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
-bool identChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c >= 0x80; }
-
-// Content of a quoted identifier without the quotes, inner "" undoubled.
 std::string unquote(std::string_view q)
 {
     std::string r;
     for (size_t i = 1; i + 1 < q.size(); ++i) {
         r += q[i];
-        if (q[i] == '"' && q[i + 1] == '"') ++i;
+        if (q[i] == q[0] && q[i + 1] == q[0]) ++i;
     }
     return r;
 }
+
+std::string quote(std::string_view s, char q)
+{
+    std::string r(1, q);
+    for (char c : s) {
+        r += c;
+        if (c == q) r += q;
+    }
+    return r + q;
+}
+
+namespace {
+
+bool identStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
+bool identChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c >= 0x80; }
 
 std::string_view rtrim(std::string_view s)
 {
@@ -39,15 +49,7 @@ std::string bindName(std::string_view token)
     return !n.empty() && n[0] == '"' ? unquote(n) : std::string(n);
 }
 
-std::string quoteLiteral(std::string_view s)
-{
-    std::string r = "'";
-    for (char c : s) {
-        r += c;
-        if (c == '\'') r += '\'';
-    }
-    return r + "'";
-}
+std::string quoteLiteral(std::string_view s) { return quote(s, '\''); }
 
 // Words that end an operand of ||; everything else that is a name is a value.
 const std::set<std::string>& keywords()
@@ -719,6 +721,12 @@ Translation translate(std::string_view oracleSql, const RoutineLookup& lookup)
 {
     Translation tr;
     Translator(oracleSql, lookup, tr).run();
+    tr.sql = mapSchemas(tr.sql);
+    for (BlockStep& s : tr.steps) {
+        s.sql = mapSchemas(s.sql);
+        for (BlockArg& a : s.args) a.expr = mapSchemas(a.expr);
+    }
+    tr.shown = redact(rtl::TrimRight(oracleSql));
     return tr;
 }
 
