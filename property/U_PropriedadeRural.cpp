@@ -93,6 +93,8 @@ void Linhas(L& sql, std::initializer_list<const char*> linhas)
     for (const char* l : linhas) sql.Add(l);
 }
 
+} // namespace
+
 void MontaConsultaPrincipal(db::SQLLines& sql)
 {
     sql.Add("select * from (");
@@ -141,6 +143,8 @@ void MontaConsultaPrincipal(db::SQLLines& sql)
                     "/* Clausula ORDER BY */",
                 });
 }
+
+namespace {
 
 void MontaAtualizacao(db::UpdateSQL& upd)
 {

@@ -93,14 +93,36 @@ void resultText(sqlite3_context* ctx, const std::string& s)
     else sqlite3_result_text(ctx, s.data(), int(s.size()), SQLITE_TRANSIENT);
 }
 
+// One place in a statement that calls a routine: the routine, found once per run of the
+// statement, and the value of a stable one without arguments.
+struct CallSite {
+    std::shared_ptr<const Connection::Routine> routine;
+    bool known = false;
+    rtl::Variant value;
+};
+
 void fnCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     guarded(ctx, [&] {
-        std::string name = text(argv[0]);
+        Connection& c = *self(ctx);
+        CallSite local;
+        auto* site = static_cast<CallSite*>(sqlite3_get_auxdata(ctx, 0));
+        if (!site) {
+            local.routine = c.function(text(argv[0]));
+            sqlite3_set_auxdata(ctx, 0, new CallSite(local), [](void* p) { delete static_cast<CallSite*>(p); });
+            site = static_cast<CallSite*>(sqlite3_get_auxdata(ctx, 0)); // none kept: the name is no constant
+            if (!site) site = &local;
+        }
+        if (site->known) return resultVariant(ctx, site->value);
         Args args;
         args.reserve(size_t(argc - 1));
         for (int i = 1; i < argc; ++i) args.push_back(fromSqlite(argv[i]));
-        resultVariant(ctx, self(ctx)->callFunction(name, args));
+        rtl::Variant v = c.call(*site->routine, args);
+        if (site->routine->stable && argc == 1) {
+            site->value = v;
+            site->known = true;
+        }
+        resultVariant(ctx, v);
     });
 }
 
@@ -555,54 +577,67 @@ Connection::~Connection()
     sqlite3_close_v2(seq_);
 }
 
-void Connection::defineFunction(std::string dottedName, int argc, FunctionBody body)
+void Connection::defineFunction(std::string dottedName, int argc, FunctionBody body, bool stable)
 {
-    Routine r;
-    r.argc = argc;
-    r.function = std::move(body);
-    routines_[rtl::UpperCase(dottedName)] = std::move(r);
+    auto r = std::make_shared<Routine>();
+    r->name = rtl::UpperCase(dottedName);
+    r->argc = argc;
+    r->stable = stable;
+    r->function = std::move(body);
+    routines_[r->name] = std::move(r);
     translations_.clear(); // a name may now read as a call
 }
 
 void Connection::defineProcedure(std::string dottedName, ProcedureBody body)
 {
-    Routine r;
-    r.procedure = true;
-    r.proc = std::move(body);
-    routines_[rtl::UpperCase(dottedName)] = std::move(r);
+    auto r = std::make_shared<Routine>();
+    r->name = rtl::UpperCase(dottedName);
+    r->procedure = true;
+    r->proc = std::move(body);
+    routines_[r->name] = std::move(r);
     translations_.clear();
 }
 
 bool Connection::isFunction(const std::string& dottedName) const
 {
     auto it = routines_.find(rtl::UpperCase(dottedName));
-    return it != routines_.end() && !it->second.procedure;
+    return it != routines_.end() && !it->second->procedure;
 }
 
 bool Connection::isProcedure(const std::string& dottedName) const
 {
     auto it = routines_.find(rtl::UpperCase(dottedName));
-    return it != routines_.end() && it->second.procedure;
+    return it != routines_.end() && it->second->procedure;
+}
+
+std::shared_ptr<const Connection::Routine> Connection::function(const std::string& dottedName) const
+{
+    auto it = routines_.find(rtl::UpperCase(dottedName));
+    if (it == routines_.end() || it->second->procedure)
+        throw EDatabaseError("Function " + rtl::UpperCase(dottedName) + " is not defined");
+    return it->second;
+}
+
+rtl::Variant Connection::call(const Routine& f, const Args& args)
+{
+    if (f.argc >= 0 && size_t(f.argc) != args.size())
+        throw EDatabaseError("Wrong number of arguments in the call of " + f.name);
+    return f.function(*this, args);
 }
 
 rtl::Variant Connection::callFunction(const std::string& dottedName, const Args& args)
 {
-    auto it = routines_.find(rtl::UpperCase(dottedName));
-    if (it == routines_.end() || it->second.procedure)
-        throw EDatabaseError("Function " + rtl::UpperCase(dottedName) + " is not defined");
-    if (it->second.argc >= 0 && size_t(it->second.argc) != args.size())
-        throw EDatabaseError("Wrong number of arguments in the call of " + it->first);
-    FunctionBody body = it->second.function; // the routine may redefine itself
-    return body(*this, args);
+    const std::shared_ptr<const Routine> f = function(dottedName); // the routine may redefine itself
+    return call(*f, args);
 }
 
 void Connection::callProcedure(const std::string& dottedName, Args& args)
 {
     auto it = routines_.find(rtl::UpperCase(dottedName));
-    if (it == routines_.end() || !it->second.procedure)
+    if (it == routines_.end() || !it->second->procedure)
         throw EDatabaseError("Procedure " + rtl::UpperCase(dottedName) + " is not defined");
-    ProcedureBody body = it->second.proc;
-    body(*this, args);
+    const std::shared_ptr<const Routine> p = it->second;
+    p->proc(*this, args);
 }
 
 void Connection::setServerClock(std::function<rtl::TDateTime()> clock) { clock_ = std::move(clock); }

@@ -79,8 +79,10 @@ public:
 
     // Stored routines of the host database. Names are dotted Oracle names matched without
     // regard to case; argc -1 accepts any number of arguments. A routine may run statements
-    // on the connection. Defining a name again replaces it.
-    void defineFunction(std::string dottedName, int argc, FunctionBody body);
+    // on the connection. Defining a name again replaces it. A stable function without
+    // arguments gives one value all through a statement, as a value of the session does:
+    // a statement asks it once per run for each place that calls it.
+    void defineFunction(std::string dottedName, int argc, FunctionBody body, bool stable = false);
     void defineProcedure(std::string dottedName, ProcedureBody body);
     bool isFunction(const std::string& dottedName) const;
     bool isProcedure(const std::string& dottedName) const;
@@ -121,6 +123,18 @@ public:
     static void removeOpenHook(int id);
 
     // ---- layer-internal ----
+    struct Routine {
+        std::string name; // upper-case dotted name
+        bool procedure = false;
+        int argc = -1;
+        bool stable = false;
+        FunctionBody function;
+        ProcedureBody proc;
+    };
+    // The function of that name (kept by the caller while it runs, so that a redefinition
+    // cannot pull it away); raises EDatabaseError when there is none.
+    std::shared_ptr<const Routine> function(const std::string& dottedName) const;
+    rtl::Variant call(const Routine& function, const Args& args);
     void addUser(ConnectionUser* u);
     void removeUser(ConnectionUser* u);
     void registerCursor(OpenCursor* c);
@@ -153,17 +167,10 @@ private:
     std::unique_ptr<detail::PreparedStatement> takeRaw(const std::string& sqliteSql);
     void schemaChanged();
 
-    struct Routine {
-        bool procedure = false;
-        int argc = -1;
-        FunctionBody function;
-        ProcedureBody proc;
-    };
-
     sqlite3* db_ = nullptr;
     sqlite3* seq_ = nullptr; // separate store: sequence values survive rollbacks
     std::string path_;
-    std::map<std::string, Routine> routines_; // upper-case dotted name
+    std::map<std::string, std::shared_ptr<const Routine>> routines_; // upper-case dotted name
     std::map<std::string, int64_t> currVals_;
     std::any userData_;
     SessionInfo session_;

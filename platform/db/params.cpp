@@ -20,6 +20,27 @@ void Param::setValue(const rtl::Variant& v)
 
 rtl::Variant Param::boundValue() const { return convertTo(type_, value_); }
 
+bool Param::boundAsIs() const
+{
+    using T = rtl::Variant::Type;
+    switch (type_) {
+    case FieldType::Unknown:
+        return true;
+    case FieldType::String:
+    case FieldType::Memo:
+        return value_.type() == T::String || value_.isNull();
+    case FieldType::Integer:
+        return value_.type() == T::Int || value_.isNull();
+    case FieldType::Float:
+        return value_.type() == T::Double || value_.isNull();
+    case FieldType::DateTime:
+        return value_.type() == T::DateTime || value_.isNull();
+    case FieldType::Blob:
+        return value_.type() == T::Blob || value_.isNull();
+    }
+    return false;
+}
+
 void Param::assignResult(const rtl::Variant& v)
 {
     if (type_ == FieldType::Unknown) return setValue(v);

@@ -46,6 +46,8 @@ public:
 
     // The value as bound: converted to the declared type.
     rtl::Variant boundValue() const;
+    // True when the value already has the declared type (binding needs no converted copy).
+    bool boundAsIs() const;
     // Out values of procedures: keeps a declared type.
     void assignResult(const rtl::Variant& v);
 

@@ -99,35 +99,38 @@ void Query::Unprepare()
 void Query::prepareStatement()
 {
     Connection& c = connection();
-    const std::string text = sql_.Text();
-    if (prepared_ && preparedConn_ == &c && preparedText_ == text) return;
+    // Any change of the SQL text unprepares the query.
+    if (prepared_ && preparedConn_ == &c) return;
     stmt_.reset();
     prepared_ = false;
-    tr_ = c.translation(text);
+    tr_ = c.translation(sql_.Text());
     if (tr_->kind == sql::StatementKind::Query || tr_->kind == sql::StatementKind::Command) {
         auto st = std::make_unique<detail::Statement>();
         st->prepare(c, tr_->sql, tr_->shown);
         stmt_ = std::move(st);
     }
-    Parameters();
-    preparedText_ = text;
+    Params& params = Parameters();
+    binds_.clear();
+    for (const std::string& name : tr_->params) binds_.push_back(&params.ParamByName(name));
     preparedConn_ = &c;
     prepared_ = true;
 }
 
-rtl::Variant Query::paramValue(size_t index)
+const Param& Query::boundParam(size_t index) const
 {
-    const std::string& name = tr_->params.at(index);
-    Param& p = Parameters().ParamByName(name);
-    if (!p.Bound()) throw EDatabaseError("No value for parameter '" + name + "'", shownSql());
-    return p.boundValue();
+    const Param& p = *binds_.at(index);
+    if (!p.Bound()) throw EDatabaseError("No value for parameter '" + p.Name() + "'", shownSql());
+    return p;
 }
 
 void Query::bindParams()
 {
     stmt_->reset();
-    int n = stmt_->paramCount();
-    for (int i = 1; i <= n && size_t(i) <= tr_->params.size(); ++i) stmt_->bind(i, paramValue(size_t(i - 1)));
+    const int n = stmt_->paramCount();
+    for (int i = 1; i <= n && size_t(i) <= binds_.size(); ++i) {
+        const Param& p = boundParam(size_t(i - 1));
+        stmt_->bind(i, p.boundAsIs() ? p.Value() : p.boundValue());
+    }
 }
 
 void Query::Open()
@@ -194,8 +197,8 @@ void Query::ExecSQL()
     case sql::StatementKind::Block: {
         c.beginWrite();
         rowsAffected_ = detail::runTranslated(
-            c, *tr_, [&](size_t i) { return paramValue(i); },
-            [&](size_t i, const rtl::Variant& v) { Parameters().ParamByName(tr_->params.at(i)).assignResult(v); },
+            c, *tr_, [&](size_t i) { return boundParam(i).boundValue(); },
+            [&](size_t i, const rtl::Variant& v) { binds_.at(i)->assignResult(v); },
             tr_->shown);
         return;
     }

@@ -180,7 +180,7 @@ private:
     Database& resolveDatabase();
     void prepareStatement();
     void bindParams();
-    rtl::Variant paramValue(size_t index);
+    const Param& boundParam(size_t index) const; // of the translation's bind names; raises when unset
     void insertAt(int pos);
     void resetBlobFlags();
     void finishCursor();
@@ -213,10 +213,10 @@ private:
     bool paramsDirty_ = true;
 
     std::unique_ptr<detail::Statement> stmt_;
-    std::string preparedText_;
     bool prepared_ = false;
     Connection* preparedConn_ = nullptr;
     std::shared_ptr<const sql::Translation> tr_;
+    std::vector<Param*> binds_; // tr_->params[i] as objects
     bool cursorOpen_ = false;
     int rowsAffected_ = 0;
 
