@@ -12,6 +12,8 @@
 
 namespace billing {
 
+class TConsultaImediata;
+
 // Movement of a title: remittance instructions (0-13), then return events (14-70).
 enum TTipoOcorrencia : int {
     toRemessaRegistrar,
@@ -388,6 +390,14 @@ public:
 
     // Sum of three numbers written with the run-time's number format.
     std::string ModuloHsbc(std::string_view Valor1, std::string_view Valor2, std::string_view Valor3) const;
+
+    // PIX charges of the slip (titulopix.cpp); the four return QRCodePix. A refused charge leaves
+    // it empty and pix::UltimoProblemaPix() tells why.
+    TQrCodePIX& GerarCobrancaPix();
+    TQrCodePIX& GerarCobrancaImediataPix();
+    TQrCodePIX& GerarLocationPix();
+    TQrCodePIX& ConsultarLocation();
+    std::unique_ptr<TConsultaImediata> ConsultarCobrancaImediataTXId();
 };
 
 // Titles owned by the list: Add stores a copy, Insert and SetItems take the given title.
@@ -441,6 +451,16 @@ public:
     TLayoutArquivo LayoutArquivo = laCNAB400;
     TTipoMovimento TipoMovimento = tmRetorno;
     TqvTituloList Titulos;
+
+    // Writes the bank's remittance lines to NomeArquivo (through a temporary file, so that a
+    // failure leaves no partial file under that name); false when the bank writes none.
+    bool GerarRemessa();
+    // Reads NomeArquivo into Titulos: true when the bank's reader read it. On any error the
+    // list is left empty.
+    bool LerRetorno();
+    // The batch as plain-text report lines; a new list for the caller.
+    rtl::TStringList GerarRelatorio() const;
+    rtl::TStringList Relatorio() const { return GerarRelatorio(); }
 };
 
 #undef BILLING_NO_COPY

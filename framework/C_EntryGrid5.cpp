@@ -1,7 +1,9 @@
 #include "framework/C_EntryGrid5.h"
 
 #include "framework/C_DetailGrid5.h"
+#include "framework/C_FiltroGlobal2.h"
 #include "framework/SqlMarkers.h"
+#include "framework/U_Listagem5.h"
 
 #include "db/query.h"
 #include "db/updatesql.h"
@@ -169,8 +171,22 @@ void TF_EntryGrid5::CopiaCriterios(db::Query& Origem, db::Query& Destino)
     }
 }
 
-// The criteria-table filter dialog plugs in here; until it exists the button does nothing.
-void TF_EntryGrid5::B_FiltroClick(ui::Component*) {}
+// The criteria-table filter: the dialog starts from the criteria of the last applied filter and
+// hands them back only when it applied new ones.
+void TF_EntryGrid5::B_FiltroClick(ui::Component*)
+{
+    F_FiltroGlobal2 = ui::CreateForm<TF_FiltroGlobal2>(this);
+    struct Libera {
+        ~Libera()
+        {
+            if (F_FiltroGlobal2) F_FiltroGlobal2->Release();
+            F_FiltroGlobal2 = nullptr;
+        }
+    } libera;
+    CopiaCriterios(*Q_Criterio_Filtro2, *F_FiltroGlobal2->Q_Criterio);
+    F_FiltroGlobal2->Filtro(*MainTable);
+    if (F_FiltroGlobal2->OK) CopiaCriterios(*F_FiltroGlobal2->Q_Criterio, *Q_Criterio_Filtro2);
+}
 
 ui::Control* TF_EntryGrid5::GradeDaListagem() const
 {
@@ -179,10 +195,22 @@ ui::Control* TF_EntryGrid5::GradeDaListagem() const
     return cxGridBandTV;
 }
 
-// The printed listing of the grid plugs in here; with no grid assigned nothing happens.
+// A listing of the grid as shown, previewed; with no grid assigned nothing happens.
 void TF_EntryGrid5::B_PrintClick(ui::Component*)
 {
     if (!GradeDaListagem()) return;
+    auto* listagem = new TF_Listagem5(&ui::App());
+    try {
+        if (Grid) listagem->CriaRelatorio(Grid);
+        else if (cxGridTV) listagem->CriaRelatorio(TcxGridDBTableView{cxGridTV});
+        else listagem->CriaRelatorio(TcxGridDBBandedTableView{cxGridBandTV});
+        listagem->QRLabel1->Caption = siLang_F_EntryGrid5->GetText("IDS_0") + Caption();
+        listagem->Preview();
+    } catch (...) {
+        listagem->Free();
+        throw;
+    }
+    listagem->Free();
 }
 
 // ---------------------------------------------------------------- handlers

@@ -5,6 +5,7 @@
 #include "ui/application.h"
 #include "ui/cursor.h"
 
+#include "rtl/errors.h"
 #include "rtl/stringlist.h"
 #include "rtl/strings.h"
 
@@ -24,6 +25,8 @@ std::string SearchPredicate(const std::string& operador, const std::string& valo
 std::string SearchConditionLine(const std::string& column, SearchCase mode, const std::string& operador,
                                 const std::string& text)
 {
+    if (text.find('\0') != std::string::npos)
+        throw rtl::Exception("O texto pesquisado contém um caractere nulo; apague-o e pesquise de novo.");
     const std::string quoted = QuotedIdentifier(column);
     std::string expression, value;
     switch (mode) {

@@ -11,7 +11,9 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <string_view>
 
 namespace {
 
@@ -49,10 +51,28 @@ private:
     bool saved_ = false;
 };
 
+// Without a display Qt's own failure names a platform plugin, which tells a newcomer nothing.
+// A screenshot needs no display: it is taken on the offscreen platform.
+bool noDisplay(int argc, char** argv)
+{
+    auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
+    if (set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return false;
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]).starts_with("--screenshot")) {
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            return false;
+        }
+    std::fprintf(stderr, "vorda_host: no display was found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                         "To see the register without a display, save a screenshot of it:\n"
+                         "  ./dev.sh run --screenshot register.png\n");
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (noDisplay(argc, argv)) return 2;
     QApplication app(argc, argv);
     QApplication::setApplicationName("vorda_host");
 
@@ -80,8 +100,7 @@ int main(int argc, char** argv)
 
     try {
         auto conn = hostdb::openDemo(QDir(dbFolder).absolutePath().toStdString());
-        hostdb::writeSession(*conn, {{"LANGUAGE", cli.value(langOpt).toStdString()},
-                                     {"DEFAULT COMPANY", cli.value(companyOpt).toStdString()}});
+        hostdb::openHostSession(*conn, cli.value(langOpt).toStdString(), cli.value(companyOpt).toStdString());
 
         host::Module module(modulePath.toStdString());
         module.DBSync(conn.get());

@@ -1,5 +1,6 @@
 #include "module/U_Erro.h"
 
+#include "db/errors.h"
 #include "db/query.h"
 #include "module/U_ProcessarContabilizacaoInconsistencia.h"
 #include "ui/application.h"
@@ -96,15 +97,19 @@ void TF_Erro::Translate(ui::Component*, const std::exception& E)
     const std::string message = E.what();
     if (message.find("CTB_ONLINE") == std::string::npos) {
         sMensagemTecnica = message;
+        // The person reads the database's own text; the statement that failed stays in the
+        // technical text that the copy action hands over.
+        const auto* dbError = dynamic_cast<const db::EDatabaseError*>(&E);
+        const std::string shown = dbError ? rtl::Exception::VisibleNul(dbError->message()) : message;
         try {
             db::Query q("Data_Base");
             q.SQL().Add("select vorda.pkg_erro.mensagem_erro(:1) mensagem from dual");
-            q.ParamByName("1").setAsString(message);
+            q.ParamByName("1").setAsString(shown);
             q.Open();
             Memo1->SetText(q.FieldByName("mensagem").AsString());
         } catch (const std::exception&) {
             // Without the database's text the error itself must still reach the user.
-            Memo1->SetText(message);
+            Memo1->SetText(shown);
         }
         ShowModal();
         return;

@@ -1,6 +1,7 @@
 #pragma once
 #include "db/query.h"
 #include "framework/C_Form5.h"
+#include "report/report.h"
 #include "ui/dbgrid.h"
 
 #include <memory>
@@ -16,6 +17,13 @@ public:
     std::unique_ptr<db::Query> Q_Inconsistencia;
     ui::DataSource* DS_Inconsistencia;
     ui::CxGrid* cxGrid1;
+    ui::SpeedButton* B_Imprime;
+
+    // The printed list of the rows shown (A4): company and period in the header, the full
+    // error text of each row as a memo that grows.
+    report::Report* Relatorio;
+    report::Label* pplbEmpresa;
+    report::Label* pplbPeriodo;
 
     // Company name and period printed in the report header.
     std::string sEmpresaContabil;
@@ -23,6 +31,11 @@ public:
 
     void FormCreate(ui::Component* Sender) override;
     void FormShow(ui::Component* Sender) override;
+    virtual void B_ImprimeClick(ui::Component* Sender);
+    virtual void RelatorioBeforePrint(report::Report& Sender, bool& PrintReport);
+
+private:
+    void montaRelatorio();
 };
 
 extern TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia;

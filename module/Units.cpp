@@ -1,6 +1,7 @@
 #include "module/Units.h"
 
 #include "billing/banks/banks.h"
+#include "property/WS_CEP.h"
 #include "rtl/errors.h"
 #include "services/UDeDadosParaJSON.h"
 
@@ -18,6 +19,7 @@ namespace {
 
 const Unit kUnits[] = {
     {"FloatingPoint", MaskFloatingPointExceptions, nullptr},
+    {"WS_CEP", WS_CEP::Initialization, WS_CEP::Finalization},
     {"BankModules", billing::banks::RegisterBankModules, billing::banks::FinalizeBankModules},
     {"UDeDadosParaJSON", InitializeUDeDadosParaJSON, FinalizeUDeDadosParaJSON},
     {"PropriedadeRural", MainBlock, MainBlockFinalization},

@@ -1,6 +1,7 @@
 #include "property/U_PropriedadeRural.h"
 
 #include "framework/C_PesquisaGlobal5.h"
+#include "property/U_RPropriedadeRural.h"
 #include "services/U_VORDA.h"
 
 #include "ui/application.h"
@@ -310,13 +311,15 @@ TF_PropriedadeRural::~TF_PropriedadeRural()
 
 void TF_PropriedadeRural::FormCreate(ui::Component* Sender)
 {
-    // The detail form and the property report are created here once they exist.
+    // The detail form is created here once it exists.
+    F_RPropriedadeRural = ui::CreateForm<TF_RPropriedadeRural>(this);
     TF_EntryGrid5::FormCreate(Sender);
 }
 
 void TF_PropriedadeRural::FormDestroy(ui::Component* Sender)
 {
     Detalhe = nullptr;
+    ui::FreeAndNil(F_RPropriedadeRural);
     TF_EntryGrid5::FormDestroy(Sender);
 }
 
@@ -595,8 +598,9 @@ void TF_PropriedadeRural::DBGrid1TitleClick(ui::GridColumn* Column) { CliqueTitu
 
 void TF_PropriedadeRural::B_PrintClick(ui::Component* Sender)
 {
-    // No grid is assigned to the base listing; the property report opens here once it exists.
+    // No grid is assigned to the base listing: the base step prints nothing here.
     TF_EntryGrid5::B_PrintClick(Sender);
+    if (F_RPropriedadeRural) F_RPropriedadeRural->Show();
 }
 
 void TF_PropriedadeRural::B_SairClick(ui::Component* Sender) { TF_EntryGrid5::B_SairClick(Sender); }

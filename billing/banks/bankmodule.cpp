@@ -42,7 +42,9 @@ BankClass CriarClasseBanco(BancoModulo modulo)
             "LerRetorno", [retorno](TqvCobranca&, rtl::TStringList&) -> bool { throw rtl::Exception(retorno); });
         break;
     }
-    case ArquivosBanco::CnabPendente:
+    case ArquivosBanco::Cnab:
+        cls.Publish<GerarRemessaFn>("GerarRemessa", std::move(modulo.gerarRemessa));
+        cls.Publish<LerRetornoFn>("LerRetorno", std::move(modulo.lerRetorno));
         break;
     }
     return cls;

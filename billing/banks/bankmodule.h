@@ -11,9 +11,7 @@ enum class ArquivosBanco {
     NaoGera,              // both operations do nothing and answer false
     Recusa,               // both raise "... não está disponível para o banco <code> - <name>"
     RecusaRetornoRemessa, // as Recusa, but the return message reads "remessa"
-    // The bank writes and reads CNAB files; its writer and reader are not built yet, so the
-    // operations are not published and the batch reports them as unavailable.
-    CnabPendente,
+    Cnab,                 // the bank writes and reads its CNAB files: gerarRemessa and lerRetorno below
 };
 
 // One bank unit: code, display name and its operations. Operations see only their
@@ -24,6 +22,8 @@ struct BancoModulo {
     std::function<CalcularDigitoNossoNumeroFn> calcularDigitoNossoNumero;
     std::function<GetCampoLivreCodigoBarraFn> getCampoLivreCodigoBarra;
     ArquivosBanco arquivos;
+    std::function<GerarRemessaFn> gerarRemessa = {};
+    std::function<LerRetornoFn> lerRetorno = {};
 };
 
 // The class "TqvBanco" + code with the operations published under their names.

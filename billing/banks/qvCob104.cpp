@@ -1,5 +1,6 @@
 #include "bankmodule.h"
 #include "billing/routines.h"
+#include "cnab104.h"
 #include "rules.h"
 #include "units.h"
 
@@ -26,12 +27,11 @@ std::string GetCampoLivreCodigoBarra(const TqvTitulo& ATitulo)
 
 } // namespace
 
-// Writes and reads CNAB240 and CNAB400 files; until those writers and readers exist the bank
-// publishes no remittance or return operation.
+// The one bank with files of both layouts.
 BankClass TqvBanco104()
 {
     return CriarClasseBanco({"104", "Caixa Econ. Federal", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra,
-                             ArquivosBanco::CnabPendente});
+                             ArquivosBanco::Cnab, GerarRemessa104, LerRetorno104});
 }
 
 } // namespace billing::banks

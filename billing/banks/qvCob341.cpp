@@ -1,5 +1,6 @@
 #include "bankmodule.h"
 #include "billing/routines.h"
+#include "cnab400.h"
 #include "rules.h"
 #include "units.h"
 
@@ -24,12 +25,11 @@ std::string GetCampoLivreCodigoBarra(const TqvTitulo& ATitulo)
 
 } // namespace
 
-// Writes and reads CNAB400 files (shared with bank 653); until that writer and reader exist
-// the bank publishes no remittance or return operation.
+// Its CNAB400 files are those of bank 653.
 BankClass TqvBanco341()
 {
     return CriarClasseBanco(
-        {"341", "Banco Itaú S.A.", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, ArquivosBanco::CnabPendente});
+        ModuloCnab400({"341", "Banco Itaú S.A."}, CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra));
 }
 
 } // namespace billing::banks

@@ -14,8 +14,11 @@ std::string CalcularDigitoNossoNumero(const TqvTitulo& ATitulo)
     return DigitoModulo11(Campo(ATitulo.NossoNumero, 10), 9);
 }
 
+// A slip without a due date carries the factor "0000" in its bar code; the free field says the
+// same with zeros rather than the day count's origin, 1899-12-30.
 std::string Vencimento(rtl::TDateTime data)
 {
+    if (data == 0) return "000000";
     const rtl::DateParts d = rtl::DecodeDate(data);
     return rtl::ZeroPad(d.year % 100, 2) + rtl::ZeroPad(d.month, 2) + rtl::ZeroPad(d.day, 2);
 }

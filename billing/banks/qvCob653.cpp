@@ -1,5 +1,6 @@
 #include "bankmodule.h"
 #include "billing/routines.h"
+#include "cnab400.h"
 #include "rules.h"
 #include "units.h"
 
@@ -19,12 +20,11 @@ std::string GetCampoLivreCodigoBarra(const TqvTitulo& ATitulo)
 
 } // namespace
 
-// Writes and reads CNAB400 files (shared with bank 341); until that writer and reader exist
-// the bank publishes no remittance or return operation.
+// Its CNAB400 files are those of bank 341.
 BankClass TqvBanco653()
 {
-    return CriarClasseBanco({"653", "Banco Indusval S. A. - Voiter", CalcularDigitoNossoNumero,
-                             GetCampoLivreCodigoBarra, ArquivosBanco::CnabPendente});
+    return CriarClasseBanco(
+        ModuloCnab400({"653", "Banco Indusval S. A. - Voiter"}, CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra));
 }
 
 } // namespace billing::banks

@@ -140,6 +140,13 @@ void writeSession(db::Connection& conn, const std::vector<std::pair<std::string,
     });
 }
 
+void openHostSession(db::Connection& conn, const std::string& language, const std::string& company)
+{
+    writeSession(conn, {{"LANGUAGE", language}, {"DEFAULT COMPANY", company}});
+    db::Args args{rtl::Variant(company)};
+    conn.callProcedure("VORDA.PKG_VORDA.SET_EMPRESA", args);
+}
+
 void addPendingInconsistency(db::Connection& conn, const Inconsistencia& row)
 {
     conn.exec("INSERT INTO vorda_fis.inconsistencia_contab_linhas"

@@ -51,6 +51,11 @@ std::unique_ptr<db::Connection> freshTestDatabase();
 // named with the marker followed by the parameter's name.
 void writeSession(db::Connection& conn, const std::vector<std::pair<std::string, std::string>>& params);
 
+// What the enterprise system does for its own session before it calls the module: passes
+// the language and default company as session rows and selects that company on the
+// connection, so the figures per company (distances) are the chosen company's.
+void openHostSession(db::Connection& conn, const std::string& language, const std::string& company);
+
 // One accounting inconsistency gathered by a failed online accounting of this
 // connection; grava_inconsistencia records the pending ones, zera_inconsistencia clears.
 struct Inconsistencia {

@@ -719,6 +719,10 @@ private:
 
 Translation translate(std::string_view oracleSql, const RoutineLookup& lookup)
 {
+    // SQLite would read the text only up to the NUL and report a puzzling syntax error.
+    if (oracleSql.find('\0') != std::string_view::npos)
+        throw EDatabaseError("O comando contém um caractere nulo, que o banco de dados não aceita.",
+                             redact(rtrim(oracleSql)));
     Translation tr;
     Translator(oracleSql, lookup, tr).run();
     tr.sql = mapSchemas(tr.sql);

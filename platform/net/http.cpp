@@ -157,9 +157,20 @@ NetErrorKind KindOf(CURLcode code)
     }
 }
 
+struct BodySink {
+    Response* response;
+    size_t limit;
+    bool exceeded = false;
+};
+
 size_t OnBody(char* data, size_t size, size_t count, void* user)
 {
-    static_cast<Response*>(user)->body.append(data, size * count);
+    auto* sink = static_cast<BodySink*>(user);
+    if (sink->limit && sink->response->body.size() + size * count > sink->limit) {
+        sink->exceeded = true;
+        return 0; // stops the transfer
+    }
+    sink->response->body.append(data, size * count);
     return size * count;
 }
 
@@ -217,6 +228,7 @@ Response Send(const Request& request)
     CURL* h = easy.get();
 
     Response response;
+    BodySink sink{&response, request.maxResponseBytes};
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     SetOpt(h, CURLOPT_ERRORBUFFER, errorBuffer);
@@ -230,9 +242,10 @@ Response Send(const Request& request)
            request.connectTimeoutMs > 0 ? request.connectTimeoutMs : kDefaultConnectTimeoutMs);
     SetOpt(h, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
     SetOpt(h, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
-    SetOpt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    if (request.decodeContent) SetOpt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    else SetOpt(h, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     SetOpt(h, CURLOPT_WRITEFUNCTION, OnBody);
-    SetOpt(h, CURLOPT_WRITEDATA, &response);
+    SetOpt(h, CURLOPT_WRITEDATA, &sink);
     SetOpt(h, CURLOPT_HEADERFUNCTION, OnHeader);
     SetOpt(h, CURLOPT_HEADERDATA, &response);
 
@@ -318,6 +331,9 @@ Response Send(const Request& request)
     }
 
     const CURLcode rc = curl_easy_perform(h);
+    if (sink.exceeded)
+        throw ENetError(method + " " + SafeUrl(request.url) + " failed: the answer is larger than " +
+                        std::to_string(request.maxResponseBytes) + " bytes");
     if (rc != CURLE_OK) {
         const std::string detail = errorBuffer[0] ? std::string(errorBuffer) : curl_easy_strerror(rc);
         throw ENetError(method + " " + SafeUrl(request.url) + " failed: " + detail, KindOf(rc));

@@ -79,13 +79,17 @@ struct Request {
     TlsSettings tls;
     bool followRedirects = true;
     int maxRedirects = 10;
+    // Off: no Accept-Encoding of our own and the body comes back as the server sent it,
+    // for callers that negotiate and decode compression themselves.
+    bool decodeContent = true;
+    size_t maxResponseBytes = 0; // a larger (decoded) answer body stops the call with an error; 0: no limit
 };
 
 struct Response {
     int statusCode = 0;
     std::string statusText; // reason phrase as the server sent it
     Headers headers;        // of the final answer when redirects were followed
-    std::string body;       // decoded when the server compressed it
+    std::string body;       // decoded when the server compressed it (and decodeContent is on)
     std::string effectiveUrl;
 };
 

@@ -409,6 +409,9 @@ void Control::SetCursor(Cursor c)
     case Cursor::HandPoint:
         widget()->setCursor(Qt::PointingHandCursor);
         break;
+    case Cursor::No:
+        widget()->setCursor(Qt::ForbiddenCursor);
+        break;
     }
 }
 

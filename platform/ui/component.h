@@ -92,7 +92,7 @@ enum class Align { None, Top, Bottom, Left, Right, Client };
 using Anchors = unsigned;
 constexpr Anchors akLeft = 1, akTop = 2, akRight = 4, akBottom = 8;
 
-enum class Cursor { Default, HourGlass, SQLWait, Arrow, IBeam, HandPoint };
+enum class Cursor { Default, HourGlass, SQLWait, Arrow, IBeam, HandPoint, No };
 
 // A visual control: a Qt widget with the component's name as objectName, the events the
 // forms attach to, and the run-time kind of the control it stands for.

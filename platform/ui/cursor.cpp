@@ -22,6 +22,7 @@ void SetCursor(Cursor c)
     if (c == Cursor::Arrow) q = QCursor(Qt::ArrowCursor);
     else if (c == Cursor::IBeam) q = QCursor(Qt::IBeamCursor);
     else if (c == Cursor::HandPoint) q = QCursor(Qt::PointingHandCursor);
+    else if (c == Cursor::No) q = QCursor(Qt::ForbiddenCursor);
     if (had) QApplication::changeOverrideCursor(q);
     else QApplication::setOverrideCursor(q);
 }

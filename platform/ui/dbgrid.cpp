@@ -27,6 +27,19 @@ bool numeric(const db::Field* f)
 {
     return f && (f->DataType() == db::FieldType::Float || f->DataType() == db::FieldType::Integer);
 }
+
+Qt::Alignment qtAlignment(ColumnAlignment a)
+{
+    switch (a) {
+    case ColumnAlignment::Right:
+        return Qt::AlignRight;
+    case ColumnAlignment::Center:
+        return Qt::AlignHCenter;
+    case ColumnAlignment::Left:
+        break;
+    }
+    return Qt::AlignLeft;
+}
 } // namespace
 
 // ---------------------------------------------------------------- GridColumn
@@ -38,6 +51,27 @@ GridColumn& GridColumn::SetFieldName(const std::string& f)
     changed();
     return *this;
 }
+ColumnAlignment GridColumn::Alignment() const
+{
+    if (alignSet_) return align_;
+    return numeric(Field()) ? ColumnAlignment::Right : ColumnAlignment::Left;
+}
+
+GridColumn& GridColumn::SetAlignment(ColumnAlignment a)
+{
+    align_ = a;
+    alignSet_ = true;
+    changed();
+    return *this;
+}
+
+GridColumn& GridColumn::SetTitleAlignment(ColumnAlignment a)
+{
+    titleAlign_ = a;
+    changed();
+    return *this;
+}
+
 GridColumn& GridColumn::SetTitle(const std::string& t)
 {
     title_ = t;
@@ -135,7 +169,7 @@ QVariant QueryTableModel::data(const QModelIndex& index, int role) const
         return qs(q->RowDisplayText(row, f->Index()));
     }
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::Alignment((numeric(f) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+        return QVariant::fromValue(qtAlignment(c->Alignment()) | Qt::AlignVCenter);
     case Qt::ForegroundRole: {
         const CellStyle s = core_.styleOf(row, c);
         if (s.font.isValid()) return QBrush(s.font);
@@ -172,7 +206,8 @@ QVariant QueryTableModel::headerData(int section, Qt::Orientation orientation, i
             else if (c->GetSortOrder() == SortOrder::Descending) t += QString::fromUtf8(" \u25BC");
             return t;
         }
-        if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(qtAlignment(c->TitleAlignment()) | Qt::AlignVCenter);
         return {};
     }
     if (role != Qt::DisplayRole) return {};

@@ -14,6 +14,7 @@ namespace ui {
 class DataGridCore;
 
 enum class SortOrder { None, Ascending, Descending };
+enum class ColumnAlignment { Left, Right, Center };
 
 // One column of a data grid (TColumn / a grid view's column).
 class GridColumn {
@@ -29,6 +30,10 @@ public:
     const std::string& FooterFormat() const { return footer_; }
     bool IsLink() const { return link_; }
     int Band() const { return band_; }
+    // The cells' alignment: as set, else right for number fields and left otherwise.
+    ColumnAlignment Alignment() const;
+    // The title's alignment: as set, else left.
+    ColumnAlignment TitleAlignment() const { return titleAlign_; }
 
     GridColumn& SetFieldName(const std::string& f);
     GridColumn& SetTitle(const std::string& t);
@@ -42,6 +47,8 @@ public:
     // The cell's text is a web address, opened by a single click.
     GridColumn& SetLink(bool v);
     GridColumn& SetBand(int band);
+    GridColumn& SetAlignment(ColumnAlignment a);
+    GridColumn& SetTitleAlignment(ColumnAlignment a);
 
     // The field of the open dataset this column shows, or nullptr.
     db::Field* Field() const;
@@ -61,6 +68,9 @@ private:
     SortOrder sort_ = SortOrder::None;
     std::string footer_;
     int band_ = -1;
+    bool alignSet_ = false;
+    ColumnAlignment align_ = ColumnAlignment::Left;
+    ColumnAlignment titleAlign_ = ColumnAlignment::Left;
 };
 
 struct DrawCellInfo {

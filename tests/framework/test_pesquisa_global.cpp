@@ -948,3 +948,14 @@ TEST_F(Pesquisa, LayoutTextsOfTheDialogs)
     EXPECT_EQ(f5->Cancela1->Caption(), "Cancela");
     EXPECT_TRUE(f5->DBGrid1->ReadOnly());
 }
+
+// SQLite reads a statement only up to a NUL: a typed NUL is refused before it reaches the text.
+TEST(PesquisaPredicado, ATypedNulIsAnInputError)
+{
+    try {
+        framework::SearchConditionLine("NOME", SearchCase::Upper, "Contendo", std::string("ab\0cd", 5));
+        FAIL() << "accepted";
+    } catch (const rtl::Exception& e) {
+        EXPECT_STREQ(e.what(), "O texto pesquisado contém um caractere nulo; apague-o e pesquise de novo.");
+    }
+}

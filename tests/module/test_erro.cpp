@@ -2,8 +2,11 @@
 #include "module/U_Erro.h"
 #include "module/U_ProcessarContabilizacaoInconsistencia.h"
 
+#include "db/errors.h"
 #include "db_fixture.h"
 #include "hostdb.h"
+#include "pdf_tools.h"
+#include "report/printers.h"
 #include "rtl/datetime.h"
 #include "rtl/errors.h"
 #include "ui/dbgrid.h"
@@ -203,3 +206,81 @@ TEST_F(ErroTest, Screenshot)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ErroTest, InconsistencyReportPrintsCompanyPeriodAndTheWholeErrorText)
+{
+    conn->exec("insert into vorda_fis.empresa (codigo_empresa, razao_social) values (1, 'Frigorifico Boi Gordo Ltda')");
+    conn->setServerClock([] { return rtl::EncodeDateTime(2026, 5, 4, 23, 10, 0, 0); });
+    std::string longo = "Conta contábil não informada para o evento de venda;";
+    for (int i = 0; i < 12; ++i) longo += " detalhe " + std::to_string(i) + " da regra de contabilização";
+    longo += " FIM DO TEXTO";
+    hostdb::Inconsistencia row;
+    row.codigoEmpresa = 1;
+    row.data = rtl::EncodeDate(2025, 1, 2); // listed before the other row
+    row.chave = "NF-000123";
+    row.especie = "NFE";
+    row.documento = "123";
+    row.descricaoErro = longo;
+    hostdb::addPendingInconsistency(*conn, row);
+    addInconsistency("E2");
+
+    report::RecordingPrinters printers({"Laser", "Jato"});
+    desk->AnswerPrint(true, "Jato");
+    const pdftest::TempDir dir("inconsistencias");
+    const std::string path = dir.file("inconsistencias.pdf");
+    desk->OnModal(
+        [&](ui::Form& f) {
+            auto& form = static_cast<TF_ProcessarContabilizacaoInconsistencia&>(f);
+            EXPECT_EQ(form.B_Imprime->Caption(), "&Imprime");
+            EXPECT_EQ(form.B_Imprime->Hint(), "Imprimir o relatório");
+            EXPECT_LT(form.B_Imprime->Left(), form.B_Sair->Left());
+            form.B_Imprime->Click();
+            form.Relatorio->ExportToPdf(path);
+            f.Close();
+        },
+        "F_ProcessarContabilizacaoInconsistencia");
+    F_Erro->Translate(nullptr, rtl::Exception("CTB_ONLINE"));
+    EXPECT_TRUE(errors.empty()) << errors.front();
+
+    // Printed on the printer chosen in the print dialog, without a preview.
+    ASSERT_EQ(printers.Jobs().size(), 1u);
+    EXPECT_EQ(printers.Jobs()[0].Settings.Printer, "Jato");
+    EXPECT_EQ(printers.Jobs()[0].Pages.size(), 1u);
+    const std::string t = pdftest::Text(path);
+    for (const char* s :
+         {"Relação Inconsistências Contabilização", "Empresa:", "FRIGORIFICO BOI GORDO LTDA",
+          "Período:", "04/05/2026 a 04/05/2026", "Espécie", "Documento", "Descrição", "NF-000123", "NFE", "02/01/2025",
+          "FIM DO TEXTO", "Conta contábil não informada", "Vorda - Sistemas Corporativos - RB", "Emissão:", "Pag.:"})
+        EXPECT_NE(t.find(s), std::string::npos) << s << " in\n" << t;
+    // The full text wraps onto lines of its own and the next row follows it.
+    EXPECT_LT(t.find("FIM DO TEXTO"), t.find("E2"));
+}
+
+} // namespace
+
+// A save refused by the database: the person reads the database's text, not the statement
+// (which can run to dozens of lines); the statement stays in the technical text.
+TEST_F(ErroTest, ADatabaseErrorShowsItsTextAndKeepsTheStatementForTheCopy)
+{
+    const std::string statement = "UPDATE vorda_pec.propriedade_rural\r\n   SET descricao = :descricao\r\n WHERE 1 = 1";
+    for (const auto& [text, shown] : {std::pair{"ORA-00001: unique constraint (X) violated", "Registro já cadastrado."},
+                                      {"database is locked", "database is locked"}}) {
+        std::string memo = "<not shown>";
+        desk->OnModal(
+            [&](ui::Form&) {
+                memo = F_Erro->Memo1->Text();
+                F_Erro->SpeedButton1->Click();
+            },
+            "F_Erro");
+        F_Erro->Translate(nullptr, db::EDatabaseError(text, statement));
+        EXPECT_EQ(memo, shown);
+        EXPECT_NE(F_Erro->sMensagemTecnica.find(statement), std::string::npos) << F_Erro->sMensagemTecnica;
+        F_Erro->Copiarinformaestcnicas1->Click();
+        EXPECT_NE(
+            desk->clipboard.find("****** Mensagem Técnica ******\r\n" + std::string(text) + "\nSQL: " + statement),
+            std::string::npos)
+            << desk->clipboard;
+    }
+}

@@ -1,11 +1,13 @@
 // The module loaded as the host loads it: dlopen, DBSync, Ex_F_PropriedadeRural, LibExit, dlclose.
 #include "db/database.h"
+#include "db/query.h"
 #include "host/db/hostdb.h"
 #include "host/moduleloader.h"
 #include "rtl/datetime.h"
 #include "rtl/errors.h"
 #include "ui/application.h"
 #include "ui/controls.h"
+#include "ui/dbcontrols.h"
 #include "ui/form.h"
 #include "ui/lang.h"
 #include "ui/scripted.h"
@@ -188,6 +190,32 @@ TEST_F(ModuleTest, OwnConnectionSelectsTheDefaultCompany)
         d.Close();
     }
     db::Connection::removeOpenHook(hook);
+}
+
+// The host selects its default company on its own session before calling the module, so the
+// register's distance column shows that company's figures.
+TEST_F(ModuleTest, TheHostsCompanyChoosesTheDistancesShown)
+{
+    hostdb::loadDemo(*conn);
+    auto distanceOfFirstProperty = [&](const std::string& company) {
+        conn->exec("DELETE FROM vorda.vorda_session");
+        hostdb::openHostSession(*conn, "1", company);
+        module->DBSync(conn.get());
+        rtl::Variant distance;
+        desk.OnModal(
+            [&](ui::Form& f) {
+                auto* source = dynamic_cast<ui::DataSource*>(f.FindComponent("DS_MainTable"));
+                db::Query* list = source ? source->DataSet() : nullptr;
+                if (list && list->Locate("ID_PROPRIEDADE_RURAL", {rtl::Variant(1)}))
+                    distance = list->FieldByName("Distancia KM").Value();
+                f.Close();
+            },
+            "F_PropriedadeRural");
+        module->ExFPropriedadeRural(true);
+        return distance;
+    };
+    EXPECT_EQ(distanceOfFirstProperty("1").toDouble(), 45 + 32);
+    EXPECT_EQ(distanceOfFirstProperty("2").toDouble(), 220 + 32);
 }
 
 TEST_F(ModuleTest, LibExitLeavesTheReportSearchToTheUnload)

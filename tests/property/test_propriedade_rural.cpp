@@ -16,6 +16,7 @@
 #include "rtl/errors.h"
 #include "rtl/strings.h"
 
+#include "ui/dbcontrols.h"
 #include "ui/desktop.h"
 #include "ui/style.h"
 
@@ -1309,3 +1310,30 @@ TEST_F(Validacao, InscricaoRepetidaDoMesmoPecuarista)
 }
 
 } // namespace
+
+// The register inherits the criteria-table filter: a criterion on a computed column filters the
+// list, and the same criteria come back at the next filter.
+TEST_F(Registro, TheListIsFilteredByTheCriteriaTable)
+{
+    Abre();
+    const int todas = Lista().RecordCount();
+    ASSERT_GT(todas, 2);
+    desk->OnModal(
+        [&](ui::Form& dlg) {
+            auto* criterios = dynamic_cast<ui::DataSource*>(dlg.FindComponent("DS_Criterio"))->DataSet();
+            criterios->Append();
+            criterios->FieldByName("CAMPO").setAsString("Distancia KM");
+            criterios->FieldByName("OPERADOR").setAsString("MAIOR");
+            criterios->FieldByName("VALOR1").setAsString("100");
+            criterios->Post();
+            dynamic_cast<ui::Control*>(dlg.FindComponent("B_OK"))->Click();
+        },
+        "F_FiltroGlobal2");
+    form->B_Filtro->Click();
+    const int filtradas = Lista().RecordCount();
+    EXPECT_GT(filtradas, 0);
+    EXPECT_LT(filtradas, todas);
+    for (Lista().First(); !Lista().Eof(); Lista().Next()) EXPECT_GT(Lista().FieldByName("Distancia KM").AsFloat(), 100);
+    EXPECT_EQ(form->Q_Criterio_Filtro2->RecordCount(), 1);
+    EXPECT_TRUE(desk->messageTexts().empty());
+}

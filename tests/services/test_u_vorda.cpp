@@ -172,6 +172,8 @@ TEST_F(VordaDb, ProximoSequencial)
         {"", "Sequence  não existe!"},
     };
     for (const Caso& c : casos) EXPECT_EQ(Mensagem([&] { ProximoSequencial(c.nome); }), c.mensagem);
+    // A NUL in the name is shown, and the message is not cut at it.
+    EXPECT_EQ(Mensagem([&] { ProximoSequencial(std::string("SQ\0X", 4)); }), "Sequence SQ\\0X não existe!");
 
     // A refused name asks the database nothing: the sequence did not move.
     EXPECT_EQ(ProximoSequencial("SQ_CIDADE"), primeiro + 3);

@@ -602,26 +602,6 @@ TEST_F(Bancos, MissingBankAndMissingOperation)
     EXPECT_EQ(Mensagem([&] { t.Cedente.ContaBancaria.Banco.Nome(); }), "O banco 229 não está disponível");
     TqvBanco vazio;
     EXPECT_EQ(Mensagem([&] { vazio.Nome(); }), "O banco 000 não está disponível");
-
-    // The banks whose CNAB files are still to come publish no remittance or return operation.
-    TqvCobranca lote;
-    rtl::TStringList linhas;
-    for (const std::string codigo : {"341", "653", "104"}) {
-        EXPECT_EQ(Mensagem([&] {
-                      CallBankOperation<GerarRemessaFn>(
-                          codigo, "GerarRemessa",
-                          "Processamento de arquivos remessa / retorno para o banco %s não está disponível",
-                          "A geração de arquivo remessa para o banco %s não está disponível", lote, linhas);
-                  }),
-                  "A geração de arquivo remessa para o banco " + codigo + " não está disponível");
-        EXPECT_EQ(Mensagem([&] {
-                      CallBankOperation<LerRetornoFn>(
-                          codigo, "LerRetorno",
-                          "Processamento de arquivos remessa / retorno para o banco %s não está disponível",
-                          "O processamento de arquivo retorno do banco %s não está disponível", lote, linhas);
-                  }),
-                  "O processamento de arquivo retorno do banco " + codigo + " não está disponível");
-    }
 }
 
 TEST_F(Bancos, RemittanceAndReturnAsEachBankHasThem)
@@ -629,7 +609,8 @@ TEST_F(Bancos, RemittanceAndReturnAsEachBankHasThem)
     const std::set<std::string> respondemFalso = {"707", "237", "748", "756", "224", "329",
                                                   "457", "094", "274", "133", "336", "208"};
     const std::set<std::string> retornoDizRemessa = {"347", "604"};
-    const std::set<std::string> arquivosPendentes = {"341", "653", "104"};
+    // Their CNAB files have tests of their own.
+    const std::set<std::string> arquivosCnab = {"341", "653", "104"};
 
     for (const std::string& codigo : kBancos) {
         SCOPED_TRACE(codigo);
@@ -637,13 +618,9 @@ TEST_F(Bancos, RemittanceAndReturnAsEachBankHasThem)
         ASSERT_NE(cls, nullptr);
         const auto* remessa = cls->MethodAddress<GerarRemessaFn>("GerarRemessa");
         const auto* retorno = cls->MethodAddress<LerRetornoFn>("LerRetorno");
-        if (arquivosPendentes.count(codigo)) {
-            EXPECT_EQ(remessa, nullptr);
-            EXPECT_EQ(retorno, nullptr);
-            continue;
-        }
         ASSERT_NE(remessa, nullptr);
         ASSERT_NE(retorno, nullptr);
+        if (arquivosCnab.count(codigo)) continue;
 
         TqvCobranca lote;
         TqvTitulo t;
@@ -760,4 +737,17 @@ TEST_F(Bancos, UnregisteredHsbcWithoutDigitsComputesOverNothing)
     EXPECT_EQ(CampoLivre(t), "0000001000000000000000002");
     t.NossoNumero.clear();
     EXPECT_EQ(t.DigitoNossoNumero(), "0");
+}
+
+// Bank 409 writes the due date into its free field: without one the field agrees with the
+// bar code's "0000" factor instead of writing 1899-12-30.
+TEST_F(Bancos, Bank409WithoutDueDateWritesZeros)
+{
+    TqvTitulo t;
+    MontarTitulo(t, "409", {{"CodigoAgencia", "1234"}, {"DigitoAgencia", "5"}, {"NossoNumero", "1234567890"}});
+    t.DataVencimento = 0;
+    EXPECT_EQ(CampoLivre(t), "0400000012345123456789007");
+    const TqvCobCodBar codigo = t.CodigoBarra();
+    EXPECT_EQ(codigo.Codigo.substr(5, 4), "0000");
+    EXPECT_EQ(codigo.Codigo.substr(19), "0400000012345123456789007");
 }

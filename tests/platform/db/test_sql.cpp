@@ -244,7 +244,7 @@ TEST_F(SqlTest, ColumnNamesFollowOracle)
 
 struct Refusal {
     const char* name;
-    const char* sql;
+    std::string sql;
     const char* message; // part of the error text
 };
 
@@ -274,6 +274,7 @@ TEST_F(SqlTest, UnmappableFormsFailNamingTheStatement)
         {"date arithmetic in parentheses", "select 1 + (sysdate) from dual", "Date arithmetic"},
         {"trunc of a date to the month", "select trunc(sysdate, 'MM') from dual", "TRUNC"},
         {"trunc of a word", "select trunc('abc') from dual", "TRUNC"},
+        {"a NUL inside a literal", std::string("select 'a\0b' from dual", 22), "caractere nulo"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,7 +285,7 @@ TEST_F(SqlTest, UnmappableFormsFailNamingTheStatement)
         } catch (const db::EDatabaseError& e) {
             std::string what = e.what();
             EXPECT_NE(what.find(c.message), std::string::npos) << what;
-            EXPECT_NE(what.find(c.sql), std::string::npos) << what;
+            EXPECT_NE(what.find(rtl::Exception::VisibleNul(c.sql)), std::string::npos) << what;
             EXPECT_EQ(e.statement(), c.sql);
         }
     }
@@ -315,7 +316,7 @@ TEST_F(SqlTest, DoubleQuotesMakeNamesNeverTexts)
         } catch (const db::EDatabaseError& e) {
             const std::string what = e.what();
             EXPECT_NE(what.find("NOMEX"), std::string::npos) << what;
-            EXPECT_NE(what.find(c.sql), std::string::npos) << what;
+            EXPECT_NE(what.find(rtl::Exception::VisibleNul(c.sql)), std::string::npos) << what;
             EXPECT_EQ(e.statement(), c.sql);
         }
     }

@@ -1,6 +1,7 @@
 #include "net/hash.h"
 #include "net/http.h"
 #include "net/mime.h"
+#include "net/url.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -602,3 +603,19 @@ TEST(NetBase64, RoundTripsAndRejectsGarbage)
 }
 
 } // namespace
+
+TEST(NetUrl, PathSegmentsArePercentEncoded)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"5120", "5120"},
+        {"AZaz09-_~", "AZaz09-_~"},
+        {"", ""},
+        {"1 2", "1%202"},
+        {"a/b?c=d#e&f", "a%2Fb%3Fc%3Dd%23e%26f"},
+        {"..", "%2E%2E"},
+        {"%41", "%2541"},
+        {"\xC3\xA7\r\n", "%C3%A7%0D%0A"},
+        {std::string("a\0b", 3), "a%00b"},
+    };
+    for (const auto& [text, encoded] : cases) EXPECT_EQ(net::EncodePathSegment(text), encoded) << text;
+}

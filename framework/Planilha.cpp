@@ -1,0 +1,127 @@
+#include "framework/Planilha.h"
+
+#include "rtl/errors.h"
+
+#include <xlsxwriter.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+namespace framework {
+
+struct Planilha::Impl {
+    std::string caminho;
+    std::string temporario;
+    lxw_workbook* livro = nullptr;
+    std::vector<lxw_worksheet*> abas;
+    lxw_format* data = nullptr;
+    lxw_format* dataHora = nullptr;
+};
+
+namespace {
+
+void verifica(lxw_error e, const char* oque, int linha, int coluna)
+{
+    if (e == LXW_NO_ERROR) return;
+    throw rtl::Exception(std::string(oque) + " (linha " + std::to_string(linha + 1) + ", coluna " +
+                         std::to_string(coluna + 1) + "): " + lxw_strerror(e));
+}
+
+} // namespace
+
+Planilha::Planilha(const std::string& caminho) : d_(new Impl)
+{
+    d_->caminho = caminho;
+    // Written next to the target, so that the final rename stays on one file system.
+    const std::filesystem::path alvo(caminho);
+    std::error_code ec;
+    const std::filesystem::path pasta = alvo.has_parent_path() ? alvo.parent_path() : std::filesystem::path(".");
+    if (!std::filesystem::is_directory(pasta, ec)) {
+        delete d_;
+        throw rtl::Exception("Pasta não encontrada: " + pasta.string());
+    }
+    d_->temporario =
+        (alvo.parent_path() / ("." + alvo.filename().string() + "." + std::to_string(::getpid()) + ".tmp")).string();
+    lxw_workbook_options opcoes{};
+    opcoes.constant_memory = LXW_TRUE;
+    opcoes.use_zip64 = LXW_TRUE;
+    d_->livro = workbook_new_opt(d_->temporario.c_str(), &opcoes);
+    if (!d_->livro) {
+        delete d_;
+        throw rtl::Exception("Não foi possível criar o arquivo " + caminho);
+    }
+    d_->data = workbook_add_format(d_->livro);
+    format_set_num_format(d_->data, "dd/mm/yyyy");
+    d_->dataHora = workbook_add_format(d_->livro);
+    format_set_num_format(d_->dataHora, "dd/mm/yyyy hh:mm:ss");
+}
+
+Planilha::~Planilha()
+{
+    if (d_->livro) {
+        // Not concluded: nothing of it may stay on disk.
+        lxw_workbook_free(d_->livro);
+        std::error_code ec;
+        std::filesystem::remove(d_->temporario, ec);
+    }
+    delete d_;
+}
+
+int Planilha::NovaAba(const std::string& nome)
+{
+    lxw_worksheet* aba = workbook_add_worksheet(d_->livro, nome.empty() ? nullptr : nome.c_str());
+    if (!aba) throw rtl::Exception("Não foi possível criar a planilha \"" + nome + "\"");
+    d_->abas.push_back(aba);
+    return int(d_->abas.size()) - 1;
+}
+
+void Planilha::Texto(int aba, int linha, int coluna, const std::string& valor)
+{
+    if (valor.empty()) return;
+    verifica(
+        worksheet_write_string(d_->abas.at(size_t(aba)), lxw_row_t(linha), lxw_col_t(coluna), valor.c_str(), nullptr),
+        "Texto que não cabe na planilha", linha, coluna);
+}
+
+void Planilha::Numero(int aba, int linha, int coluna, double valor)
+{
+    verifica(worksheet_write_number(d_->abas.at(size_t(aba)), lxw_row_t(linha), lxw_col_t(coluna), valor, nullptr),
+             "Número que não cabe na planilha", linha, coluna);
+}
+
+void Planilha::Data(int aba, int linha, int coluna, rtl::TDateTime valor)
+{
+    // Day counts from 1899-12-30 are the spreadsheet's own date serials.
+    const bool temHora = std::fabs(valor - std::floor(valor)) > 1e-9;
+    verifica(worksheet_write_number(d_->abas.at(size_t(aba)), lxw_row_t(linha), lxw_col_t(coluna), valor,
+                                    temHora ? d_->dataHora : d_->data),
+             "Data que não cabe na planilha", linha, coluna);
+}
+
+void Planilha::Largura(int aba, int coluna, double largura)
+{
+    verifica(worksheet_set_column(d_->abas.at(size_t(aba)), lxw_col_t(coluna), lxw_col_t(coluna), largura, nullptr),
+             "Largura de coluna", 0, coluna);
+}
+
+void Planilha::Conclui()
+{
+    lxw_workbook* livro = d_->livro;
+    d_->livro = nullptr;
+    const lxw_error e = workbook_close(livro);
+    std::error_code ec;
+    if (e != LXW_NO_ERROR) {
+        std::filesystem::remove(d_->temporario, ec);
+        throw rtl::Exception("Não foi possível gravar o arquivo " + d_->caminho + ": " + lxw_strerror(e));
+    }
+    std::filesystem::rename(d_->temporario, d_->caminho, ec);
+    if (ec) {
+        std::filesystem::remove(d_->temporario, ec);
+        throw rtl::Exception("Não foi possível gravar o arquivo " + d_->caminho);
+    }
+}
+
+} // namespace framework

@@ -1,0 +1,215 @@
+#include "soap/types.h"
+
+#include "soap/errors.h"
+
+namespace soap {
+
+const char* KindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::None:
+        return "none";
+    case Kind::String:
+        return "string";
+    case Kind::Int:
+        return "int";
+    case Kind::Short:
+        return "short";
+    case Kind::UnsignedByte:
+        return "unsignedByte";
+    case Kind::Long:
+        return "long";
+    case Kind::Boolean:
+        return "boolean";
+    case Kind::Double:
+        return "double";
+    case Kind::Decimal:
+        return "decimal";
+    case Kind::DateTime:
+        return "dateTime";
+    case Kind::Base64:
+        return "base64Binary";
+    case Kind::Variant:
+        return "anyType";
+    case Kind::XmlDocument:
+        return "xmlDocument";
+    case Kind::Enum:
+        return "enumeration";
+    case Kind::Contract:
+        return "contract";
+    case Kind::Array:
+        return "array";
+    }
+    return "?";
+}
+
+int MemberCount(const TypeInfo& contract)
+{
+    int n = 0;
+    for (const TypeInfo* t = &contract; t; t = t->base) n += int(t->members.size());
+    return n;
+}
+
+const MemberInfo& MemberAt(const TypeInfo& contract, int slot, const TypeInfo** owner)
+{
+    const int inBases = contract.base ? MemberCount(*contract.base) : 0;
+    if (slot < inBases) return MemberAt(*contract.base, slot, owner);
+    if (owner) *owner = &contract;
+    return contract.members[slot - inBases];
+}
+
+bool InheritsFrom(const TypeInfo* type, const TypeInfo* base)
+{
+    for (; type; type = type->base)
+        if (type == base) return true;
+    return false;
+}
+
+int EnumOrdinal(const TypeInfo& enumeration, std::string_view name)
+{
+    for (size_t i = 0; i < enumeration.values.size(); ++i)
+        if (name == enumeration.values[i]) return int(i);
+    throw ESOAPError("'" + std::string(name) + "' is not a value of the enumeration " + enumeration.xmlName);
+}
+
+const char* EnumName(const TypeInfo& enumeration, int64_t ordinal)
+{
+    if (ordinal < 0 || ordinal >= int64_t(enumeration.values.size()))
+        throw ESOAPError(std::to_string(ordinal) + " is not a value of the enumeration " + enumeration.xmlName);
+    return enumeration.values[size_t(ordinal)];
+}
+
+// ---------------------------------------------------------------- Value
+
+Value Value::Empty(Kind kind)
+{
+    switch (kind) {
+    case Kind::String:
+    case Kind::Base64:
+        return Value(std::string());
+    case Kind::Int:
+    case Kind::Short:
+    case Kind::UnsignedByte:
+    case Kind::Long:
+    case Kind::Enum:
+        return Value(int64_t(0));
+    case Kind::Boolean:
+        return Value(false);
+    case Kind::Double:
+        return Value(0.0);
+    case Kind::Decimal:
+        return Value(std::unique_ptr<TXSDecimal>());
+    case Kind::DateTime:
+        return Value(std::unique_ptr<TXSDateTime>());
+    case Kind::Variant:
+        return Value(rtl::Variant());
+    case Kind::XmlDocument:
+        return Value(XmlDocumentRef());
+    case Kind::Contract:
+        return Value(std::unique_ptr<TRemotable>());
+    case Kind::Array:
+        return Value(std::unique_ptr<ArrayBase>());
+    case Kind::None:
+        break;
+    }
+    return Value();
+}
+
+const std::string& Value::str() const
+{
+    static const std::string empty;
+    const auto* s = std::get_if<std::string>(&v_);
+    return s ? *s : empty;
+}
+
+const rtl::Variant& Value::variant() const
+{
+    static const rtl::Variant null;
+    const auto* v = std::get_if<rtl::Variant>(&v_);
+    return v ? *v : null;
+}
+
+const XmlDocumentRef& Value::xml() const
+{
+    static const XmlDocumentRef none;
+    const auto* x = std::get_if<XmlDocumentRef>(&v_);
+    return x ? *x : none;
+}
+
+// ---------------------------------------------------------------- TRemotable
+
+TRemotable::TRemotable(const TypeInfo& type) : type_(&type)
+{
+    const int n = MemberCount(type);
+    slots_.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) slots_.push_back(Value::Empty(MemberAt(type, i).type.kind));
+    specified_.assign(size_t(n), false);
+}
+
+namespace {
+
+// Takes the object out of a slot before freeing it, so the slot never points at freed memory.
+void freeSlot(Value& slot)
+{
+    Value taken = std::move(slot);
+    slot = Value();
+}
+
+} // namespace
+
+TRemotable::~TRemotable()
+{
+    // Own members before the base contract's: arrays of objects item by item, then single objects.
+    int end = int(slots_.size());
+    for (const TypeInfo* t = type_; t; t = t->base) {
+        const int begin = end - int(t->members.size());
+        for (int i = begin; i < end; ++i)
+            if (ArrayBase* a = slots_[i].array()) a->Clear();
+        for (int i = begin; i < end; ++i) {
+            const Kind k = t->members[i - begin].type.kind;
+            if (k == Kind::Contract || k == Kind::Decimal || k == Kind::DateTime) freeSlot(slots_[i]);
+        }
+        end = begin;
+    }
+}
+
+TRemotable* TRemotable::objectIn(int i) const { return slots_[i].object(); }
+
+Value::Storage& TRemotable::touch(int i)
+{
+    specified_[i] = true;
+    return slots_[i].storage();
+}
+
+// ---------------------------------------------------------------- ArrayBase
+
+ArrayBase::~ArrayBase() { Clear(); }
+
+ArrayBase& ArrayBase::operator=(ArrayBase&& other) noexcept
+{
+    if (this != &other) {
+        Clear();
+        type_ = other.type_;
+        items_ = std::move(other.items_);
+        other.items_.clear();
+    }
+    return *this;
+}
+
+void ArrayBase::Clear()
+{
+    for (Value& item : items_) freeSlot(item);
+    items_.clear();
+}
+
+void ArrayBase::releaseItem(Value& item)
+{
+    std::visit(
+        [](auto& s) {
+            if constexpr (requires { s.release(); }) (void)s.release();
+        },
+        item.storage());
+    item = Value();
+}
+
+} // namespace soap
