@@ -95,8 +95,10 @@ CREATE TABLE IF NOT EXISTS vorda_pec.propriedade_rural_distancia (
   distancia_asfalto               NUMBER(10,2),
   distancia_terra                 NUMBER(10,2)
 );
+-- The distances of a property to a company from the index alone: the register sums them for
+-- every listed property.
 CREATE INDEX IF NOT EXISTS vorda_pec.ix_propriedade_rural_distancia
-  ON propriedade_rural_distancia (id_propriedade_rural, codigo_empresa);
+  ON propriedade_rural_distancia (id_propriedade_rural, codigo_empresa, distancia_asfalto, distancia_terra);
 
 -- Document types and sub-types as the monitoring service (SMGEO) knows them.
 CREATE TABLE IF NOT EXISTS vorda_pec.tipo_doc_propriedade_smgeo (
