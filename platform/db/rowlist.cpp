@@ -13,8 +13,6 @@ void RowList::clear()
     pending_ = 0;
 }
 
-void RowList::fetched(uint32_t block) { rows_.push_back({block, block, 0, nextOrdinal_++, Unmodified}); }
-
 void RowList::insertNew(size_t pos, uint32_t block)
 {
     rows_.insert(rows_.begin() + long(pos), Row{block, None, 0, None, Fresh});
