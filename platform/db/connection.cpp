@@ -509,6 +509,9 @@ void Connection::openAll(const std::string& path)
     if (!memory) {
         writeAheadLog(db_, file("database"));
         writeAheadLog(seq_, file("sequences"));
+        // The log grows while a workstation keeps an old read open (a long list); once it is
+        // written back, it shrinks to this size again.
+        run(db_, "PRAGMA journal_size_limit = 67108864");
     }
     run(db_, "PRAGMA foreign_keys = ON");
     run(db_, "PRAGMA case_sensitive_like = ON"); // Oracle's LIKE tells upper from lower case

@@ -19,7 +19,8 @@ public:
     uint32_t original(size_t row) const { return rows_[row].orig; } // block as read; None for a new row
 
     void clear();
-    void fetched(uint32_t block) { rows_.push_back({block, block, 0, nextOrdinal_++, Unmodified}); } // read, at the end
+    // A row read from the database, at the end.
+    void fetched(uint32_t block) { rows_.push_back({block, block, 0, nextOrdinal_++, Unmodified}); }
     void insertNew(size_t pos, uint32_t block);
     void erase(size_t pos); // a new row given up
     // A posted row: written to the database now, or kept for ApplyUpdates.
