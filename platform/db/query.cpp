@@ -198,8 +198,7 @@ void Query::ExecSQL()
         c.beginWrite();
         rowsAffected_ = detail::runTranslated(
             c, *tr_, [&](size_t i) { return boundParam(i).boundValue(); },
-            [&](size_t i, const rtl::Variant& v) { binds_.at(i)->assignResult(v); },
-            tr_->shown);
+            [&](size_t i, const rtl::Variant& v) { binds_.at(i)->assignResult(v); }, tr_->shown);
         return;
     }
     }
