@@ -50,8 +50,8 @@ case "${1:-}" in
     export QT_QPA_PLATFORM=offscreen
     ctest --test-dir build --output-on-failure --parallel "$(nproc)"
     build build-asan -DCMAKE_BUILD_TYPE=Debug -DVORDA_SANITIZE=ON
-    # Qt's own start-up allocations are reported as leaks; leak detection stays off.
-    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    # Leaks fail the run; the tests pick up tests/lsan.supp (libraries' start-up allocations).
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)"
     ;;
   *)

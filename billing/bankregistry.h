@@ -1,12 +1,13 @@
 #pragma once
 #include <any>
 #include <functional>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace rtl {
 class TStringList;
@@ -40,11 +41,12 @@ public:
     template <class Sig = void, class F>
     BankClass& Publish(const std::string& name, F&& fn)
     {
+        std::any& slot = Slot(name);
         if constexpr (std::is_void_v<Sig>) {
             std::function f(std::forward<F>(fn));
-            methods_[name] = std::move(f);
+            slot = std::move(f);
         } else {
-            methods_[name] = std::function<Sig>(std::forward<F>(fn));
+            slot = std::function<Sig>(std::forward<F>(fn));
         }
         return *this;
     }
@@ -53,16 +55,30 @@ public:
     template <class Sig>
     const std::function<Sig>* MethodAddress(std::string_view name) const
     {
-        const auto it = methods_.find(name);
-        if (it == methods_.end()) return nullptr;
-        const auto* fn = std::any_cast<std::function<Sig>>(&it->second);
+        const std::any* method = Find(name);
+        if (!method) return nullptr;
+        const auto* fn = std::any_cast<std::function<Sig>>(method);
         if (!fn) throw std::logic_error(name_ + "." + std::string(name) + " was published with another signature");
         return fn;
     }
 
 private:
+    // A handful of operations: a list searched in order is the quickest look-up.
+    const std::any* Find(std::string_view name) const
+    {
+        for (const auto& [n, method] : methods_)
+            if (n == name) return &method;
+        return nullptr;
+    }
+    std::any& Slot(const std::string& name)
+    {
+        for (auto& [n, method] : methods_)
+            if (n == name) return method;
+        return methods_.emplace_back(name, std::any()).second;
+    }
+
     std::string name_;
-    std::map<std::string, std::any, std::less<>> methods_;
+    std::vector<std::pair<std::string, std::any>> methods_;
 };
 
 // Process-wide class registry. Filled by the bank units' registration functions, which the
@@ -72,6 +88,12 @@ void RegisterClass(BankClass cls);
 void UnRegisterClass(std::string_view className);
 // nullptr when no class of that name was registered.
 std::shared_ptr<const BankClass> GetClass(std::string_view className);
+
+namespace detail {
+// The class "TqvBanco" + code as the registry holds it, or nullptr; valid until the registry
+// changes. A run of slips asks for one bank over and over: the last answer is kept.
+const BankClass* FindBankClass(std::string_view code);
+} // namespace detail
 
 // Bank code as the lookup uses it: AjustarCampo(code, 3, right-aligned, fill "0").
 std::string NormalizarCodigoBanco(std::string_view codigo);
@@ -94,7 +116,7 @@ template <class Sig, class... Args>
 auto CallBankOperation(const std::string& code, std::string_view operation, std::string_view classMissing,
                        std::string_view operationMissing, Args&&... args)
 {
-    const auto cls = GetClass("TqvBanco" + code);
+    const BankClass* cls = detail::FindBankClass(code);
     if (!cls) detail::RaiseBankMessage(classMissing, code);
     const auto* fn = cls->template MethodAddress<Sig>(operation);
     if (!fn) detail::RaiseBankMessage(operationMissing, code);
@@ -104,7 +126,7 @@ auto CallBankOperation(const std::string& code, std::string_view operation, std:
 template <class Sig, class... Args>
 bool TryCallBankOperation(const std::string& code, std::string_view operation, Args&&... args)
 {
-    const auto cls = GetClass("TqvBanco" + code);
+    const BankClass* cls = detail::FindBankClass(code);
     if (!cls) return false;
     const auto* fn = cls->template MethodAddress<Sig>(operation);
     if (!fn) return false;

@@ -4,7 +4,11 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+#include <array>
+#include <cstring>
+
 #include "routines.h"
+#include "rtl/utf8.h"
 
 namespace billing {
 
@@ -14,18 +18,43 @@ constexpr const char* kPadroes[10] = {"00110", "10001", "01001", "11000", "00101
                                       "10100", "01100", "00011", "10010", "01010"};
 constexpr int kAltura = 50;
 
+// Modulo-10 digit of the digits s, weights 2 and 1 from the right; a doubled digit counts the
+// sum of its two digits.
+char Modulo10(std::string_view s)
+{
+    static constexpr int kDobro[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
+    int sum = 0;
+    for (size_t i = s.size(), k = 0; i-- > 0; ++k) sum += k % 2 == 0 ? kDobro[s[i] - '0'] : s[i] - '0';
+    return char('0' + (10 - sum % 10) % 10);
+}
+
 } // namespace
 
 std::string DigitoCodigoBarra(std::string_view codigo43)
 {
+    if (codigo43.size() == 43 && SoDigitos(codigo43)) {
+        // Weights 2 to 9 from the right, over and over.
+        static constexpr auto kPesos = [] {
+            std::array<int, 43> p{};
+            for (size_t i = 0; i < p.size(); ++i) p[i] = int(2 + (42 - i) % 8);
+            return p;
+        }();
+        int sum = 0;
+        for (size_t i = 0; i < 43; ++i) sum += kPesos[i] * (codigo43[i] - '0');
+        const int d = 11 - sum % 11;
+        return std::string(1, char('0' + (d >= 10 || d <= 1 ? 1 : d)));
+    }
     int sum = 0;
     int peso = 2;
     for (size_t i = codigo43.size(); i-- > 0;) {
-        size_t start = i;
-        while (start > 0 && (static_cast<unsigned char>(codigo43[start]) & 0xC0) == 0x80) --start;
-        sum += DigitValue(codigo43, start) * peso;
+        const char c = codigo43[i];
+        if (c >= '0' && c <= '9') {
+            sum += (c - '0') * peso;
+        } else {
+            i = rtl::Utf8Start(codigo43, i);
+            sum += DigitValue(codigo43, i) * peso; // raises, naming the character
+        }
         peso = peso < 9 ? peso + 1 : 2;
-        i = start;
     }
     const int d = 11 - sum % 11;
     return std::to_string(d >= 10 || d <= 1 ? 1 : d);
@@ -34,6 +63,34 @@ std::string DigitoCodigoBarra(std::string_view codigo43)
 std::string TqvCobCodBar::LinhaDigitavel() const
 {
     const std::string_view c = Codigo;
+    if (c.size() == 44 && SoDigitos(c)) {
+        // The usual case written straight into the line; the general one below gives the same.
+        char campo1[9];
+        std::memcpy(campo1, c.data(), 4);
+        std::memcpy(campo1 + 4, c.data() + 19, 5);
+        std::string linha(54, ' ');
+        char* o = linha.data();
+        auto put = [&o](const char* from, size_t n) {
+            std::memcpy(o, from, n);
+            o += n;
+        };
+        put(campo1, 5);
+        *o++ = '.';
+        put(campo1 + 5, 4);
+        *o++ = Modulo10({campo1, 9});
+        ++o;
+        for (size_t start : {24, 34}) {
+            put(c.data() + start, 5);
+            *o++ = '.';
+            put(c.data() + start + 5, 5);
+            *o++ = Modulo10(c.substr(start, 10));
+            ++o;
+        }
+        *o++ = c[4];
+        ++o;
+        put(c.data() + 5, 14);
+        return linha;
+    }
     auto copy = [](std::string_view s, size_t index, size_t count) {
         return std::string(index - 1 < s.size() ? s.substr(index - 1, count) : std::string_view());
     };

@@ -6,6 +6,7 @@
 #include "routines.h"
 #include "rtl/convert.h"
 #include "rtl/errors.h"
+#include "rtl/utf8.h"
 
 namespace billing::cnab {
 
@@ -62,8 +63,6 @@ char Dobra(char c) { return kDobra.c[static_cast<unsigned char>(c) & 0x7F]; }
 
 bool Espaco(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-bool Continuacao(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 // A character of the Latin-1 range after upper-casing: the letter it folds to, or DEL, which
 // becomes a blank like any other character without a fold but is not trimmed away.
 char DobraLatin1(unsigned cp)
@@ -90,7 +89,7 @@ bool Latin1(std::string_view texto, char* saida, size_t capacidade, size_t& n)
         if (c < 0x80) {
             saida[n] = static_cast<char>(c);
             ++i;
-        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < texto.size() && Continuacao(texto[i + 1])) {
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < texto.size() && rtl::Utf8IsContinuation(texto[i + 1])) {
             saida[n] = DobraLatin1(((c & 0x1Fu) << 6) | (static_cast<unsigned char>(texto[i + 1]) & 0x3Fu));
             i += 2;
         } else {
@@ -220,7 +219,7 @@ LinhaRetorno::LinhaRetorno(std::string_view linha, int numero) : linha_(linha), 
     if (Ascii(linha)) return;
     inicio_.reserve(linha.size() + 1);
     for (size_t i = 0; i < linha.size(); ++i) {
-        if (!Continuacao(linha[i])) inicio_.push_back(static_cast<uint32_t>(i));
+        if (!rtl::Utf8IsContinuation(linha[i])) inicio_.push_back(static_cast<uint32_t>(i));
     }
     inicio_.push_back(static_cast<uint32_t>(linha.size()));
 }

@@ -13,18 +13,29 @@ namespace {
 
 constexpr int64_t kMaxCentavos = 9999999999; // the amount field has ten digits
 
+// Appends a number from 0 up as exactly `width` digits, zeros in front.
+void AppendDigits(std::string& out, int64_t value, int width)
+{
+    char digits[20];
+    for (int k = width; k-- > 0; value /= 10) digits[k] = char('0' + value % 10);
+    out.append(digits, size_t(width));
+}
+
 // The bar code's four-digit factor. From 2049-10-14 on the factor passes 9999; the field then
 // restarts at 1000 every 9000 days, as the banks' standard does for 2025-02-22, instead of
 // keeping the last four digits (10000 would read "0000", the code of a slip without due date).
 // A due date before 1997-10-07 has no factor: cutting a negative one to four characters
 // would drop its sign and give the code of another date.
-std::string CampoFator(rtl::TDateTime vencimento)
+void AppendFator(std::string& codigo, rtl::TDateTime vencimento)
 {
-    if (vencimento == 0) return "0000"; // no due date
-    long long fator = std::stoll(FatorVencimentoBoleto(vencimento));
+    if (vencimento == 0) { // no due date
+        codigo += "0000";
+        return;
+    }
+    long long fator = FatorVencimentoDias(vencimento);
     if (fator < 0) throw rtl::Exception("A data de vencimento é anterior a 07/10/1997 e não cabe no código de barras");
     if (fator > 9999) fator = 1000 + (fator - 1000) % 9000;
-    return AjustarCampo(std::to_string(fator), 4, false, '0');
+    AppendDigits(codigo, fator, 4);
 }
 
 } // namespace
@@ -143,11 +154,16 @@ void TqvTitulo::Assign(const TqvTitulo& ATitulo)
 TqvCobCodBar TqvTitulo::CodigoBarra()
 {
     const std::string banco = NormalizarCodigoBanco(Cedente.ContaBancaria.Banco.Codigo());
-    const std::string fator = CampoFator(DataVencimento);
+    std::string codigo;
+    codigo.reserve(44);
+    codigo += banco;
+    codigo += '9';
+    AppendFator(codigo, DataVencimento);
     const int64_t centavos = ValorDocumento.cents();
     if (centavos > kMaxCentavos)
         throw rtl::Exception("O valor do documento excede o limite do código de barras (R$ 99.999.999,99)");
-    const std::string valor = rtl::ZeroPad(centavos, 10);
+    if (centavos >= 0) AppendDigits(codigo, centavos, 10);
+    else codigo += rtl::ZeroPad(centavos, 10);
 
     std::string campoLivre = CallBankOperation<GetCampoLivreCodigoBarraFn>(
         banco, "GetCampoLivreCodigoBarra", "Os boletos para o banco %s não estão disponíveis",
@@ -156,14 +172,9 @@ TqvCobCodBar TqvTitulo::CodigoBarra()
         throw rtl::Exception("O campo livre do código de barras do banco " + banco + " tem " +
                              std::to_string(campoLivre.size()) + " caracteres em vez de 25");
 
-    ChaveASBACE = banco == "021" ? campoLivre : std::string();
+    if (banco == "021") ChaveASBACE = campoLivre;
+    else ChaveASBACE.clear();
 
-    std::string codigo;
-    codigo.reserve(44);
-    codigo += banco;
-    codigo += '9';
-    codigo += fator;
-    codigo += valor;
     codigo += campoLivre;
     codigo.insert(4, DigitoCodigoBarra(codigo));
     return TqvCobCodBar(std::move(codigo));

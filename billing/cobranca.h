@@ -9,6 +9,7 @@
 #include "rtl/currency.h"
 #include "rtl/datetime.h"
 #include "rtl/stringlist.h"
+#include "rtl/utf8.h"
 
 namespace billing {
 
@@ -147,15 +148,7 @@ public:
     friend bool operator==(const BoundedText& a, std::string_view b) { return a.value_ == b; }
 
 private:
-    static std::string Cut(std::string_view s)
-    {
-        size_t i = 0;
-        for (size_t n = 0; i < s.size() && n < N; ++n) {
-            ++i;
-            while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-        }
-        return std::string(s.substr(0, i));
-    }
+    static std::string Cut(std::string_view s) { return std::string(rtl::Utf8Left(s, N)); }
     std::string value_;
 };
 

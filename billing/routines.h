@@ -12,6 +12,8 @@ namespace billing {
 
 // Days of the due date in the bar code: from 1997-10-07, restarting at 1000 on 2025-02-22.
 std::string FatorVencimentoBoleto(rtl::TDateTime Data);
+// The same as a number (the smallest 64-bit integer for a date that is no number).
+long long FatorVencimentoDias(rtl::TDateTime Data);
 
 std::string DigitoModulo10(std::string_view Valor);
 // Check digit (11 - remainder, 0 for remainders 0 and 1), or the bare remainder with Resto.
@@ -24,8 +26,13 @@ std::string DigitoModulo10Pesos1973(std::string_view Valor);
 
 // Fixed-width field: upper case, trimmed, non-ASCII letters folded, cut or filled to Tamanho.
 std::string AjustarCampo(std::string_view Texto, int Tamanho, bool AlinharEsquerda, char Preenchimento);
+// The same field appended to `out`.
+void AcrescentarCampo(std::string& out, std::string_view Texto, int Tamanho, bool AlinharEsquerda, char Preenchimento);
 std::string AplicarMascara(std::string_view Mascara, std::string_view Texto);
 std::string RemoverZerosEsquerda(std::string_view Valor);
+
+// True when every character of `text` is a decimal digit (also for an empty text).
+bool SoDigitos(std::string_view text);
 
 // Value of one decimal digit character; raises rtl::EConvertError otherwise.
 // `text` and `pos` locate the (possibly multi-byte) character for the message.

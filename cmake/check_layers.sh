@@ -7,7 +7,7 @@ cd "$1"
 layers=(
   platform/rtl:rtl platform/db:db platform/net:net platform/soap:soap platform/ui:ui
   platform/report:report services:services framework:framework billing:billing
-  property:property integrations:integrations tms:tms module:module host:host
+  property:property integrations:integrations tms:tms module:module host:host tools:tools
 )
 status=0
 for ((i = 0; i < ${#layers[@]}; i++)); do

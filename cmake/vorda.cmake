@@ -7,7 +7,10 @@ function(vorda_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VORDA_SOURCE_DIR=${CMAKE_SOURCE_DIR};VORDA_BIN_DIR=${VORDA_OUTPUT}"
-    TIMEOUT 600)
+  set(env "QT_QPA_PLATFORM=offscreen;VORDA_SOURCE_DIR=${CMAKE_SOURCE_DIR};VORDA_BIN_DIR=${VORDA_OUTPUT}")
+  if(VORDA_SANITIZE)
+    # The leak checker runs on every sanitized test, with the one suppression file.
+    list(APPEND env "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
 endfunction()

@@ -1,6 +1,7 @@
 #include "framework/C_DetailGrid5.h"
 
 #include "framework/SqlMarkers.h"
+#include "services/U_Datamodule_Library.h"
 #include "services/U_VORDA.h"
 
 #include "db/database.h"
@@ -13,6 +14,7 @@
 #include "ui/desktop.h"
 
 #include "rtl/errors.h"
+#include "rtl/scope.h"
 
 #include <memory>
 #include <string_view>
@@ -22,7 +24,7 @@ namespace framework {
 
 DireitosRegistro LeDireitosRegistro()
 {
-    auto q = std::make_unique<db::Query>("Data_Base");
+    auto q = std::make_unique<db::Query>(kDatabaseName);
     q->SQL().Add("SELECT NVL(vorda.pkg_vorda.get_NO_INSERT,0) NO_INSERT, NVL(vorda.pkg_vorda.get_NO_UPDATE,0) "
                  "NO_UPDATE, NVL(vorda.pkg_vorda.get_NO_DELETE,0) NO_DELETE from DUAL");
     q->Open();
@@ -110,22 +112,6 @@ bool EmEdicao(const db::Query* q)
     return q && (q->State() == db::DataSetState::Edit || q->State() == db::DataSetState::Insert);
 }
 
-// Cancels the record being edited or inserted. The bound controls hear one reset afterwards
-// instead of the row's removal: a data grid that follows a removed row would move the cursor
-// while the query is still cancelling.
-void CancelaEdicao(db::Query& q)
-{
-    if (!EmEdicao(&q)) return;
-    q.DisableControls();
-    try {
-        q.Cancel();
-    } catch (...) {
-        q.EnableControls();
-        throw;
-    }
-    q.EnableControls();
-}
-
 // Runs fn and drops what it raises: the clean-up after a failure must not hide the failure.
 template <class F>
 void SemFalhar(F&& fn)
@@ -133,6 +119,42 @@ void SemFalhar(F&& fn)
     try {
         fn();
     } catch (...) {}
+}
+
+// Runs fn, then depois. When fn fails depois still runs, and what depois raises then is
+// dropped: the first failure is the one reported. (depois may raise, so no scope guard.)
+template <class F, class G>
+void DepoisSempre(F&& fn, G&& depois)
+{
+    try {
+        fn();
+    } catch (...) {
+        SemFalhar(depois);
+        throw;
+    }
+    depois();
+}
+
+// Runs fn with the bound controls quiet: they hear one reset afterwards instead of each
+// change, so that a data grid does not follow a row while the query is still moving it.
+// Waking the controls may raise, as their reload does, so no scope guard.
+template <class F>
+void ControlesQuietos(db::Query& q, F&& fn)
+{
+    q.DisableControls();
+    try {
+        fn();
+    } catch (...) {
+        q.EnableControls();
+        throw;
+    }
+    q.EnableControls();
+}
+
+// Cancels the record being edited or inserted, the controls quiet.
+void CancelaEdicao(db::Query& q)
+{
+    if (EmEdicao(&q)) ControlesQuietos(q, [&] { q.Cancel(); });
 }
 
 } // namespace
@@ -219,13 +241,7 @@ void TF_DetailGrid5::exigeDireitoGravar()
 
 void TF_DetailGrid5::mostraSobre(db::Query& MTable)
 {
-    try {
-        ShowModal();
-    } catch (...) {
-        SemFalhar([&] { CancelaEdicao(MTable); });
-        throw;
-    }
-    CancelaEdicao(MTable);
+    DepoisSempre([&] { ShowModal(); }, [&] { CancelaEdicao(MTable); });
 }
 
 void TF_DetailGrid5::NovoRegistro(db::Query& MTable)
@@ -266,13 +282,7 @@ void TF_DetailGrid5::ConsultaRegistro(db::Query& MTable)
         // A change typed during a look must not stay behind in the list's query.
         if (antes == db::DataSetState::Browse) CancelaEdicao(MTable);
     };
-    try {
-        ShowModal();
-    } catch (...) {
-        SemFalhar(depois);
-        throw;
-    }
-    depois();
+    DepoisSempre([&] { ShowModal(); }, depois);
 }
 
 void TF_DetailGrid5::ExcluiRegistro(db::Query& MTable, bool Pergunta, int Retorno)
@@ -351,14 +361,14 @@ void TF_DetailGrid5::voltaInclusao(const std::vector<rtl::Variant>& valores)
     db::Query::Event* eventos[] = {&q.BeforeInsert, &q.AfterInsert, &q.OnNewRecord, &q.BeforeDelete,
                                    &q.AfterDelete,  &q.AfterScroll, &q.AfterCancel};
     std::vector<db::Query::Event> guardados;
+    guardados.reserve(std::size(eventos)); // no allocation between taking the events and keeping them
     for (auto* e : eventos) guardados.push_back(std::exchange(*e, nullptr));
     // The bound controls see one reset instead of a removal and an insertion of the same row.
-    q.DisableControls();
-    auto devolve = [&] {
-        for (size_t i = 0; i < guardados.size(); ++i) *eventos[i] = std::move(guardados[i]);
-        q.EnableControls();
-    };
-    try {
+    ControlesQuietos(q, [&] {
+        // Back before the controls wake up, whichever way this ends.
+        const rtl::ScopeExit devolveEventos([&]() noexcept {
+            for (size_t i = 0; i < guardados.size(); ++i) *eventos[i] = std::move(guardados[i]);
+        });
         const bool ultima = q.AllRowsFetched() && q.CurrentRow() == q.FetchedRowCount() - 1;
         q.Delete(); // never reached the database: it only leaves the cache
         if (ultima) q.Append();
@@ -366,34 +376,17 @@ void TF_DetailGrid5::voltaInclusao(const std::vector<rtl::Variant>& valores)
         for (int i = 0; i < q.FieldCount() && size_t(i) < valores.size(); ++i) {
             if (valores[size_t(i)].isNull()) continue;
             db::Field& f = q.Fields(i);
-            const bool ro = f.ReadOnly();
+            const rtl::ScopeExit somenteLeitura([&f, ro = f.ReadOnly()]() noexcept { f.setReadOnly(ro); });
             f.setReadOnly(false);
-            try {
-                f.setValue(valores[size_t(i)]);
-            } catch (...) {
-                f.setReadOnly(ro);
-                throw;
-            }
-            f.setReadOnly(ro);
+            f.setValue(valores[size_t(i)]);
         }
-    } catch (...) {
-        devolve();
-        throw;
-    }
-    devolve();
+    });
 }
 
 void TF_DetailGrid5::Cancela()
 {
     // As in CancelaEdicao: the controls hear one reset, not the removal of a new row.
-    MainTable->DisableControls();
-    try {
-        MainTable->CancelUpdates();
-    } catch (...) {
-        MainTable->EnableControls();
-        throw;
-    }
-    MainTable->EnableControls();
+    ControlesQuietos(*MainTable, [&] { MainTable->CancelUpdates(); });
 }
 
 void TF_DetailGrid5::ExecutaOnExit()
@@ -406,14 +399,12 @@ void TF_DetailGrid5::ExecutaOnExit()
         if (saida) V->OnExit = saida;
         if (V->CanFocus()) SetActiveControl(V);
     };
-    try {
-        SetActiveControl(nullptr); // the control hands its text to the field
-        if (saida) saida(V);
-    } catch (...) {
-        SemFalhar(devolve);
-        throw;
-    }
-    devolve();
+    DepoisSempre(
+        [&] {
+            SetActiveControl(nullptr); // the control hands its text to the field
+            if (saida) saida(V);
+        },
+        devolve);
 }
 
 void TF_DetailGrid5::CliqueTitulo(ui::GridColumn* Column)
@@ -543,12 +534,8 @@ void TF_DetailGrid5::FormClose(ui::Component*, ui::CloseAction& Action)
     const int r =
         ui::MessageDlg(siLang_F_DetailGrid5->GetText("IDS_1"), ui::MsgDlgType::Confirmation, ui::mbYesNoCancel);
     if (r == ui::mrYes) {
-        try {
-            Grava();
-        } catch (...) {
-            Action = ui::CloseAction::None;
-            throw;
-        }
+        const rtl::ScopeFail fica([&]() noexcept { Action = ui::CloseAction::None; });
+        Grava();
     } else if (r == ui::mrNo) {
         Cancela();
     } else {

@@ -29,7 +29,7 @@ struct DireitosRegistro {
     bool NO_Update = false;
     bool NO_Delete = false;
 };
-// Reads the rights from the host's core package on "Data_Base": a flag is denied exactly when
+// Reads the rights from the host's core package on kDatabaseName: a flag is denied exactly when
 // its value is 1 (null counts as allowed).
 DireitosRegistro LeDireitosRegistro();
 

@@ -4,6 +4,7 @@
 #include "framework/C_FiltroGlobal2.h"
 #include "framework/SqlMarkers.h"
 #include "framework/U_Listagem5.h"
+#include "services/U_Datamodule_Library.h"
 
 #include "db/query.h"
 #include "db/updatesql.h"
@@ -16,7 +17,7 @@
 #include "rtl/variant.h"
 
 TF_EntryGrid5::TF_EntryGrid5(ui::Component* owner)
-    : TF_Global_Form5(owner), mainTable_(std::make_unique<db::Query>("Data_Base")),
+    : TF_Global_Form5(owner), mainTable_(std::make_unique<db::Query>(kDatabaseName)),
       updMainTable_(std::make_unique<db::UpdateSQL>()), criterio_(std::make_unique<db::Query>("Data_base")),
       updCriterio_(std::make_unique<db::UpdateSQL>())
 {

@@ -29,7 +29,7 @@ public:
     explicit TF_EntryGrid5(ui::Component* owner);
     ~TF_EntryGrid5() override;
 
-    // The list's query: on "Data_Base", cached updates through UPD_MainTable. Derived forms
+    // The list's query: on kDatabaseName, cached updates through UPD_MainTable. Derived forms
     // supply its SQL and the update object's statements.
     db::Query* MainTable;
     db::UpdateSQL* UPD_MainTable;

@@ -4,6 +4,7 @@
 #include "framework/FilterCriterion.h"
 #include "framework/SqlLiterals.h"
 #include "framework/SqlMarkers.h"
+#include "services/U_Datamodule_Library.h"
 
 #include "db/errors.h"
 #include "db/query.h"
@@ -54,7 +55,7 @@ std::string SemDesc(const std::string& item)
 } // namespace
 
 TF_FiltroGlobal::TF_FiltroGlobal(ui::Component* owner)
-    : TF_Global_Form5(owner), query1_(std::make_unique<db::Query>("Data_Base"))
+    : TF_Global_Form5(owner), query1_(std::make_unique<db::Query>(kDatabaseName))
 {
     SetName("F_FiltroGlobal");
     SetCaption("Filtro");

@@ -3,6 +3,7 @@
 #include "framework/C_DetailGrid5.h"
 #include "framework/SqlLiterals.h"
 #include "framework/SqlMarkers.h"
+#include "services/U_Datamodule_Library.h"
 
 #include "db/query.h"
 #include "db/updatesql.h"
@@ -67,8 +68,8 @@ std::string TextoDoValor(const std::string& operador, db::FieldType tipo, const 
 } // namespace
 
 TF_FiltroGlobal2::TF_FiltroGlobal2(ui::Component* owner)
-    : TF_Global_Form5(owner), criterio_(std::make_unique<db::Query>("Data_Base")),
-      updCriterio_(std::make_unique<db::UpdateSQL>()), teste_(std::make_unique<db::Query>("Data_Base"))
+    : TF_Global_Form5(owner), criterio_(std::make_unique<db::Query>(kDatabaseName)),
+      updCriterio_(std::make_unique<db::UpdateSQL>()), teste_(std::make_unique<db::Query>(kDatabaseName))
 {
     SetName("F_FiltroGlobal2");
     SetCaption("Filtro");

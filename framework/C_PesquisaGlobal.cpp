@@ -2,6 +2,7 @@
 
 #include "framework/C_DetailGrid5.h"
 #include "framework/SqlMarkers.h"
+#include "services/U_Datamodule_Library.h"
 
 #include "ui/application.h"
 #include "ui/cursor.h"
@@ -50,7 +51,7 @@ SearchDialog::SearchDialog(ui::Component* owner, const SearchDialogLayout& layou
     SetBorderIcons(ui::biSystemMenu);
     SetClientSize(600, 400);
 
-    Query = std::make_unique<db::Query>("Data_Base");
+    Query = std::make_unique<db::Query>(kDatabaseName);
     DataSource1 = new ui::DataSource(this, "DataSource1", Query.get());
 
     if (layout.toolBarSearchName) {

@@ -15,6 +15,7 @@
 #include "db/query.h"
 
 #include "rtl/errors.h"
+#include "rtl/utf8.h"
 
 #include <QFileInfo>
 
@@ -36,13 +37,7 @@ report::ProgressDisplay progressoDe(const std::string& titulo, int linhas)
 constexpr double kLarguraPadrao = 8.43;
 
 // Characters of a UTF-8 text.
-double caracteres(const std::string& s)
-{
-    double n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
+double caracteres(const std::string& s) { return double(rtl::Utf8Length(s)); }
 
 // One cell by the field's type: numbers and dates as such, everything else as its text; a null
 // leaves the cell empty.

@@ -1,6 +1,7 @@
 #include "framework/FilterCriterion.h"
 
 #include "rtl/strings.h"
+#include "rtl/utf8.h"
 
 #include <algorithm>
 #include <cctype>
@@ -192,7 +193,7 @@ std::string CriterionProblem(std::string_view criterion, const std::vector<std::
     } catch (const Refused& r) {
         const std::string_view resto = criterion.substr(std::min(r.at, criterion.size()));
         size_t n = std::min<size_t>(resto.size(), 40);
-        while (n < resto.size() && (static_cast<unsigned char>(resto[n]) & 0xC0) == 0x80) ++n; // whole characters
+        while (n < resto.size() && rtl::Utf8IsContinuation(resto[n])) ++n; // whole characters
         const std::string trecho = n ? std::string(resto.substr(0, n)) : "(fim do critério)";
         return "Critério não aceito (" + r.why + ") em: " + trecho;
     }

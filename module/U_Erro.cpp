@@ -3,6 +3,7 @@
 #include "db/errors.h"
 #include "db/query.h"
 #include "module/U_ProcessarContabilizacaoInconsistencia.h"
+#include "services/U_Datamodule_Library.h"
 #include "ui/application.h"
 #include "ui/desktop.h"
 
@@ -45,7 +46,7 @@ QPixmap backgroundPicture(int width, int height)
 
 void runBlock(const std::string& sql)
 {
-    db::Query q("Data_Base");
+    db::Query q(kDatabaseName);
     q.SQL().Add(sql);
     q.ExecSQL();
 }
@@ -102,7 +103,7 @@ void TF_Erro::Translate(ui::Component*, const std::exception& E)
         const auto* dbError = dynamic_cast<const db::EDatabaseError*>(&E);
         const std::string shown = dbError ? rtl::Exception::VisibleNul(dbError->message()) : message;
         try {
-            db::Query q("Data_Base");
+            db::Query q(kDatabaseName);
             q.SQL().Add("select vorda.pkg_erro.mensagem_erro(:1) mensagem from dual");
             q.ParamByName("1").setAsString(shown);
             q.Open();

@@ -3,6 +3,7 @@
 #include "framework/C_DetailGrid5.h"
 
 #include "rtl/datetime.h"
+#include "services/U_Datamodule_Library.h"
 #include "services/U_VORDA.h"
 
 #include "ui/style.h"
@@ -10,7 +11,7 @@
 TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia = nullptr;
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(ui::Component* owner)
-    : TF_Single_Form5(owner), Q_Inconsistencia(std::make_unique<db::Query>("Data_Base"))
+    : TF_Single_Form5(owner), Q_Inconsistencia(std::make_unique<db::Query>(kDatabaseName))
 {
     SetName("F_ProcessarContabilizacaoInconsistencia");
     SetCaption("Inconsistências Contábeis");

@@ -26,49 +26,23 @@ const Unit kUnits[] = {
 };
 
 // The library's constructor runs before this file's dynamic initializers: no global objects.
-size_t initialized = 0;
-std::string& loadError()
+UnitRunner& ModuleUnits()
 {
-    static std::string error;
-    return error;
+    static UnitRunner runner(kUnits);
+    return runner;
 }
 
 } // namespace
 
 std::span<const Unit> UnitTable() { return kUnits; }
 
-void InitializeUnits()
-{
-    loadError().clear();
-    for (initialized = 0; initialized < std::size(kUnits); ++initialized) {
-        const Unit& u = kUnits[initialized];
-        if (!u.initialization) continue;
-        try {
-            u.initialization();
-        } catch (const std::exception& e) {
-            loadError() = std::string("Module initialization failed in unit ") + u.name + ": " + e.what();
-            std::fprintf(stderr, "%s\n", loadError().c_str());
-            return;
-        }
-    }
-}
+void InitializeUnits() { ModuleUnits().Initialize(); }
 
-void FinalizeUnits()
-{
-    while (initialized > 0) {
-        const Unit& u = kUnits[--initialized];
-        if (!u.finalization) continue;
-        try {
-            u.finalization();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "Module finalization failed in unit %s: %s\n", u.name, e.what());
-        }
-    }
-}
+void FinalizeUnits() { ModuleUnits().Finalize(); }
 
 void CheckLoaded()
 {
-    if (!loadError().empty()) throw rtl::Exception(loadError());
+    if (!ModuleUnits().Error().empty()) throw rtl::Exception(ModuleUnits().Error());
 }
 
 void MaskFloatingPointExceptions()

@@ -2,6 +2,7 @@
 
 #include "property/WS_CEP.h"
 
+#include "services/U_Datamodule_Library.h"
 #include "services/U_VORDA.h"
 
 #include "db/connection.h"
@@ -38,7 +39,7 @@ std::string comHifen(const std::string& cep)
 // One text column of a one-row query on the shared connection; empty without a row.
 std::string umValor(const std::string& sql)
 {
-    db::Query q("Data_Base");
+    db::Query q(kDatabaseName);
     q.SQL().SetText(sql);
     q.Open();
     std::string r;
@@ -171,10 +172,10 @@ TF_CEP::TF_CEP(ui::Component* owner) : ui::Form(owner)
                                [this](ui::Component* s) { Cancela1Click(s); });
     cxGrid1->SetPopupMenu(PopupMenu1);
 
-    cidade_ = std::make_unique<db::Query>("Data_Base");
+    cidade_ = std::make_unique<db::Query>(kDatabaseName);
     cidade_->SQL().SetText("select id_cidade from vorda_fin.cidade where uf = :uf and descricao = :descricao");
     Q_Cidade = cidade_.get();
-    cep_ = std::make_unique<db::Query>("Data_Base");
+    cep_ = std::make_unique<db::Query>(kDatabaseName);
     cep_->SQL().SetText("select cep from vorda_fin.cep where cep = :cep");
     Q_CEP = cep_.get();
 }
@@ -224,7 +225,7 @@ void TF_CEP::SincronizaTabelas()
     } else {
         const int64_t ibge = rtl::StrToInt64(Dados_.CodigoMunicipio);
         Dados_.IDCidade = ProximoSequencial("VORDA_FIN.SQ_CIDADE");
-        db::Query insere("Data_Base");
+        db::Query insere(kDatabaseName);
         insere.SQL().SetText("insert into vorda_fin.cidade (id_cidade, codigo, descricao, uf, codigo_municipio_ibge)\n"
                              "values (:id_cidade, :codigo, :descricao, :uf, :codigo_municipio_ibge)");
         insere.ParamByName("id_cidade").setAsFloat(Dados_.IDCidade);
@@ -242,7 +243,7 @@ void TF_CEP::SincronizaTabelas()
     const bool existe = !Q_CEP->IsEmpty();
     Q_CEP->Close();
     if (existe) return;
-    db::Query insere("Data_Base");
+    db::Query insere(kDatabaseName);
     insere.SQL().SetText("insert into vorda_fin.cep (cep, logradouro, codigo_cidade, bairro)\n"
                          "values (:cep, :logradouro, :codigo_cidade, :bairro)");
     insere.ParamByName("cep").setAsString(Dados_.CEP);

@@ -2,6 +2,7 @@
 
 #include "framework/C_PesquisaGlobal5.h"
 #include "property/U_RPropriedadeRural.h"
+#include "services/U_Datamodule_Library.h"
 #include "services/U_VORDA.h"
 
 #include "ui/application.h"
@@ -12,6 +13,7 @@
 #include "rtl/datetime.h"
 #include "rtl/errors.h"
 #include "rtl/strings.h"
+#include "rtl/utf8.h"
 
 #include <initializer_list>
 #include <span>
@@ -200,24 +202,16 @@ bool ValorIgual(const rtl::Variant& v, double n)
     return rtl::TryStrToFloat(v.toString(), d) && d == n;
 }
 
-// Length in characters of UTF-8 text.
-size_t Caracteres(const std::string& s)
-{
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 void Erro(const std::string& texto) { ui::MessageDlg(texto, ui::MsgDlgType::Error, ui::mbOK); }
 
 } // namespace
 
 TF_PropriedadeRural::TF_PropriedadeRural(ui::Component* owner)
-    : TCF_PropriedadeRural(owner), entidade_(std::make_unique<db::Query>("Data_Base")),
-      tipoEntidade_(std::make_unique<db::Query>("Data_Base")), historico_(std::make_unique<db::Query>("Data_Base")),
-      permissao_(std::make_unique<db::Query>("Data_Base")), verificaBloqueio_(std::make_unique<db::Query>("Data_Base")),
-      configVorda_(std::make_unique<db::Query>("Data_Base")), updHistorico_(std::make_unique<db::UpdateSQL>())
+    : TCF_PropriedadeRural(owner), entidade_(std::make_unique<db::Query>(kDatabaseName)),
+      tipoEntidade_(std::make_unique<db::Query>(kDatabaseName)), historico_(std::make_unique<db::Query>(kDatabaseName)),
+      permissao_(std::make_unique<db::Query>(kDatabaseName)),
+      verificaBloqueio_(std::make_unique<db::Query>(kDatabaseName)),
+      configVorda_(std::make_unique<db::Query>(kDatabaseName)), updHistorico_(std::make_unique<db::UpdateSQL>())
 {
     SetName("F_PropriedadeRural");
     SetCaption("Propriedades Rurais");
@@ -328,7 +322,7 @@ void TF_PropriedadeRural::FormShow(ui::Component* Sender)
     TF_EntryGrid5::FormShow(Sender);
 
     {
-        db::Query q("Data_Base");
+        db::Query q(kDatabaseName);
         q.SQL().Add("select /*PRG#3398*/ mascara_cnpj from vorda.config_vorda");
         q.Open();
         MASK_CNPJ = q.IsEmpty() ? std::string() : q.Fields(0).AsString();
@@ -413,7 +407,7 @@ void TF_PropriedadeRural::Edit1Exit(ui::Component*)
     const rtl::Variant idEntidade = ValorAtual(*Q_Entidade, "ID_ENTIDADE");
     bool pecuarista;
     {
-        db::Query q("Data_Base");
+        db::Query q(kDatabaseName);
         Linhas(q.SQL(), {"select /*PRG# 3397*/ ID_ENTIDADE", "  from VORDA_VEN.RELACIONAMENTO_ENTIDADE",
                          " where ID_ENTIDADE = :ID_ENTIDADE", "   and ID_TIPO_ENTIDADE = :ID_TIPO_ENTIDADE"});
         q.ParamByName("ID_ENTIDADE").setDataType(db::FieldType::Float);
@@ -611,12 +605,12 @@ bool TF_PropriedadeRural::ValidaTotalDigitosIE(const std::string& IE)
 {
     std::string s = IE;
     for (const char* sinal : {"/", "-", " ", "P", "."}) s = SubstituiTexto(s, sinal, "");
-    return Caracteres(s) <= 14;
+    return rtl::Utf8Length(s) <= 14;
 }
 
 bool TF_PropriedadeRural::VerificaIEPecuarista(const std::string& IE, double Pecuarista)
 {
-    db::Query q("Data_Base");
+    db::Query q(kDatabaseName);
     Linhas(q.SQL(), {"select /*PRG# 3397*/ count(*) QUANTIDADE", "  from VORDA_PEC.PROPRIEDADE_RURAL",
                      " where ID_ENTIDADE = :PECUARISTA", "   and trim(INSCRICAO_PRODUTOR) = trim(:IE)"});
     q.ParamByName("PECUARISTA").setAsFloat(Pecuarista);
@@ -628,7 +622,7 @@ bool TF_PropriedadeRural::VerificaIEPecuarista(const std::string& IE, double Pec
 bool TF_PropriedadeRural::ValidaCNPJ(const std::string& cnpj)
 {
     if (!ValorIgual(ValorConfig("VALIDAR_CNPJ_CPF"), 1)) return true;
-    db::Query q("Data_Base");
+    db::Query q(kDatabaseName);
     q.SQL().Add("select /*PRG#3397*/ vorda_mat.cnpj(:cnpj) \"valido\" from dual");
     q.ParamByName("cnpj").setAsString(cnpj);
     q.Open();
@@ -643,7 +637,7 @@ void TF_PropriedadeRural::MainTableBeforePost(db::Query& DataSet)
 {
     if (atualizandoSituacao_) return;
 
-    if (Detalhe && Detalhe->DetalheVisivel() && Caracteres(Detalhe->TextoEndereco()) > 60) {
+    if (Detalhe && Detalhe->DetalheVisivel() && rtl::Utf8Length(Detalhe->TextoEndereco()) > 60) {
         Erro("É necessário informar o Endereço com no máximo 60 caracteres !");
         Detalhe->AtivaDadosGerais();
         Detalhe->FocaEndereco();

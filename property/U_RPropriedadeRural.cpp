@@ -3,6 +3,7 @@
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/U_Preview.h"
 #include "framework/U_Relatorio_Default.h"
+#include "services/U_Datamodule_Library.h"
 #include "services/U_VORDA.h"
 
 #include "ui/application.h"
@@ -208,7 +209,7 @@ private:
 // ---------------------------------------------------------------- the form
 
 TF_RPropriedadeRural::TF_RPropriedadeRural(ui::Component* owner)
-    : TF_Print_Form5(owner), query_(std::make_unique<db::Query>("Data_Base"))
+    : TF_Print_Form5(owner), query_(std::make_unique<db::Query>(kDatabaseName))
 {
     SetName("F_RPropriedadeRural");
     SetCaption("Relação de Propriedades Rurais");

@@ -78,7 +78,7 @@ std::string TcxLocalizer::Text(const std::string& resource, const std::string& b
 }
 
 TDataModule_Library::TDataModule_Library(ui::Component* owner)
-    : ui::Component(owner), Database1("Data_Base"), siLangDispatcher_Main(ui::LangDispatcher::Main())
+    : ui::Component(owner), Database1(kDatabaseName), siLangDispatcher_Main(ui::LangDispatcher::Main())
 {
     SetName("DataModule_Library");
     for (const char* p : kDesignParams) Database1.Params().Add(p);
@@ -124,4 +124,4 @@ void TDataModule_Library::Database1AfterConnect(db::Database& Sender)
     setEmpresaOn(name, empresa);
 }
 
-void TDataModule_Library::SetEmpresa(double codigo_empresa) { setEmpresaOn("Data_Base", codigo_empresa); }
+void TDataModule_Library::SetEmpresa(double codigo_empresa) { setEmpresaOn(kDatabaseName, codigo_empresa); }

@@ -25,7 +25,11 @@ private:
     int index_ = -1;
 };
 
-// The module's one data module: the shared database connection "Data_Base", the translation
+// The name of the module's shared database connection: every query of the module reaches it
+// by this name.
+inline constexpr const char* kDatabaseName = "Data_Base";
+
+// The module's one data module: the shared database connection kDatabaseName, the translation
 // dispatcher and the grid pack's localizer.
 class TDataModule_Library : public ui::Component {
 public:

@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/query.h"
+#include "services/U_Datamodule_Library.h"
 
 #include "rtl/errors.h"
 #include "rtl/strings.h"
@@ -20,11 +21,8 @@
 
 namespace {
 
-// Every query of the module reaches the shared connection by this name.
-constexpr const char* kDataBase = "Data_Base";
-
 // A query of our own on the shared connection; freed (closed) on every way out.
-std::unique_ptr<db::Query> NovaQuery() { return std::make_unique<db::Query>(kDataBase); }
+std::unique_ptr<db::Query> NovaQuery() { return std::make_unique<db::Query>(kDatabaseName); }
 
 bool InicioNome(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Shared helper routines of the module: small look-ups on the shared connection
-// ("Data_Base"), a few text and user-interface helpers, and the reading of the host's
+// (kDatabaseName), a few text and user-interface helpers, and the reading of the host's
 // session parameters. Every routine that touches the database makes its own query on the
 // shared connection and frees it before returning, also on error.
 #include "services/ValidaInscricaoEstadual.h"

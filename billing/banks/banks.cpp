@@ -8,12 +8,10 @@ namespace {
 
 using Unidade = BankClass (*)();
 
-// In the order of the units' initialisation.
 constexpr Unidade kUnidades[] = {
-    TqvBanco707, TqvBanco237, TqvBanco001, TqvBanco004, TqvBanco275, TqvBanco356, TqvBanco033, TqvBanco341, TqvBanco453,
-    TqvBanco422, TqvBanco399, TqvBanco479, TqvBanco409, TqvBanco347, TqvBanco653, TqvBanco745, TqvBanco748, TqvBanco756,
-    TqvBanco104, TqvBanco246, TqvBanco212, TqvBanco643, TqvBanco224, TqvBanco021, TqvBanco604, TqvBanco329, TqvBanco457,
-    TqvBanco094, TqvBanco274, TqvBanco594, TqvBanco133, TqvBanco336, TqvBanco208, TqvBanco637,
+#define BANK(code) TqvBanco##code,
+#include "banks.def"
+#undef BANK
 };
 
 int contador = 0;

@@ -1,5 +1,6 @@
 #include "bankmodule.h"
 #include "billing/routines.h"
+#include "rtl/utf8.h"
 #include "rules.h"
 #include "units.h"
 
@@ -8,7 +9,7 @@ namespace billing::banks {
 namespace {
 
 // Seven-digit agreements use the 17-digit nosso número.
-bool Convenio7(const TqvTitulo& ATitulo) { return Caracteres(ATitulo.Cedente.CodigoConvenio) == 7; }
+bool Convenio7(const TqvTitulo& ATitulo) { return rtl::Utf8Length(ATitulo.Cedente.CodigoConvenio) == 7; }
 
 std::string CalcularDigitoNossoNumero(const TqvTitulo& ATitulo)
 {

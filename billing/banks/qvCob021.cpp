@@ -1,6 +1,7 @@
 #include "bankmodule.h"
 #include "billing/routines.h"
 #include "rtl/convert.h"
+#include "rtl/utf8.h"
 #include "rules.h"
 #include "units.h"
 
@@ -38,8 +39,8 @@ std::string CalcularDigitoNossoNumero(const TqvTitulo& ATitulo)
 std::string GetCampoLivreCodigoBarra(const TqvTitulo& ATitulo)
 {
     const TqvContaBancaria& conta = ATitulo.Cedente.ContaBancaria;
-    const std::string chave =
-        Campo(ATitulo.NossoNumero, 8) + Campo(Primeiros(conta.NumeroConta + conta.DigitoConta, 11), 11) + "4" + "021";
+    const std::string chave = Campo(ATitulo.NossoNumero, 8) +
+                              Campo(rtl::Utf8Left(conta.NumeroConta + conta.DigitoConta, 11), 11) + "4" + "021";
     return chave + DuploDigitoAsbace(chave);
 }
 

@@ -1,5 +1,6 @@
 #include "bankmodule.h"
 #include "billing/routines.h"
+#include "rtl/utf8.h"
 #include "rules.h"
 #include "units.h"
 
@@ -8,7 +9,7 @@ namespace billing::banks {
 namespace {
 
 // A nosso número of more than seven characters (counted as stored) takes the 12-digit form.
-bool NossoNumeroLongo(const TqvTitulo& ATitulo) { return Caracteres(ATitulo.NossoNumero) > 7; }
+bool NossoNumeroLongo(const TqvTitulo& ATitulo) { return rtl::Utf8Length(ATitulo.NossoNumero) > 7; }
 
 std::string CalcularDigitoNossoNumero(const TqvTitulo& ATitulo)
 {

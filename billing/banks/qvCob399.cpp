@@ -1,5 +1,6 @@
 #include "bankmodule.h"
 #include "billing/routines.h"
+#include "rtl/utf8.h"
 #include "rules.h"
 #include "units.h"
 
@@ -19,7 +20,7 @@ std::string CalcularDigitoNossoNumero(const TqvTitulo& ATitulo)
 std::string ContaRegistrada(const TqvContaBancaria& conta)
 {
     if (conta.BancoCorrespondente != "637") return Campo(conta.NumeroConta, 5) + Campo(conta.DigitoConta, 2);
-    if (Caracteres(conta.DigitoConta) == 1) return Campo(conta.NumeroConta, 6) + conta.DigitoConta;
+    if (rtl::Utf8Length(conta.DigitoConta) == 1) return Campo(conta.NumeroConta, 6) + conta.DigitoConta;
     return Campo(conta.NumeroConta, 5) + conta.DigitoConta;
 }
 
@@ -30,7 +31,7 @@ std::string GetCampoLivreCodigoBarra(const TqvTitulo& ATitulo)
         return Campo(ATitulo.NossoNumero, 10) + CalcularDigitoNossoNumero(ATitulo) + Campo(conta.CodigoAgencia, 4) +
                ContaRegistrada(conta) + "001";
     }
-    return Campo(ATitulo.Cedente.CodigoCedente, 7) + Campo(SemUltimos(ATitulo.NossoNumero, 3), 13) +
+    return Campo(ATitulo.Cedente.CodigoCedente, 7) + Campo(rtl::Utf8DropRight(ATitulo.NossoNumero, 3), 13) +
            Campo(ATitulo.DataJuliana, 4) + "2";
 }
 

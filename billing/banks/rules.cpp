@@ -8,19 +8,6 @@ namespace billing::banks {
 
 namespace {
 
-bool Continuacao(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// Byte offset of character k (the size when the text is shorter).
-size_t Deslocamento(std::string_view texto, size_t k)
-{
-    size_t i = 0;
-    for (size_t n = 0; i < texto.size() && n < k; ++n) {
-        ++i;
-        while (i < texto.size() && Continuacao(texto[i])) ++i;
-    }
-    return i;
-}
-
 const TqvContaBancaria& Conta(const TqvTitulo& t) { return t.Cedente.ContaBancaria; }
 
 // The year is read at the moment of the call, so the same title gives another number in
@@ -37,21 +24,9 @@ std::string Campo(std::string_view texto, int n) { return AjustarCampo(texto, n,
 
 std::string CampoEsquerda(std::string_view texto, int n) { return AjustarCampo(texto, n, true, '0'); }
 
-size_t Caracteres(std::string_view texto)
+void AcrescentarCampo(std::string& out, std::string_view texto, int n)
 {
-    size_t n = 0;
-    for (char c : texto) {
-        if (!Continuacao(c)) ++n;
-    }
-    return n;
-}
-
-std::string Primeiros(std::string_view texto, size_t k) { return std::string(texto.substr(0, Deslocamento(texto, k))); }
-
-std::string SemUltimos(std::string_view texto, size_t k)
-{
-    const size_t n = Caracteres(texto);
-    return n <= k ? std::string() : Primeiros(texto, n - k);
+    billing::AcrescentarCampo(out, texto, n, false, '0');
 }
 
 std::string AnoAtual2() { return rtl::ZeroPad(rtl::DecodeDate(rtl::Date()).year % 100, 2); }

@@ -11,13 +11,8 @@ namespace billing::banks {
 std::string Campo(std::string_view texto, int n);
 // X[n, left]: left-aligned, zero-filled; a longer text keeps its first n characters.
 std::string CampoEsquerda(std::string_view texto, int n);
-
-// Length in characters of a UTF-8 text, as the stored field counts it.
-size_t Caracteres(std::string_view texto);
-// The first k characters (all of the text when shorter).
-std::string Primeiros(std::string_view texto, size_t k);
-// The text without its last k characters (empty when it has k or fewer).
-std::string SemUltimos(std::string_view texto, size_t k);
+// X[n] appended to `out`.
+void AcrescentarCampo(std::string& out, std::string_view texto, int n);
 
 // Last two digits of the current year (the injectable clock).
 std::string AnoAtual2();

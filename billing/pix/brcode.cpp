@@ -1,6 +1,7 @@
 #include "billing/pix/brcode.h"
 
 #include "billing/pix/errors.h"
+#include "rtl/utf8.h"
 
 #include <array>
 
@@ -31,15 +32,6 @@ constexpr char kFold[64] = {'A', 'A', 'A', 'A', 'A', 'A', 'A', 'C', 'E', 'E', 'E
                             'D', 'N', 'O', 'O', 'O', 'O', 'O', 0,   'O', 'U', 'U', 'U', 'U', 'Y', 0,   0,
                             'a', 'a', 'a', 'a', 'a', 'a', 'a', 'c', 'e', 'e', 'e', 'e', 'i', 'i', 'i', 'i',
                             'o', 'n', 'o', 'o', 'o', 'o', 'o', 0,   'o', 'u', 'u', 'u', 'u', 'y', 0,   'y'};
-
-size_t SequenceLength(unsigned char lead)
-{
-    if (lead < 0x80) return 1;
-    if ((lead & 0xE0) == 0xC0) return 2;
-    if ((lead & 0xF0) == 0xE0) return 3;
-    if ((lead & 0xF8) == 0xF0) return 4;
-    return 1;
-}
 
 bool IsBlank(unsigned char c) { return c <= ' '; }
 
@@ -99,7 +91,7 @@ std::string NormalizarTextoRecebedor(std::string_view value, size_t maxChars)
     size_t chars = 0;
     for (size_t i = b; i < e && chars < maxChars; ++chars) {
         const unsigned char c = static_cast<unsigned char>(value[i]);
-        size_t len = SequenceLength(c);
+        size_t len = rtl::Utf8SequenceLength(c);
         if (i + len > e) len = e - i;
         if (len == 1) {
             out.push_back((c >= 0x20 && c < 0x7F) || c == 8 || c == 10 || c == 13 ? static_cast<char>(c) : ' ');
@@ -212,8 +204,7 @@ std::string MontarBRCode(const TCamposBRCode& c)
         const size_t used = kGui.size() + 4 + c.PixKey.size();
         size_t infoLen = c.AdditionalInfo.size();
         if (infoLen && used + 4 + infoLen > 99) infoLen = used + 4 < 99 ? 99 - used - 4 : 0;
-        while (infoLen > 0 && infoLen < c.AdditionalInfo.size() &&
-               (static_cast<unsigned char>(c.AdditionalInfo[infoLen]) & 0xC0) == 0x80)
+        while (infoLen > 0 && infoLen < c.AdditionalInfo.size() && rtl::Utf8IsContinuation(c.AdditionalInfo[infoLen]))
             --infoLen; // never split a character
         if (infoLen) AppendTlv(out, "02", c.AdditionalInfo.substr(0, infoLen));
     }

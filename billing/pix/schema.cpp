@@ -2,6 +2,7 @@
 
 #include "billing/pix/errors.h"
 #include "rtl/cp1252.h"
+#include "rtl/utf8.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,20 +15,6 @@ namespace pix {
 using Json = nlohmann::ordered_json;
 
 namespace {
-
-bool IsValidUtf8(const std::string& s)
-{
-    size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
-        if (n == 9 || (n == 1 && c < 0xC2) || i + n >= s.size() + (n ? 0 : 1)) return false;
-        for (size_t k = 1; k <= n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += n + 1;
-    }
-    return true;
-}
 
 Json Parse(const std::string& text)
 {
@@ -235,7 +222,7 @@ void ReadCommon(const Json& j, TACBrPIXCobBase& c)
 
 } // namespace
 
-std::string RespostaComoUtf8(const std::string& body) { return IsValidUtf8(body) ? body : rtl::Cp1252ToUtf8(body); }
+std::string RespostaComoUtf8(const std::string& body) { return rtl::Utf8Valid(body) ? body : rtl::Cp1252ToUtf8(body); }
 
 std::string StatusCobrancaToString(TACBrPIXStatusCobranca s)
 {

@@ -216,94 +216,134 @@ void CheckFilesReadable(const MultipartForm& form)
     }
 }
 
-} // namespace
+// One call on one curl handle, set up step by step; the handle, header list and form parts
+// live until the call is done.
+class Transfer {
+public:
+    Transfer(Response& response, size_t maxResponseBytes)
+        : easy_(curl_easy_init()), response_(response), sink_{&response, maxResponseBytes}
+    {
+        if (!easy_) throw ENetError("HTTP client could not be created");
+    }
 
-Response Send(const Request& request)
-{
-    GlobalInit();
-    if (request.url.empty()) throw ENetError("HTTP request without an address");
+    void SetAddressAndLimits(const Request& request)
+    {
+        SetOpt(h(), CURLOPT_ERRORBUFFER, errorBuffer_);
+        SetOpt(h(), CURLOPT_URL, request.url.c_str());
+        SetOpt(h(), CURLOPT_PROTOCOLS_STR, "http,https");
+        SetOpt(h(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        SetOpt(h(), CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+        SetOpt(h(), CURLOPT_NOSIGNAL, 1L);
+        SetOpt(h(), CURLOPT_TIMEOUT_MS, request.timeoutMs > 0 ? request.timeoutMs : kDefaultTimeoutMs);
+        SetOpt(h(), CURLOPT_CONNECTTIMEOUT_MS,
+               request.connectTimeoutMs > 0 ? request.connectTimeoutMs : kDefaultConnectTimeoutMs);
+        SetOpt(h(), CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+        SetOpt(h(), CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
+        if (request.decodeContent) SetOpt(h(), CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+        else SetOpt(h(), CURLOPT_HTTP_CONTENT_DECODING, 0L);
+        SetOpt(h(), CURLOPT_WRITEFUNCTION, OnBody);
+        SetOpt(h(), CURLOPT_WRITEDATA, &sink_);
+        SetOpt(h(), CURLOPT_HEADERFUNCTION, OnHeader);
+        SetOpt(h(), CURLOPT_HEADERDATA, &response_);
+    }
 
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    if (!easy) throw ENetError("HTTP client could not be created");
-    CURL* h = easy.get();
-
-    Response response;
-    BodySink sink{&response, request.maxResponseBytes};
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-
-    SetOpt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    SetOpt(h, CURLOPT_URL, request.url.c_str());
-    SetOpt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    SetOpt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    SetOpt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    SetOpt(h, CURLOPT_NOSIGNAL, 1L);
-    SetOpt(h, CURLOPT_TIMEOUT_MS, request.timeoutMs > 0 ? request.timeoutMs : kDefaultTimeoutMs);
-    SetOpt(h, CURLOPT_CONNECTTIMEOUT_MS,
-           request.connectTimeoutMs > 0 ? request.connectTimeoutMs : kDefaultConnectTimeoutMs);
-    SetOpt(h, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
-    SetOpt(h, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
-    if (request.decodeContent) SetOpt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
-    else SetOpt(h, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-    SetOpt(h, CURLOPT_WRITEFUNCTION, OnBody);
-    SetOpt(h, CURLOPT_WRITEDATA, &sink);
-    SetOpt(h, CURLOPT_HEADERFUNCTION, OnHeader);
-    SetOpt(h, CURLOPT_HEADERDATA, &response);
-
-    // Verification is never switched off.
-    SetOpt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    SetOpt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    const TlsSettings& tls = request.tls;
-    if (!tls.caBundle.empty()) SetOpt(h, CURLOPT_CAINFO, tls.caBundle.c_str());
-    curl_blob certBlob{const_cast<char*>(tls.clientCertPem.data()), tls.clientCertPem.size(), CURL_BLOB_COPY};
-    curl_blob keyBlob{const_cast<char*>(tls.clientKeyPem.data()), tls.clientKeyPem.size(), CURL_BLOB_COPY};
-    if (!tls.clientCertPem.empty()) SetOpt(h, CURLOPT_SSLCERT_BLOB, &certBlob);
-    else if (!tls.clientCert.empty()) SetOpt(h, CURLOPT_SSLCERT, tls.clientCert.c_str());
-    if (!tls.clientCertPem.empty() || !tls.clientCert.empty()) SetOpt(h, CURLOPT_SSLCERTTYPE, "PEM");
-    if (!tls.clientKeyPem.empty()) SetOpt(h, CURLOPT_SSLKEY_BLOB, &keyBlob);
-    else if (!tls.clientKey.empty()) SetOpt(h, CURLOPT_SSLKEY, tls.clientKey.c_str());
-    if (!tls.clientKeyPem.empty() || !tls.clientKey.empty()) SetOpt(h, CURLOPT_SSLKEYTYPE, "PEM");
-    if (!tls.keyPassword.empty()) SetOpt(h, CURLOPT_KEYPASSWD, tls.keyPassword.c_str());
+    // Verification is never switched off. Certificates and keys given as text are copied by curl.
+    void SetTls(const TlsSettings& tls)
+    {
+        SetOpt(h(), CURLOPT_SSL_VERIFYPEER, 1L);
+        SetOpt(h(), CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!tls.caBundle.empty()) SetOpt(h(), CURLOPT_CAINFO, tls.caBundle.c_str());
+        curl_blob certBlob{const_cast<char*>(tls.clientCertPem.data()), tls.clientCertPem.size(), CURL_BLOB_COPY};
+        curl_blob keyBlob{const_cast<char*>(tls.clientKeyPem.data()), tls.clientKeyPem.size(), CURL_BLOB_COPY};
+        if (!tls.clientCertPem.empty()) SetOpt(h(), CURLOPT_SSLCERT_BLOB, &certBlob);
+        else if (!tls.clientCert.empty()) SetOpt(h(), CURLOPT_SSLCERT, tls.clientCert.c_str());
+        if (!tls.clientCertPem.empty() || !tls.clientCert.empty()) SetOpt(h(), CURLOPT_SSLCERTTYPE, "PEM");
+        if (!tls.clientKeyPem.empty()) SetOpt(h(), CURLOPT_SSLKEY_BLOB, &keyBlob);
+        else if (!tls.clientKey.empty()) SetOpt(h(), CURLOPT_SSLKEY, tls.clientKey.c_str());
+        if (!tls.clientKeyPem.empty() || !tls.clientKey.empty()) SetOpt(h(), CURLOPT_SSLKEYTYPE, "PEM");
+        if (!tls.keyPassword.empty()) SetOpt(h(), CURLOPT_KEYPASSWD, tls.keyPassword.c_str());
+    }
 
     // Only the proxy configured here; an empty string keeps curl from reading the environment.
-    const ProxySettings& proxy = request.proxy;
-    SetOpt(h, CURLOPT_PROXY, proxy.host.c_str());
-    if (!proxy.host.empty()) {
-        if (proxy.port > 0) SetOpt(h, CURLOPT_PROXYPORT, static_cast<long>(proxy.port));
+    void SetProxy(const ProxySettings& proxy)
+    {
+        SetOpt(h(), CURLOPT_PROXY, proxy.host.c_str());
+        if (proxy.host.empty()) return;
+        if (proxy.port > 0) SetOpt(h(), CURLOPT_PROXYPORT, static_cast<long>(proxy.port));
         if (!proxy.user.empty()) {
-            SetOpt(h, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
-            SetOpt(h, CURLOPT_PROXYUSERNAME, proxy.user.c_str());
-            SetOpt(h, CURLOPT_PROXYPASSWORD, proxy.password.c_str());
+            SetOpt(h(), CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+            SetOpt(h(), CURLOPT_PROXYUSERNAME, proxy.user.c_str());
+            SetOpt(h(), CURLOPT_PROXYPASSWORD, proxy.password.c_str());
         }
     }
 
     // Header lines; "Expect:" stops curl waiting for a 100-continue on larger bodies.
-    curl_slist* raw = nullptr;
-    std::unique_ptr<curl_slist, SlistDeleter> headerList;
-    auto append = [&](const std::string& line) {
-        curl_slist* next = curl_slist_append(raw, line.c_str());
-        if (!next) throw ENetError("Out of memory building HTTP headers");
-        raw = next;
-        headerList.release();
-        headerList.reset(raw);
-    };
-    for (const auto& [name, value] : request.headers.Lines()) {
-        // A line break in a name or value would smuggle extra header lines into the request.
-        if (name.empty() || name.find_first_of(":\r\n") != std::string::npos ||
-            value.find_first_of("\r\n") != std::string::npos)
-            throw ENetError("Invalid HTTP header: " + name);
-        append(value.empty() ? name + ";" : name + ": " + value);
+    void SetHeaders(const Headers& headers)
+    {
+        for (const auto& [name, value] : headers.Lines()) {
+            // A line break in a name or value would smuggle extra header lines into the request.
+            if (name.empty() || name.find_first_of(":\r\n") != std::string::npos ||
+                value.find_first_of("\r\n") != std::string::npos)
+                throw ENetError("Invalid HTTP header: " + name);
+            AppendHeader(value.empty() ? name + ";" : name + ": " + value);
+        }
+        if (!headers.Has("Expect")) AppendHeader("Expect:");
+        SetOpt(h(), CURLOPT_HTTPHEADER, headerList_.get());
     }
-    if (!request.headers.Has("Expect")) append("Expect:");
-    SetOpt(h, CURLOPT_HTTPHEADER, raw);
 
-    const std::string& method = request.method.empty() ? std::string("GET") : request.method;
-    if (method.find_first_of(" \t\r\n") != std::string::npos) throw ENetError("Invalid HTTP method: " + method);
-    std::unique_ptr<curl_mime, MimeDeleter> mime;
-    if (request.form) {
-        CheckFilesReadable(*request.form);
-        mime.reset(curl_mime_init(h));
-        for (const auto& part : request.form->Parts()) {
-            curl_mimepart* mp = curl_mime_addpart(mime.get());
+    // The method and what it sends: a multipart form, nothing, or the body as given.
+    void SetBody(const std::string& method, const Request& request)
+    {
+        if (request.form) {
+            SetForm(*request.form);
+            if (method != "POST") SetOpt(h(), CURLOPT_CUSTOMREQUEST, method.c_str());
+        } else if (method == "GET" && request.body.empty()) {
+            SetOpt(h(), CURLOPT_HTTPGET, 1L);
+        } else if (method == "HEAD") {
+            SetOpt(h(), CURLOPT_NOBODY, 1L);
+        } else {
+            SetOpt(h(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+            SetOpt(h(), CURLOPT_POSTFIELDS, request.body.data());
+            if (method != "POST") SetOpt(h(), CURLOPT_CUSTOMREQUEST, method.c_str());
+        }
+    }
+
+    // Runs the call; a failure names the method and the address without its secrets.
+    void Perform(const std::string& method, const std::string& url)
+    {
+        const CURLcode rc = curl_easy_perform(h());
+        if (sink_.exceeded)
+            throw ENetError(method + " " + SafeUrl(url) + " failed: the answer is larger than " +
+                            std::to_string(sink_.limit) + " bytes");
+        if (rc != CURLE_OK) {
+            const std::string detail = errorBuffer_[0] ? std::string(errorBuffer_) : curl_easy_strerror(rc);
+            throw ENetError(method + " " + SafeUrl(url) + " failed: " + detail, KindOf(rc));
+        }
+        long code = 0;
+        curl_easy_getinfo(h(), CURLINFO_RESPONSE_CODE, &code);
+        response_.statusCode = static_cast<int>(code);
+        char* effective = nullptr;
+        if (curl_easy_getinfo(h(), CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+            response_.effectiveUrl = effective;
+    }
+
+private:
+    CURL* h() const { return easy_.get(); }
+
+    void AppendHeader(const std::string& line)
+    {
+        curl_slist* next = curl_slist_append(headerList_.get(), line.c_str());
+        if (!next) throw ENetError("Out of memory building HTTP headers");
+        (void)headerList_.release(); // the list grew in place: the same head, one more line
+        headerList_.reset(next);
+    }
+
+    void SetForm(const MultipartForm& form)
+    {
+        CheckFilesReadable(form);
+        mime_.reset(curl_mime_init(h()));
+        for (const auto& part : form.Parts()) {
+            curl_mimepart* mp = curl_mime_addpart(mime_.get());
             curl_mime_name(mp, part.name.c_str());
             if (!part.isFile) {
                 curl_mime_data(mp, part.value.data(), part.value.size());
@@ -318,33 +358,34 @@ Response Send(const Request& request)
             curl_mime_filename(mp, part.fileName.c_str());
             curl_mime_type(mp, part.contentType.c_str());
         }
-        SetOpt(h, CURLOPT_MIMEPOST, mime.get());
-        if (method != "POST") SetOpt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
-    } else if (method == "GET" && request.body.empty()) {
-        SetOpt(h, CURLOPT_HTTPGET, 1L);
-    } else if (method == "HEAD") {
-        SetOpt(h, CURLOPT_NOBODY, 1L);
-    } else {
-        SetOpt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        SetOpt(h, CURLOPT_POSTFIELDS, request.body.data());
-        if (method != "POST") SetOpt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+        SetOpt(h(), CURLOPT_MIMEPOST, mime_.get());
     }
 
-    const CURLcode rc = curl_easy_perform(h);
-    if (sink.exceeded)
-        throw ENetError(method + " " + SafeUrl(request.url) + " failed: the answer is larger than " +
-                        std::to_string(request.maxResponseBytes) + " bytes");
-    if (rc != CURLE_OK) {
-        const std::string detail = errorBuffer[0] ? std::string(errorBuffer) : curl_easy_strerror(rc);
-        throw ENetError(method + " " + SafeUrl(request.url) + " failed: " + detail, KindOf(rc));
-    }
+    std::unique_ptr<CURL, EasyDeleter> easy_;
+    std::unique_ptr<curl_slist, SlistDeleter> headerList_;
+    std::unique_ptr<curl_mime, MimeDeleter> mime_;
+    char errorBuffer_[CURL_ERROR_SIZE] = {};
+    Response& response_;
+    BodySink sink_;
+};
 
-    long code = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
-    response.statusCode = static_cast<int>(code);
-    char* effective = nullptr;
-    if (curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
-        response.effectiveUrl = effective;
+} // namespace
+
+Response Send(const Request& request)
+{
+    GlobalInit();
+    if (request.url.empty()) throw ENetError("HTTP request without an address");
+    const std::string method = request.method.empty() ? std::string("GET") : request.method;
+    if (method.find_first_of(" \t\r\n") != std::string::npos) throw ENetError("Invalid HTTP method: " + method);
+
+    Response response;
+    Transfer transfer(response, request.maxResponseBytes);
+    transfer.SetAddressAndLimits(request);
+    transfer.SetTls(request.tls);
+    transfer.SetProxy(request.proxy);
+    transfer.SetHeaders(request.headers);
+    transfer.SetBody(method, request);
+    transfer.Perform(method, request.url);
     return response;
 }
 

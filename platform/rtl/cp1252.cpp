@@ -1,5 +1,7 @@
 #include "rtl/cp1252.h"
 
+#include "rtl/utf8.h"
+
 namespace rtl {
 
 namespace {
@@ -8,23 +10,6 @@ const char32_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x20
                             0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
                             0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-void putUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) out += char(cp);
-    else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
 } // namespace
 
 std::string Cp1252ToUtf8(std::string_view bytes)
@@ -33,8 +18,8 @@ std::string Cp1252ToUtf8(std::string_view bytes)
     out.reserve(bytes.size());
     for (unsigned char b : bytes) {
         if (b < 0x80) out += char(b);
-        else if (b < 0xA0) putUtf8(out, kHigh[b - 0x80] ? kHigh[b - 0x80] : char32_t(b));
-        else putUtf8(out, b);
+        else if (b < 0xA0) Utf8Append(out, kHigh[b - 0x80] ? kHigh[b - 0x80] : char32_t(b));
+        else Utf8Append(out, b);
     }
     return out;
 }
@@ -44,45 +29,7 @@ std::string Utf8ToCp1252(std::string_view s)
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
-        unsigned char c = s[i];
-        char32_t cp;
-        size_t len;
-        if (c < 0x80) {
-            cp = c;
-            len = 1;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
-            len = 2;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
-            len = 3;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
-            len = 4;
-        } else {
-            out += '?';
-            ++i;
-            continue;
-        }
-        if (i + len > s.size()) {
-            out += '?';
-            break;
-        }
-        bool ok = true;
-        for (size_t k = 1; k < len; ++k) {
-            unsigned char n = s[i + k];
-            if ((n & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (n & 0x3F);
-        }
-        if (!ok) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        i += len;
+        const char32_t cp = Utf8Decode(s, i); // U+FFFD, not in the code page, for a bad byte
         if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
             out += char(cp);
             continue;

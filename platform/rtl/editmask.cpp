@@ -1,21 +1,10 @@
 #include "editmask.h"
 
-#include <vector>
+#include "utf8.h"
 
 namespace rtl {
 
 namespace {
-
-// One UTF-8 character starting at s[i]; advances i.
-std::string_view NextChar(std::string_view s, size_t& i)
-{
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    size_t len = b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    if (i + len > s.size()) len = s.size() - i;
-    const std::string_view c = s.substr(i, len);
-    i += len;
-    return c;
-}
 
 bool IsPlace(char c)
 {
@@ -35,16 +24,13 @@ bool IsPlace(char c)
     }
 }
 
-struct Item {
-    bool place;
-    std::string_view literal;
-};
+MaskItem Literal(std::string_view c) { return {MaskItem::Kind::Literal, 0, std::string(c)}; }
 
 } // namespace
 
-std::string FormatMaskText(std::string_view editMask, std::string_view value)
+MaskLayout ParseEditMask(std::string_view editMask)
 {
-    // Split the sections on unescaped semicolons.
+    // The sections split on unescaped semicolons.
     std::vector<std::string_view> sections;
     size_t start = 0;
     for (size_t i = 0; i < editMask.size(); ++i) {
@@ -58,55 +44,67 @@ std::string FormatMaskText(std::string_view editMask, std::string_view value)
         }
     }
     sections.push_back(editMask.substr(start));
-    std::string_view mask = sections[0];
-    const bool saveLiterals = sections.size() < 2 || sections[1] != "0";
-    std::string_view blank = "_";
+
+    MaskLayout m;
+    m.saveLiterals = sections.size() < 2 || sections[1] != "0";
     if (sections.size() >= 3 && !sections[2].empty()) {
         size_t p = 0;
-        blank = NextChar(sections[2], p);
+        m.blank = Utf8Next(sections[2], p);
     }
 
-    bool rightAligned = false;
-    if (!mask.empty() && mask[0] == '!') {
-        rightAligned = true;
-        mask.remove_prefix(1);
-    }
-
-    std::vector<Item> items;
-    size_t places = 0;
+    const std::string_view mask = sections[0];
     for (size_t i = 0; i < mask.size();) {
-        if (mask[i] == '\\' && i + 1 < mask.size()) {
+        const char c = mask[i];
+        if (c == '\\' && i + 1 < mask.size()) {
             ++i;
-            items.push_back({false, NextChar(mask, i)});
-        } else if (IsPlace(mask[i])) {
-            items.push_back({true, {}});
-            ++places;
+            m.items.push_back(Literal(Utf8Next(mask, i)));
+        } else if (IsPlace(c)) {
+            m.items.push_back({MaskItem::Kind::Place, c, {}});
+            ++m.places;
+            ++i;
+        } else if (c == '!') {
+            m.rightAligned = true;
+            ++i;
+        } else if (c == '<' && i + 1 < mask.size() && mask[i + 1] == '>') {
+            m.items.push_back({MaskItem::Kind::AsTyped, 0, {}});
+            i += 2;
+        } else if (c == '>' || c == '<') {
+            m.items.push_back({c == '>' ? MaskItem::Kind::Upper : MaskItem::Kind::Lower, 0, {}});
+            ++i;
+        } else if (c == '_') {
+            m.items.push_back(Literal(" "));
             ++i;
         } else {
-            items.push_back({false, NextChar(mask, i)});
+            m.items.push_back(Literal(Utf8Next(mask, i)));
         }
     }
+    return m;
+}
+
+std::string FormatMaskText(std::string_view editMask, std::string_view value)
+{
+    const MaskLayout m = ParseEditMask(editMask);
 
     std::vector<std::string_view> chars;
-    for (size_t i = 0; i < value.size();) chars.push_back(NextChar(value, i));
+    for (size_t i = 0; i < value.size();) chars.push_back(Utf8Next(value, i));
 
     size_t leadingBlanks = 0;
-    if (rightAligned && !saveLiterals && chars.size() < places) leadingBlanks = places - chars.size();
+    if (m.rightAligned && !m.saveLiterals && chars.size() < m.places) leadingBlanks = m.places - chars.size();
 
     std::string out;
     size_t next = 0;
-    for (const Item& item : items) {
-        if (item.place) {
+    for (const MaskItem& item : m.items) {
+        if (item.kind == MaskItem::Kind::Place) {
             if (leadingBlanks > 0) {
                 --leadingBlanks;
-                out += blank;
+                out += m.blank;
             } else if (next < chars.size()) {
                 out += chars[next++];
             } else {
-                out += blank;
+                out += m.blank;
             }
-        } else {
-            if (saveLiterals && next < chars.size() && chars[next] == item.literal) ++next;
+        } else if (item.kind == MaskItem::Kind::Literal) {
+            if (m.saveLiterals && next < chars.size() && chars[next] == item.literal) ++next;
             out += item.literal;
         }
     }

@@ -2,6 +2,7 @@
 #include "rtl/cp1252.h"
 #include "rtl/errors.h"
 #include "rtl/strings.h"
+#include "rtl/utf8.h"
 
 #include <fstream>
 #include <iterator>
@@ -106,20 +107,7 @@ std::string utf16ToUtf8(std::string_view b, bool little)
             u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
             i += 2;
         }
-        if (u < 0x80) out += char(u);
-        else if (u < 0x800) {
-            out += char(0xC0 | (u >> 6));
-            out += char(0x80 | (u & 0x3F));
-        } else if (u < 0x10000) {
-            out += char(0xE0 | (u >> 12));
-            out += char(0x80 | ((u >> 6) & 0x3F));
-            out += char(0x80 | (u & 0x3F));
-        } else {
-            out += char(0xF0 | (u >> 18));
-            out += char(0x80 | ((u >> 12) & 0x3F));
-            out += char(0x80 | ((u >> 6) & 0x3F));
-            out += char(0x80 | (u & 0x3F));
-        }
+        Utf8Append(out, u);
     }
     return out;
 }

@@ -370,9 +370,9 @@ void Control::SetFontColor(const QColor& c)
 {
     QWidget* w = widget();
     QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, c);
-    p.setColor(QPalette::ButtonText, c);
-    p.setColor(QPalette::Text, c);
+    // A disabled control keeps the palette's grey, as the desktop draws it whatever the font's colour.
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+        for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) p.setColor(g, r, c);
     w->setPalette(p);
 }
 

@@ -10,6 +10,8 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QStackedWidget>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QTextBlock>
 
 namespace ui {
@@ -229,6 +231,32 @@ void SpeedButton::SetGlyph(const QIcon& icon)
 }
 
 void SpeedButton::SetFlat(bool v) { setAutoRaise(v); }
+
+// Glyph above the caption: drawn here rather than by the style, whose layout leaves the caption
+// less than its full height in a 26-pixel button and cuts the descenders.
+void SpeedButton::paintEvent(QPaintEvent* e)
+{
+    if (toolButtonStyle() != Qt::ToolButtonTextUnderIcon) {
+        QToolButton::paintEvent(e);
+        return;
+    }
+    QStylePainter p(this);
+    QStyleOptionToolButton opt;
+    initStyleOption(&opt);
+    opt.text.clear();
+    opt.icon = QIcon();
+    p.drawComplexControl(QStyle::CC_ToolButton, opt); // the raised or sunken frame only
+
+    const QSize glyph = iconSize();
+    const int textHeight = QFontMetrics(font()).height();
+    const int top = std::max(0, (height() - glyph.height() - 1 - textHeight) / 2);
+    const bool enabled = isEnabled();
+    icon().paint(&p, QRect((width() - glyph.width()) / 2, top, glyph.width(), glyph.height()), Qt::AlignCenter,
+                 enabled ? QIcon::Normal : QIcon::Disabled);
+    p.setPen(palette().color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    p.drawText(QRect(0, top + glyph.height() + 1, width(), textHeight),
+               Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic, text());
+}
 
 void SpeedButton::SetGlyphTop(bool v)
 {

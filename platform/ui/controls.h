@@ -90,6 +90,9 @@ public:
     // Glyph above the caption (the framework's tool bars) or beside it.
     void SetGlyphTop(bool v);
 
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
 private:
     std::string caption_;
 };

@@ -6,6 +6,7 @@
 #include "db/errors.h"
 
 #include "rtl/convert.h"
+#include "rtl/editmask.h"
 #include "rtl/errors.h"
 
 #include <QAbstractItemView>
@@ -257,92 +258,41 @@ void DataControl::SetDataField(const std::string& name)
 EditMask::EditMask(const std::string& delphiMask)
 {
     if (delphiMask.empty()) return;
-    // The last two ';' fields are the save-literals flag and the blank character.
-    std::vector<std::string> parts;
-    std::string cur;
-    for (size_t i = 0; i < delphiMask.size(); ++i) {
-        if (delphiMask[i] == '\\' && i + 1 < delphiMask.size()) {
-            cur += delphiMask[i];
-            cur += delphiMask[++i];
-        } else if (delphiMask[i] == ';') {
-            parts.push_back(cur);
-            cur.clear();
-        } else cur += delphiMask[i];
-    }
-    parts.push_back(cur);
-    const std::string mask = parts[0];
-    if (parts.size() > 1) saveLiterals = parts[1] != "0";
-    if (parts.size() > 2 && !parts[2].empty()) blank = parts[2][0];
+    const rtl::MaskLayout m = rtl::ParseEditMask(delphiMask);
+    saveLiterals = m.saveLiterals;
+    blank = qs(m.blank).at(0);
 
-    const std::string qtMeta = "AaNnXx90Dd#HhBb><!{}[]";
-    std::string q;
-    for (size_t i = 0; i < mask.size(); ++i) {
-        const char c = mask[i];
-        auto literal = [&](char l) {
-            if (qtMeta.find(l) != std::string::npos || l == '\\' || l == ';') q += '\\';
-            q += l;
-            places += 'l';
-        };
-        switch (c) {
-        case '\\':
-            if (i + 1 < mask.size()) literal(mask[++i]);
-            break;
-        case '0':
-            q += '9';
-            places += 'p';
-            break; // required digit
-        case '9':
-            q += '0';
-            places += 'p';
-            break; // optional digit
-        case '#':
-            q += '#';
+    // Qt's mask letters for ours; Qt's own meta characters written as literals are escaped.
+    const QString qtMeta = "AaNnXx90Dd#HhBb><!{}[]\\;";
+    QString q;
+    for (const rtl::MaskItem& item : m.items) {
+        switch (item.kind) {
+        case rtl::MaskItem::Kind::Place: {
+            static const std::string ours = "09#LlAaCc", qt = "90#AaNnXx";
+            q += QChar(qt[ours.find(item.place)]);
             places += 'p';
             break;
-        case 'L':
-            q += 'A';
-            places += 'p';
+        }
+        case rtl::MaskItem::Kind::Literal:
+            for (QChar c : qs(item.literal)) {
+                if (qtMeta.contains(c)) q += '\\';
+                q += c;
+                places += 'l';
+            }
             break;
-        case 'l':
-            q += 'a';
-            places += 'p';
+        case rtl::MaskItem::Kind::Upper:
+            q += '>';
             break;
-        case 'A':
-            q += 'N';
-            places += 'p';
-            break;
-        case 'a':
-            q += 'n';
-            places += 'p';
-            break;
-        case 'C':
-            q += 'X';
-            places += 'p';
-            break;
-        case 'c':
-            q += 'x';
-            places += 'p';
-            break;
-        case '>':
-            if (i + 1 < mask.size() && mask[i + 1] == '<') {
-                q += '!';
-                ++i;
-            } else q += '>';
-            break;
-        case '<':
+        case rtl::MaskItem::Kind::Lower:
             q += '<';
             break;
-        case '!':
-            break; // right alignment of the value: the edit keeps its own
-        case '_':
-            literal(' ');
-            break;
-        default:
-            literal(c);
+        case rtl::MaskItem::Kind::AsTyped:
+            q += '!';
             break;
         }
     }
-    qtMask = q + ";" + std::string(1, blank);
+    // A "!" (value to the right) has no Qt counterpart: the edit keeps its own alignment.
+    qtMask = (q + ';' + blank).toStdString();
 }
 
 std::string EditMask::textOf(const std::string& display) const
@@ -350,7 +300,7 @@ std::string EditMask::textOf(const std::string& display) const
     const QString d = qs(display);
     QString out;
     for (int i = 0; i < d.size() && i < int(places.size()); ++i) {
-        if (places[size_t(i)] == 'p') out += d[i] == QChar(blank) ? QChar(' ') : d[i];
+        if (places[size_t(i)] == 'p') out += d[i] == blank ? QChar(' ') : d[i];
         else if (saveLiterals) out += d[i];
     }
     return out.toStdString();
@@ -360,7 +310,7 @@ bool EditMask::isBlank(const std::string& display) const
 {
     const QString d = qs(display);
     for (int i = 0; i < d.size() && i < int(places.size()); ++i)
-        if (places[size_t(i)] == 'p' && d[i] != QChar(blank) && d[i] != QChar(' ')) return false;
+        if (places[size_t(i)] == 'p' && d[i] != blank && d[i] != QChar(' ')) return false;
     return true;
 }
 

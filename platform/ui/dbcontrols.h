@@ -114,7 +114,7 @@ struct EditMask {
     bool empty() const { return places.empty(); }
     std::string qtMask; // for QLineEdit::setInputMask
     std::string places; // per display position: 'p' a place, 'l' a literal
-    char blank = '_';
+    QChar blank = '_';
     bool saveLiterals = true;
     // The text as the run-time's masked edit gives it: blanks as spaces, literals kept when saved.
     std::string textOf(const std::string& display) const;

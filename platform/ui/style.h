@@ -18,7 +18,7 @@ inline QColor clBlack() { return QColor(Qt::black); }
 inline QColor clHighlight() { return QColor(0x33, 0x99, 0xFF); }
 inline QColor clGridLine() { return QColor(0xD4, 0xD0, 0xC8); }
 
-// Small glyphs drawn for the framework's tool-bar buttons (no picture files are shipped).
+// The glyphs of the framework's tool-bar buttons, pictures in the library's resources.
 enum class Glyph { Close, New, Edit, Delete, Save, Find, Filter, Print, Preview, Ok, Cancel, Export };
 QIcon GlyphIcon(Glyph g);
 

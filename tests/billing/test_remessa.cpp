@@ -42,7 +42,7 @@ std::vector<std::string> Pasta(const PastaTemporaria& pasta)
     return nomes;
 }
 
-TEST(Remessa, WritesTheBanksLinesInWindows1252WithCrLf)
+TEST(Remittance, WritesTheBanksLinesInWindows1252WithCrLf)
 {
     TTipoMovimento visto = tmOutro;
     ScopedBank banco(BancoArquivos([&](TqvCobranca& c, rtl::TStringList& r) {
@@ -81,7 +81,7 @@ TEST(Remessa, WritesTheBanksLinesInWindows1252WithCrLf)
     EXPECT_EQ(LerArquivo(pasta.Arquivo("remessa.rem")), "A\xC7\xC3O\r\n\r\nfim\r\n");
 }
 
-TEST(Remessa, FailuresLeaveTheFileAsItWas)
+TEST(Remittance, FailuresLeaveTheFileAsItWas)
 {
     struct Caso {
         const char* nome;
@@ -146,7 +146,7 @@ std::string Primeira400(const std::string& banco)
     return Linha::Livre(400)(1, 19, "02RETORNO01COBRANCA")(77, 79, banco);
 }
 
-TEST(Retorno, RecognisesTheLayoutAndHandsTheLinesToTheBank)
+TEST(ReturnFile, RecognisesTheLayoutAndHandsTheLinesToTheBank)
 {
     std::vector<std::string> vistas;
     ScopedBank banco(BancoArquivos(nullptr, [&](TqvCobranca& c, rtl::TStringList& r) {
@@ -202,7 +202,7 @@ TEST(Retorno, RecognisesTheLayoutAndHandsTheLinesToTheBank)
     EXPECT_EQ(vistas, (std::vector<std::string>{l400, "b", "c"}));
 }
 
-TEST(Retorno, FailuresLeaveNoTitles)
+TEST(ReturnFile, FailuresLeaveNoTitles)
 {
     struct Caso {
         const char* nome;
@@ -257,7 +257,7 @@ TEST(Retorno, FailuresLeaveNoTitles)
     }
 }
 
-TEST(Retorno, MissingFile)
+TEST(ReturnFile, MissingFile)
 {
     PastaTemporaria pasta;
     TqvCobranca lote;
@@ -270,7 +270,7 @@ TEST(Retorno, MissingFile)
 }
 
 // The report's numbers and dates follow the format settings: pinned here.
-class Relatorio : public ::testing::Test {
+class Report : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -306,7 +306,7 @@ std::vector<std::string> Cabeca()
             kRegua};
 }
 
-TEST_F(Relatorio, GoldenText)
+TEST_F(Report, GoldenText)
 {
     TqvCobranca lote;
     lote.NomeArquivo = "retorno.ret";
@@ -430,7 +430,7 @@ TEST_F(Relatorio, GoldenText)
     EXPECT_EQ(lote.Relatorio().Lines(), esperado);
 }
 
-TEST_F(Relatorio, OccurrenceTextsAndOmittedLines)
+TEST_F(Report, OccurrenceTextsAndOmittedLines)
 {
     const std::pair<TTipoOcorrencia, std::string> textos[] = {
         {toRemessaRegistrar, "Registrar o título no banco"},

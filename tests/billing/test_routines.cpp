@@ -74,6 +74,25 @@ TEST(CheckDigits, NonDigitRaisesConversionError)
     }
 }
 
+// The digit test that lets the check digits skip their per-character checks: every byte that
+// is not '0' to '9' is caught, wherever it stands, also the ones next to the digits' codes.
+TEST(CheckDigits, OnlyDigitsAreTakenForDigits)
+{
+    const char outros[] = {'/', ':', '?', ' ', '\x1A', '\x2A', '\x3F', '\x40', '\xB0', '\xF9', '\xFF', '\0'};
+    for (size_t n = 1; n <= 20; ++n) {
+        const std::string digitos(n, '7');
+        EXPECT_TRUE(SoDigitos(digitos)) << n;
+        for (size_t at = 0; at < n; ++at)
+            for (char c : outros) {
+                std::string s = digitos;
+                s[at] = c;
+                EXPECT_FALSE(SoDigitos(s)) << n << " " << at << " " << int(static_cast<unsigned char>(c));
+            }
+    }
+    EXPECT_TRUE(SoDigitos("0123456789012345678901234567890123456789012"));
+    EXPECT_TRUE(SoDigitos(""));
+}
+
 TEST(AjustarCampo, Table)
 {
     struct Case {

@@ -19,10 +19,6 @@
 #include <string>
 #include <vector>
 
-// Fontconfig keeps its parsed configuration until the process ends; the leak checker of
-// sanitized builds must not count it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 using namespace uitest;
 
 namespace {

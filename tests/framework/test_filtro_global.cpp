@@ -22,7 +22,7 @@ namespace {
 
 const char* const kBase = "select codigo, nome, nascimento from vorda_pec.teste_filtro";
 
-class FiltroExpressao : public UiDbTest {
+class ExpressionFilter : public UiDbTest {
 protected:
     void SetUp() override
     {
@@ -67,7 +67,7 @@ protected:
 
 } // namespace
 
-TEST_F(FiltroExpressao, WhatEachButtonWrites)
+TEST_F(ExpressionFilter, WhatEachButtonWrites)
 {
     prepara();
     EXPECT_EQ(f->ListFieldWhere->Items(), (std::vector<std::string>{"CODIGO", "NASCIMENTO", "NOME"}));
@@ -105,7 +105,7 @@ TEST_F(FiltroExpressao, WhatEachButtonWrites)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(FiltroExpressao, ButtonsWithoutAColumnOrWithABadDate)
+TEST_F(ExpressionFilter, ButtonsWithoutAColumnOrWithABadDate)
 {
     prepara();
     EXPECT_EQ(clica(f->B_Igual, nullptr, {"10"}), "");
@@ -124,7 +124,7 @@ TEST_F(FiltroExpressao, ButtonsWithoutAColumnOrWithABadDate)
     EXPECT_EQ(errors.size(), 1u) << "a bad date ends the action silently";
 }
 
-TEST_F(FiltroExpressao, StatementsBuiltAndTested)
+TEST_F(ExpressionFilter, StatementsBuiltAndTested)
 {
     struct Caso {
         const char* nome;
@@ -166,7 +166,7 @@ TEST_F(FiltroExpressao, StatementsBuiltAndTested)
     EXPECT_TRUE(desk->messageTexts().empty());
 }
 
-TEST_F(FiltroExpressao, OrderingPageAndItsText)
+TEST_F(ExpressionFilter, OrderingPageAndItsText)
 {
     f->ListFieldOrderSelect->SetItems({"NOME desc"});
     prepara();
@@ -190,7 +190,7 @@ TEST_F(FiltroExpressao, OrderingPageAndItsText)
                                                    "CODIGO,\"NASCIMENTO\" desc"));
 }
 
-TEST_F(FiltroExpressao, RefusedCriteriaKeepTheDialogOpenAndTheDataUnchanged)
+TEST_F(ExpressionFilter, RefusedCriteriaKeepTheDialogOpenAndTheDataUnchanged)
 {
     prepara();
     const std::string base = "Erro no filtro!\rVerifique se o CRITÉRIO DE SELEÇÃO não possui erros.\r";
@@ -232,7 +232,7 @@ TEST_F(FiltroExpressao, RefusedCriteriaKeepTheDialogOpenAndTheDataUnchanged)
     EXPECT_THROW(f->Filtro(*lista, true), rtl::EAbort);
 }
 
-TEST_F(FiltroExpressao, EveryShapeTheButtonsWriteIsAccepted)
+TEST_F(ExpressionFilter, EveryShapeTheButtonsWriteIsAccepted)
 {
     const std::vector<std::string> colunas = {"CODIGO", "NOME", "NASCIMENTO", "Distancia KM"};
     const char* const aceitos[] = {
@@ -250,7 +250,7 @@ TEST_F(FiltroExpressao, EveryShapeTheButtonsWriteIsAccepted)
     for (const char* c : aceitos) EXPECT_EQ(framework::CriterionProblem(c, colunas), "") << c;
 }
 
-TEST_F(FiltroExpressao, ADatabaseRejectionIsShownAndTheDialogStaysOpen)
+TEST_F(ExpressionFilter, ADatabaseRejectionIsShownAndTheDialogStaysOpen)
 {
     prepara();
     f->MemoWhere->SetText(" \"CODIGO\" = 1");
@@ -266,7 +266,7 @@ TEST_F(FiltroExpressao, ADatabaseRejectionIsShownAndTheDialogStaysOpen)
     EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Error);
 }
 
-TEST_F(FiltroExpressao, ParametersTravelByNameAndCancelReturnsTheListsText)
+TEST_F(ExpressionFilter, ParametersTravelByNameAndCancelReturnsTheListsText)
 {
     lista->Close();
     lista->SQL().SetText("select codigo, nome, nascimento from vorda_pec.teste_filtro where codigo >= :minimo");
@@ -297,7 +297,7 @@ TEST_F(FiltroExpressao, ParametersTravelByNameAndCancelReturnsTheListsText)
     EXPECT_TRUE(desk->messageTexts().empty());
 }
 
-TEST_F(FiltroExpressao, TheDialogsLayout)
+TEST_F(ExpressionFilter, TheDialogsLayout)
 {
     EXPECT_EQ(f->Caption(), "Filtro");
     EXPECT_EQ(f->TabSheet1->Caption(), "Critério de Seleção");

@@ -31,7 +31,7 @@ const char* const kListaSql = "select codigo, nome, nascimento\n"
                               "/* Clausula ORDER BY */\n"
                               "order by codigo";
 
-class Filtro : public UiDbTest {
+class Filter : public UiDbTest {
 protected:
     void SetUp() override
     {
@@ -108,7 +108,7 @@ std::vector<std::string> com(const std::vector<std::string>& condicao)
 
 } // namespace
 
-TEST(FiltroLiteral, TheValueRuleByFieldClass)
+TEST(FilterLiteral, TheValueRuleByFieldClass)
 {
     struct Caso {
         db::FieldType tipo;
@@ -133,7 +133,7 @@ TEST(FiltroLiteral, TheValueRuleByFieldClass)
     EXPECT_THROW(framework::FieldLiteral(db::FieldType::DateTime, "2024%"), rtl::EConvertError);
 }
 
-TEST_F(Filtro, CriteriaRowsBecomeTheWhereLines)
+TEST_F(Filter, CriteriaRowsBecomeTheWhereLines)
 {
     struct Caso {
         const char* nome;
@@ -191,7 +191,7 @@ TEST_F(Filtro, CriteriaRowsBecomeTheWhereLines)
     EXPECT_TRUE(desk->messageTexts().empty());
 }
 
-TEST_F(Filtro, NoRowsRemovesTheFilterAndKeepsTheOrdering)
+TEST_F(Filter, NoRowsRemovesTheFilterAndKeepsTheOrdering)
 {
     roda({{"E", "CODIGO", "IGUAL", "2", ""}});
     ASSERT_EQ(codigos(), std::vector<int64_t>{2});
@@ -207,7 +207,7 @@ TEST_F(Filtro, NoRowsRemovesTheFilterAndKeepsTheOrdering)
                                                   "/* Clausula ORDER BY */", "order by codigo"}));
 }
 
-TEST_F(Filtro, RefusedCriteriaLeaveTheListAsItWas)
+TEST_F(Filter, RefusedCriteriaLeaveTheListAsItWas)
 {
     const std::vector<std::string> antes = linhas();
     struct Caso {
@@ -241,7 +241,7 @@ TEST_F(Filtro, RefusedCriteriaLeaveTheListAsItWas)
     }
 }
 
-TEST_F(Filtro, CancelTouchesNothing)
+TEST_F(Filter, CancelTouchesNothing)
 {
     const std::vector<std::string> antes = linhas();
     TF_FiltroGlobal2* f = roda({{"E", "CODIGO", "IGUAL", "2", ""}}, false);
@@ -250,7 +250,7 @@ TEST_F(Filtro, CancelTouchesNothing)
     EXPECT_EQ(codigos(), (std::vector<int64_t>{1, 2, 3, 10}));
 }
 
-TEST_F(Filtro, ParametersOfTheListSurviveTheFilter)
+TEST_F(Filter, ParametersOfTheListSurviveTheFilter)
 {
     lista->Close();
     // The caller's own condition sits inside; the filter's WHERE comes after the markers.
@@ -262,7 +262,7 @@ TEST_F(Filtro, ParametersOfTheListSurviveTheFilter)
     EXPECT_EQ(codigos(), std::vector<int64_t>{10});
 }
 
-TEST_F(Filtro, RowEditingRules)
+TEST_F(Filter, RowEditingRules)
 {
     auto* f = ui::CreateForm<TF_FiltroGlobal2>(&ui::App());
     desk->OnModal(
@@ -311,7 +311,7 @@ TEST_F(Filtro, RowEditingRules)
     EXPECT_TRUE(desk->messageTexts().empty());
 }
 
-TEST_F(Filtro, TheDialogsLayout)
+TEST_F(Filter, TheDialogsLayout)
 {
     auto* f = ui::CreateForm<TF_FiltroGlobal2>(&ui::App());
     EXPECT_EQ(f->Caption(), "Filtro");
@@ -350,7 +350,7 @@ public:
 
 } // namespace
 
-TEST_F(Filtro, TheListKeepsItsCriteriaBetweenFilters)
+TEST_F(Filter, TheListKeepsItsCriteriaBetweenFilters)
 {
     auto* lista5 = ui::CreateForm<TF_ListaFiltrada>(&ui::App());
     ShowActive(lista5);

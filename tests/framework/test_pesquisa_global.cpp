@@ -35,7 +35,7 @@ std::string Wrapped(const std::string& callerSql, const std::vector<std::string>
     return t;
 }
 
-class Pesquisa : public UiDbTest {
+class SearchDialogs : public UiDbTest {
 protected:
     void SetUp() override
     {
@@ -210,7 +210,7 @@ Outcome Run2(TF_PesquisaGlobal2* f, ui::ScriptedDesktop& desk, const Search& s)
 
 } // namespace
 
-TEST(PesquisaPredicado, QuotesEveryValueAndTrimsIt)
+TEST(SearchPredicate, QuotesEveryValueAndTrimsIt)
 {
     struct {
         const char* op;
@@ -235,7 +235,7 @@ TEST(PesquisaPredicado, QuotesEveryValueAndTrimsIt)
     EXPECT_EQ(framework::SearchConditionLine("a\"b", SearchCase::Identical, "=", "X"), "WHERE \"a\"\"b\" = 'X' ");
 }
 
-TEST_F(Pesquisa, TwinsSearchByColumnOperatorAndCase)
+TEST_F(SearchDialogs, TwinsSearchByColumnOperatorAndCase)
 {
     auto* f5 = ui::CreateForm<TF_PesquisaGlobal5>(&ui::App());
     auto* f2 = ui::CreateForm<TF_PesquisaGlobal2>(&ui::App());
@@ -276,7 +276,7 @@ TEST_F(Pesquisa, TwinsSearchByColumnOperatorAndCase)
     EXPECT_TRUE(desk->problems().empty());
 }
 
-TEST_F(Pesquisa, RepeatedSearchesKeepOneConditionAndTitleClicksKeepIt)
+TEST_F(SearchDialogs, RepeatedSearchesKeepOneConditionAndTitleClicksKeepIt)
 {
     auto* f = ui::CreateForm<TF_PesquisaGlobal5>(&ui::App());
     std::vector<std::string> texts;
@@ -313,7 +313,7 @@ TEST_F(Pesquisa, RepeatedSearchesKeepOneConditionAndTitleClicksKeepIt)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(Pesquisa, DefaultOperatorAndFieldDifferBetweenTheTwins)
+TEST_F(SearchDialogs, DefaultOperatorAndFieldDifferBetweenTheTwins)
 {
     auto* f5 = ui::CreateForm<TF_PesquisaGlobal5>(&ui::App());
     auto* f2 = ui::CreateForm<TF_PesquisaGlobal2>(&ui::App());
@@ -357,7 +357,7 @@ TEST_F(Pesquisa, DefaultOperatorAndFieldDifferBetweenTheTwins)
               (std::vector<std::string>{"Iniciado", "Finalizado", "Contendo", "=", "<", "<=", ">", ">=", "<>"}));
 }
 
-TEST_F(Pesquisa, PresetOrderingOfTheNewerTwin)
+TEST_F(SearchDialogs, PresetOrderingOfTheNewerTwin)
 {
     auto* f = ui::CreateForm<TF_PesquisaGlobal5>(&ui::App());
     const struct {
@@ -390,7 +390,7 @@ TEST_F(Pesquisa, PresetOrderingOfTheNewerTwin)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(Pesquisa, RowIdIsHiddenAndCountedByDefaultField)
+TEST_F(SearchDialogs, RowIdIsHiddenAndCountedByDefaultField)
 {
     auto* f = ui::CreateForm<TF_PesquisaGlobal5>(&ui::App());
     const std::string sql = "SELECT ROWID, codigo, nome FROM pessoa";
@@ -438,7 +438,7 @@ TEST_F(Pesquisa, RowIdIsHiddenAndCountedByDefaultField)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(Pesquisa, ReuseByAnotherCallerLeavesNoConditionBehind)
+TEST_F(SearchDialogs, ReuseByAnotherCallerLeavesNoConditionBehind)
 {
     auto* f = ui::CreateForm<TF_PesquisaGlobal5>(&ui::App());
     rtl::Variant first;
@@ -495,11 +495,12 @@ TEST_F(Pesquisa, ReuseByAnotherCallerLeavesNoConditionBehind)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(Pesquisa, KeysOfTheNewerTwin)
+// What each key does is in the key table below; here what the newer dialog adds around it.
+TEST_F(SearchDialogs, NewerTwinStartsInTheTextAndPicksTheChosenRow)
 {
     auto* f = ui::CreateForm<TF_PesquisaGlobal5>(&ui::App());
     f->Word_Search->SetText("");
-    bool focusedText = false, buttonWhileEmpty = true, buttonWithText = false, gridFocused = false;
+    bool focusedText = false, buttonWhileEmpty = true, buttonWithText = false;
     std::string sqlAfterF3;
     desk->OnModal([&](ui::Form& form) {
         Activate(&form);
@@ -509,40 +510,31 @@ TEST_F(Pesquisa, KeysOfTheNewerTwin)
         sqlAfterF3 = f->Query->SQL().Text();
         QTest::keyClicks(f->Word_Search, "a");
         buttonWithText = f->B_Localiza->Enabled();
-        QTest::keyClick(f->Word_Search, Qt::Key_Return); // searches, then the grid
-        gridFocused = f->DBGrid1->Focused();
-        f->DBGrid1->SetFocus();
+        QTest::keyClick(f->Word_Search, Qt::Key_Return);
         QTest::keyClick(f->DBGrid1, Qt::Key_Down);
-        QTest::keyClick(f->DBGrid1, Qt::Key_Return); // accepts
+        QTest::keyClick(f->DBGrid1, Qt::Key_Return);
     });
     const rtl::Variant r = f->Open(kPessoas, 2, 2, 3, pgWordSearch, "CODIGO");
     EXPECT_TRUE(focusedText);
     EXPECT_FALSE(buttonWhileEmpty);
     EXPECT_TRUE(buttonWithText);
-    EXPECT_TRUE(gridFocused);
     EXPECT_NE(sqlAfterF3.find("WHERE Upper(\"NOME\") LIKE '%%' "), std::string::npos);
     EXPECT_EQ(Show(r), "ANA SOUZA") << "second of the rows holding an A";
 
-    desk->OnModal([&](ui::Form& form) {
-        Activate(&form);
-        QTest::keyClick(f->ComboBox1, Qt::Key_Escape);
-    });
-    EXPECT_TRUE(f->Open(kPessoas, 1, 2, 3, pgWordSearch, "").isNull());
-
-    // pgSingle: the grid has the focus, F3 does nothing, a double click accepts.
+    // pgSingle: the grid has the focus, the list is not searched, a double click accepts.
     bool gridFocusedSingle = false;
-    std::string sqlAfterKey;
+    std::string sqlShown;
     desk->OnModal([&](ui::Form& form) {
         Activate(&form);
         gridFocusedSingle = f->DBGrid1->Focused();
-        QTest::keyClick(f->DBGrid1, Qt::Key_F3);
-        sqlAfterKey = f->Query->SQL().Text();
+        sqlShown = f->Query->SQL().Text();
         f->Query->Last();
         const QRect cell = f->DBGrid1->visualRect(f->DBGrid1->Model().index(9, 1));
         QTest::mouseDClick(f->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
     });
     EXPECT_EQ(Show(f->Open(kPessoas, 1, 2, 3, pgSingle, "CODIGO")), "10");
     EXPECT_TRUE(gridFocusedSingle);
+    EXPECT_EQ(sqlShown, Wrapped(kPessoas, {"/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"CODIGO\""}));
 
     // The text kept from an earlier call is selected, so typing replaces it.
     f->Word_Search->SetText("silva");
@@ -554,39 +546,35 @@ TEST_F(Pesquisa, KeysOfTheNewerTwin)
     });
     f->Open(kPessoas, 1, 2, 3, pgWordSearch, "");
     EXPECT_EQ(selected.toStdString(), "silva");
-    EXPECT_EQ(sqlAfterKey,
-              Wrapped(kPessoas, {"/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"CODIGO\""}));
     EXPECT_TRUE(errors.empty());
     EXPECT_TRUE(desk->problems().empty());
 }
 
-TEST_F(Pesquisa, KeysOfTheOlderTwin)
+// What each key does is in the key table below; here what the older dialog adds around it.
+TEST_F(SearchDialogs, OlderTwinStartsInTheTextAndHidesThePanelOfASingleList)
 {
     auto* f = ui::CreateForm<TF_PesquisaGlobal2>(&ui::App());
-    bool focusedText = false, gridFocused = false;
+    bool focusedText = false;
     int rowsAfterEnter = 0;
     desk->OnModal([&](ui::Form& form) {
         Activate(&form);
         focusedText = f->Word_Search->Focused();
         QTest::keyClicks(f->Word_Search, "silva");
-        QTest::keyClick(f->ComboBox1, Qt::Key_Return); // anywhere in the search panel: search
+        QTest::keyClick(f->Word_Search, Qt::Key_Return);
         rowsAfterEnter = f->Query->RecordCount();
-        gridFocused = f->DBGrid1->Focused();
-        QTest::keyClick(f->Word_Search, Qt::Key_Escape);
+        f->B_Cancela->Click();
     });
     EXPECT_TRUE(f->Open(kPessoas, 1, 2, 1, pgWordSearch).isNull());
     EXPECT_TRUE(focusedText);
-    EXPECT_TRUE(gridFocused);
     EXPECT_EQ(rowsAfterEnter, 3);
 
-    // pgSingle: no panel, no search button, F3 does nothing, Enter accepts.
+    // pgSingle: no panel, no search button, no search menu item.
     bool panelShown = true, buttonShown = true;
     desk->OnModal([&](ui::Form& form) {
         Activate(&form);
         panelShown = f->Panel1->Visible();
         buttonShown = f->B_Pesquisa->Visible();
         f->DBGrid1->SetFocus();
-        QTest::keyClick(f->DBGrid1, Qt::Key_F3);
         QTest::keyClick(f->DBGrid1, Qt::Key_Return);
     });
     EXPECT_EQ(Show(f->Open(kPessoas, 2, 2, 1, pgSingle)), "Ana Silva");
@@ -598,7 +586,7 @@ TEST_F(Pesquisa, KeysOfTheOlderTwin)
 }
 
 // Every key of the three dialogs, by where the focus is: the nearest pop-up menu decides.
-TEST_F(Pesquisa, KeysByDialogAndFocus)
+TEST_F(SearchDialogs, KeysByDialogAndFocus)
 {
     enum class Effect { Nothing, Search, SearchThenGrid, Accept, Cancel };
     struct Case {
@@ -606,6 +594,7 @@ TEST_F(Pesquisa, KeysByDialogAndFocus)
         const char* focus;
         Qt::Key key;
         Effect effect;
+        pgStyle style = pgWordSearch; // of dialogs 2 and 5
     };
     const Case cases[] = {
         {1, "DBGrid1", Qt::Key_F3, Effect::Search},
@@ -618,20 +607,26 @@ TEST_F(Pesquisa, KeysByDialogAndFocus)
         {2, "Word_Search", Qt::Key_F3, Effect::Search},
         {2, "Word_Search", Qt::Key_Return, Effect::SearchThenGrid},
         {2, "Word_Search", Qt::Key_Escape, Effect::Cancel},
+        {2, "ComboBox1", Qt::Key_Return, Effect::SearchThenGrid}, // anywhere in the search panel
         {2, "ComboBox2", Qt::Key_Return, Effect::SearchThenGrid},
         {2, "RadioIdentico", Qt::Key_Return, Effect::SearchThenGrid},
         {2, "DBGrid1", Qt::Key_F3, Effect::Search},
         {2, "DBGrid1", Qt::Key_Return, Effect::Accept},
         {2, "DBGrid1", Qt::Key_Escape, Effect::Cancel},
+        {2, "DBGrid1", Qt::Key_F3, Effect::Nothing, pgSingle}, // no search panel
+        {2, "DBGrid1", Qt::Key_Return, Effect::Accept, pgSingle},
         {5, "Word_Search", Qt::Key_F3, Effect::Search},
         {5, "Word_Search", Qt::Key_Return, Effect::SearchThenGrid},
         {5, "Word_Search", Qt::Key_Escape, Effect::Cancel},
+        {5, "ComboBox1", Qt::Key_Escape, Effect::Cancel},
         {5, "ComboBox2", Qt::Key_Return, Effect::Accept},
         {5, "RadioMinuscula", Qt::Key_Return, Effect::Accept},
         {5, "RadioMinuscula", Qt::Key_F3, Effect::Search},
         {5, "DBGrid1", Qt::Key_F3, Effect::Search},
         {5, "DBGrid1", Qt::Key_Return, Effect::Accept},
         {5, "DBGrid1", Qt::Key_Escape, Effect::Cancel},
+        {5, "DBGrid1", Qt::Key_F3, Effect::Nothing, pgSingle},
+        {5, "DBGrid1", Qt::Key_Return, Effect::Accept, pgSingle},
     };
     auto* f1 = ui::CreateForm<TF_PesquisaGlobal>(&ui::App());
     auto* f2 = ui::CreateForm<TF_PesquisaGlobal2>(&ui::App());
@@ -647,7 +642,8 @@ TEST_F(Pesquisa, KeysByDialogAndFocus)
         };
     }
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.dialog) + " " + c.focus + " " + QKeySequence(c.key).toString().toStdString());
+        SCOPED_TRACE(std::to_string(c.dialog) + " " + c.focus + " " + QKeySequence(c.key).toString().toStdString() +
+                     (c.style == pgSingle ? " pgSingle" : ""));
         framework::SearchDialog* d = c.dialog == 1   ? static_cast<framework::SearchDialog*>(f1)
                                      : c.dialog == 2 ? static_cast<framework::SearchDialog*>(f2)
                                                      : f5;
@@ -667,8 +663,8 @@ TEST_F(Pesquisa, KeysByDialogAndFocus)
             if (result == ui::mrNone) d->B_Cancela->Click();
         });
         if (c.dialog == 1) f1->Open();
-        else if (c.dialog == 2) f2->Open(kPessoas, 1, 2, 1, pgWordSearch);
-        else f5->Open(kPessoas, 1, 2, 3, pgWordSearch, "CODIGO");
+        else if (c.dialog == 2) f2->Open(kPessoas, 1, 2, 1, c.style);
+        else f5->Open(kPessoas, 1, 2, 3, c.style, "CODIGO");
         const bool searches = c.effect == Effect::Search || c.effect == Effect::SearchThenGrid;
         EXPECT_EQ(searched, searches);
         EXPECT_EQ(result, c.effect == Effect::Accept   ? ui::mrOk
@@ -685,7 +681,7 @@ TEST_F(Pesquisa, KeysByDialogAndFocus)
     EXPECT_TRUE(desk->problems().empty());
 }
 
-TEST_F(Pesquisa, HourGlassDuringSearchesAndRestoredOnFailure)
+TEST_F(SearchDialogs, HourGlassDuringSearchesAndRestoredOnFailure)
 {
     auto* f5 = ui::CreateForm<TF_PesquisaGlobal5>(&ui::App());
     auto* f2 = ui::CreateForm<TF_PesquisaGlobal2>(&ui::App());
@@ -738,7 +734,7 @@ TEST_F(Pesquisa, HourGlassDuringSearchesAndRestoredOnFailure)
     EXPECT_EQ(errors.size(), 2u);
 }
 
-TEST_F(Pesquisa, OpenFailureOfTheCallersSqlReachesTheCallerAndClosesTheQuery)
+TEST_F(SearchDialogs, OpenFailureOfTheCallersSqlReachesTheCallerAndClosesTheQuery)
 {
     auto* f = ui::CreateForm<TF_PesquisaGlobal5>(&ui::App());
     EXPECT_THROW(f->Open("SELECT nada FROM tabela_que_nao_existe", 1, 1, 1, pgWordSearch, ""), std::exception);
@@ -750,7 +746,7 @@ TEST_F(Pesquisa, OpenFailureOfTheCallersSqlReachesTheCallerAndClosesTheQuery)
 
 // ---------------------------------------------------------------- TF_PesquisaGlobal
 
-TEST_F(Pesquisa, ParameterSearchNeverPutsTheTextIntoTheStatement)
+TEST_F(SearchDialogs, ParameterSearchNeverPutsTheTextIntoTheStatement)
 {
     auto* f = ui::CreateForm<TF_PesquisaGlobal>(&ui::App());
     const std::string sql = "SELECT codigo, nome FROM pessoa\nWHERE Upper(nome) LIKE :WordSearch\nORDER BY codigo";
@@ -826,7 +822,7 @@ TEST_F(Pesquisa, ParameterSearchNeverPutsTheTextIntoTheStatement)
     EXPECT_TRUE(desk->problems().empty());
 }
 
-TEST_F(Pesquisa, ParameterDialogWithoutSearch)
+TEST_F(SearchDialogs, ParameterDialogWithoutSearch)
 {
     auto* f = ui::CreateForm<TF_PesquisaGlobal>(&ui::App());
     f->Query->SQL().SetText("SELECT codigo, nome FROM pessoa ORDER BY codigo");
@@ -849,7 +845,7 @@ TEST_F(Pesquisa, ParameterDialogWithoutSearch)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(Pesquisa, ParameterDialogTitleClicksAlternateAndKeepTheCondition)
+TEST_F(SearchDialogs, ParameterDialogTitleClicksAlternateAndKeepTheCondition)
 {
     auto* f = ui::CreateForm<TF_PesquisaGlobal>(&ui::App());
     f->Query->SQL().SetText("SELECT codigo, nome FROM pessoa\nwhere Upper(nome) LIKE :WordSearch");
@@ -894,7 +890,7 @@ TEST_F(Pesquisa, ParameterDialogTitleClicksAlternateAndKeepTheCondition)
     EXPECT_EQ(texts.back(), "SELECT codigo, nome FROM pessoa \r\n");
 }
 
-TEST_F(Pesquisa, ParameterDialogOrderingFailurePutsTheOldTextBack)
+TEST_F(SearchDialogs, ParameterDialogOrderingFailurePutsTheOldTextBack)
 {
     auto* f = ui::CreateForm<TF_PesquisaGlobal>(&ui::App());
     // "where" inside an alias splits the statement in the wrong place.
@@ -921,7 +917,7 @@ TEST_F(Pesquisa, ParameterDialogOrderingFailurePutsTheOldTextBack)
     EXPECT_EQ(ui::Screen::GetCursor(), ui::Cursor::Default);
 }
 
-TEST_F(Pesquisa, LayoutTextsOfTheDialogs)
+TEST_F(SearchDialogs, LayoutTextsOfTheDialogs)
 {
     auto* f = ui::CreateForm<TF_PesquisaGlobal>(&ui::App());
     auto* f2 = ui::CreateForm<TF_PesquisaGlobal2>(&ui::App());
@@ -950,7 +946,7 @@ TEST_F(Pesquisa, LayoutTextsOfTheDialogs)
 }
 
 // SQLite reads a statement only up to a NUL: a typed NUL is refused before it reaches the text.
-TEST(PesquisaPredicado, ATypedNulIsAnInputError)
+TEST(SearchPredicate, ATypedNulIsAnInputError)
 {
     try {
         framework::SearchConditionLine("NOME", SearchCase::Upper, "Contendo", std::string("ab\0cd", 5));

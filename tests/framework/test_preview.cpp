@@ -11,8 +11,6 @@
 #include <functional>
 #include <string>
 
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 using namespace uitest;
 
 namespace {

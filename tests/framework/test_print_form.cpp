@@ -20,8 +20,6 @@
 #include <map>
 #include <regex>
 
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 using namespace uitest;
 
 namespace {

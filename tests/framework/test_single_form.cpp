@@ -9,9 +9,6 @@
 
 #include "rtl/errors.h"
 
-#include <QDir>
-#include <QPixmap>
-
 using namespace uitest;
 
 namespace {
@@ -179,21 +176,37 @@ TEST_F(SingleForm, ExitButtonClickedByThePerson)
     EXPECT_FALSE(f->Visible());
 }
 
-// Renders a form to a picture for a person to look at, when VORDA_SCREENSHOT_DIR is set.
-TEST_F(SingleForm, RendersOffscreen)
+// The form as drawn: the typed texts inside their controls, the tool bar's navy captions
+// under their glyphs, the buttons side by side after the separator.
+TEST_F(SingleForm, DrawnFormShowsTheTextsAndTheToolBar)
 {
     auto* f = ui::CreateForm<TF_Teste>(&ui::App());
     f->Edit1->SetText("FAZENDA SANTA RITA");
     f->Memo1->SetText("Primeira linha\r\nSegunda linha");
     ShowActive(f);
-    const QPixmap pm = f->grab();
-    EXPECT_EQ(pm.size(), f->size());
     EXPECT_EQ(f->B_Sair->Left(), f->Panel_Separator_1->Width());
     EXPECT_EQ(f->btnSolicitar->Left(), f->B_Sair->Left() + f->B_Sair->Width());
-    const QByteArray dir = qgetenv("VORDA_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-        EXPECT_TRUE(pm.save(QDir(QString::fromLocal8Bit(dir)).filePath("single_form.png")));
+    const QImage image = f->grab().toImage();
+
+    const QRect edit1 = AreaOf(f->Edit1, f).adjusted(3, 3, -3, -3);
+    const QRect text = InkBox(image, edit1);
+    ASSERT_FALSE(text.isNull());
+    EXPECT_LT(text.left() - edit1.left(), 6); // from the left
+    EXPECT_GT(text.width(), edit1.width() / 2);
+    EXPECT_TRUE(InkBox(image, AreaOf(f->Edit2, f).adjusted(3, 3, -3, -3)).isNull()); // nothing typed
+    EXPECT_EQ(InkRows(image, AreaOf(f->Memo1->viewport(), f)).size(), 2u);           // two lines
+    EXPECT_FALSE(InkBox(image, AreaOf(f->Label1, f)).isNull());
+
+    for (ui::SpeedButton* b : {f->B_Sair, f->btnSolicitar}) {
+        const QRect area = AreaOf(b, f);
+        EXPECT_GT(CountNear(image, area, ui::clNavy()), 10) << b->Name(); // the caption
+        // The glyph stands above the caption.
+        const auto rows = InkRows(image, area);
+        ASSERT_GE(rows.size(), 2u) << b->Name();
+        EXPECT_LT(rows.front().second, rows.back().first) << b->Name();
     }
+    EXPECT_GT(CountNear(image, AreaOf(f->B_Sair, f), QColor(0xC0, 0x20, 0x20)), 3);       // the red arrow
+    EXPECT_GT(CountNear(image, AreaOf(f->btnSolicitar, f), QColor(0x20, 0x90, 0x30)), 3); // the green tick
 }
 
 // ---------------------------------------------------------------- Enter in data grids

@@ -7,7 +7,7 @@ using hostdb::formataCnpj;
 using hostdb::formataCpf;
 using hostdb::soNumero;
 
-TEST(Documentos, CnpjCheckDigits)
+TEST(HostDocuments, CnpjCheckDigits)
 {
     struct Case {
         const char* cnpj;
@@ -30,7 +30,7 @@ TEST(Documentos, CnpjCheckDigits)
     for (const auto& c : cases) EXPECT_EQ(cnpjValido(c.cnpj), c.valido) << c.cnpj;
 }
 
-TEST(Documentos, DigitsAndMasks)
+TEST(HostDocuments, DigitsAndMasks)
 {
     EXPECT_EQ(soNumero("12.345.678/0001-95"), "12345678000195");
     EXPECT_EQ(soNumero("(94) 3424-1000"), "9434241000");

@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace {
 
 class ErroTest : public uitest::UiDbTest {
@@ -185,24 +183,6 @@ TEST_F(ErroTest, FailedListingStillClearsTheInconsistenciesAndRaises)
     ProcessEvents();
     EXPECT_EQ(ui::App().FindComponent("F_ProcessarContabilizacaoInconsistencia"), nullptr) << "the form was released";
     for (const auto& s : desk->shown()) EXPECT_NE(s.kind, ui::ScriptedDesktop::Kind::Modal) << s.text;
-}
-
-} // namespace
-
-namespace {
-
-// With VORDA_SCREENSHOT_DIR set, saves the message form as the person sees it.
-TEST_F(ErroTest, Screenshot)
-{
-    const char* dir = std::getenv("VORDA_SCREENSHOT_DIR");
-    if (!dir) GTEST_SKIP() << "VORDA_SCREENSHOT_DIR not set";
-    desk->OnModal(
-        [&](ui::Form& f) {
-            EXPECT_TRUE(f.grab().save(QString(dir) + "/F_Erro.png"));
-            F_Erro->SpeedButton1->Click();
-        },
-        "F_Erro");
-    F_Erro->Translate(nullptr, rtl::Exception("ORA-00001: unique constraint (VORDA_PEC.PK_PROPRIEDADE) violated"));
 }
 
 } // namespace

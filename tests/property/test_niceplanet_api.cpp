@@ -17,8 +17,6 @@ using namespace niceplanet_test;
 using stubs::NicePlanetStub;
 using Json = nlohmann::ordered_json;
 
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace {
 
 const std::string kCar1 = "PA-1506138-1A2B3C4D5E6F47A8B9C0D1E2F3A4B5C6"; // property 1: 8801, farmer 5501
@@ -555,7 +553,7 @@ TEST_F(NicePlanetTest, OfflinePropertyLookUp)
 
 // ---- monitoring
 
-class Monitoramento : public NicePlanetTest {
+class Monitoring : public NicePlanetTest {
 protected:
     // The register's call: company 1's plant code, no purchase order.
     TMonitoramento Solicita(const std::string& car, const std::string& idPropriedade, bool exibir = false,
@@ -571,7 +569,7 @@ protected:
     }
 };
 
-TEST_F(Monitoramento, EmptyRegistryNumberFailsBeforeAnyCall)
+TEST_F(Monitoring, EmptyRegistryNumberFailsBeforeAnyCall)
 {
     const TMonitoramento r = Solicita("", "1", true);
     const std::string msg = "Monitoramento Propriedade Rural - CAR não Informado";
@@ -588,7 +586,7 @@ TEST_F(Monitoramento, EmptyRegistryNumberFailsBeforeAnyCall)
     EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Warning);
 }
 
-TEST_F(Monitoramento, NewRequestIsPlacedAndLogged)
+TEST_F(Monitoring, NewRequestIsPlacedAndLogged)
 {
     stub.On("POST", "/solicitacao",
             R"({"error":false,"insert_id":5120,"status_solicitacao":"0","data_solicitacao":"2024-02-01 09:30:00",)"
@@ -624,7 +622,7 @@ TEST_F(Monitoramento, NewRequestIsPlacedAndLogged)
     EsperaLogSemSegredos();
 }
 
-TEST_F(Monitoramento, NewRequestAnswers)
+TEST_F(Monitoring, NewRequestAnswers)
 {
     struct Caso {
         const char* nome;
@@ -689,7 +687,7 @@ TEST_F(Monitoramento, NewRequestAnswers)
     }
 }
 
-TEST_F(Monitoramento, NewRequestNeedsThePropertyAndItsFarmerAtTheService)
+TEST_F(Monitoring, NewRequestNeedsThePropertyAndItsFarmerAtTheService)
 {
     // Property 6 is known to the service, its farmer is not.
     Sql("UPDATE vorda_pec.propriedade_rural SET codigo_fazenda_integracao = '8806', numero_car = 'PA-6'"
@@ -714,7 +712,7 @@ TEST_F(Monitoramento, NewRequestNeedsThePropertyAndItsFarmerAtTheService)
     EXPECT_EQ(falha.situacao, "Falha");
 }
 
-TEST_F(Monitoramento, ConsultationWithoutResultYet)
+TEST_F(Monitoring, ConsultationWithoutResultYet)
 {
     stub.On("GET", "/solicitacao/consulta/31877",
             R"([{"status":"ok","status_solicitacao":"1","parecer":"","data_conclusao":""}])");
@@ -747,7 +745,7 @@ TEST_F(Monitoramento, ConsultationWithoutResultYet)
     EXPECT_EQ(Consulta("31877").smessage, "CAR cancelado no SICAR.");
 }
 
-TEST_F(Monitoramento, ConsultationWithTheResultFillsEveryMember)
+TEST_F(Monitoring, ConsultationWithTheResultFillsEveryMember)
 {
     stub.On("GET", "/solicitacao/consulta/31877",
             R"([{"status":"Respondida","status_solicitacao":"2","parecer":"Sem pendências",)"
@@ -801,7 +799,7 @@ TEST_F(Monitoramento, ConsultationWithTheResultFillsEveryMember)
     EXPECT_EQ(log[2].retorno.rfind("[{\"situacao\":2,", 0), 0u) << log[2].retorno;
 }
 
-TEST_F(Monitoramento, StateAndResultCodesAreDescribed)
+TEST_F(Monitoring, StateAndResultCodesAreDescribed)
 {
     const std::pair<const char*, const char*> solicitacao[] = {{"0", "Em Aberto"},  {"1", "Em Análise"},
                                                                {"2", "Respondida"}, {"3", "Dados Insuficientes"},
@@ -824,7 +822,7 @@ TEST_F(Monitoramento, StateAndResultCodesAreDescribed)
     }
 }
 
-TEST_F(Monitoramento, ConsultationFailures)
+TEST_F(Monitoring, ConsultationFailures)
 {
     struct Caso {
         const char* nome;
@@ -860,7 +858,7 @@ TEST_F(Monitoramento, ConsultationFailures)
     }
 }
 
-TEST_F(Monitoramento, RequestIdsArePercentEncodedInThePath)
+TEST_F(Monitoring, RequestIdsArePercentEncodedInThePath)
 {
     stub.On("GET", "/solicitacao/consulta/1 2/3", R"([{"status_solicitacao":"1"}])");
     stub.On("GET", "/monitoramento/1 2/3", "[]");
@@ -872,7 +870,7 @@ TEST_F(Monitoramento, RequestIdsArePercentEncodedInThePath)
     EXPECT_EQ(pedidos[2].target, "/api/monitoramento/1%202%2F3");
 }
 
-TEST_F(Monitoramento, FailedAuthenticationEndsTheRequest)
+TEST_F(Monitoring, FailedAuthenticationEndsTheRequest)
 {
     Sql("UPDATE vorda_mat.integracao_api SET senha = 'errada'");
     const TMonitoramento r = Solicita(kCar1, "1");

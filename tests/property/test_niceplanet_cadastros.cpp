@@ -14,8 +14,6 @@ using namespace niceplanet_test;
 using stubs::NicePlanetStub;
 using Json = nlohmann::ordered_json;
 
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace {
 
 // The common shape of the result records.
@@ -144,7 +142,7 @@ std::pair<std::string, std::string> TipoErrado(Leitura l)
     return {};
 }
 
-class Cadastros : public NicePlanetTest {
+class Registrations : public NicePlanetTest {
 protected:
     void SetUp() override
     {
@@ -170,7 +168,7 @@ protected:
     std::string arquivo;
 };
 
-TEST_F(Cadastros, EveryOperationAgainstEveryKindOfAnswer)
+TEST_F(Registrations, EveryOperationAgainstEveryKindOfAnswer)
 {
     const std::string kSucesso = "Operação realizada com sucesso!";
     const std::string kErroAutenticacao = R"({"status":"error","message":"Usuário ou senha inválidos."})";

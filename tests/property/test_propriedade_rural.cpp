@@ -26,8 +26,6 @@
 #include <string>
 #include <vector>
 
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 using namespace uitest;
 
 namespace {
@@ -68,7 +66,7 @@ public:
     void FocaInscricao() override { chamadas.push_back("FocaInscricao"); }
 };
 
-class Registro : public UiTest {
+class Register : public UiTest {
 protected:
     void SetUp() override
     {
@@ -143,7 +141,7 @@ protected:
 
 // ---------------------------------------------------------------- the list query
 
-TEST_F(Registro, ListaTodosOsPecuaristasAntesDeEscolherUm)
+TEST_F(Register, ListsEveryFarmerBeforeOneIsChosen)
 {
     // The farmer field is captioned by the farmer entity type's description.
     Sql("UPDATE vorda_ven.tipo_entidade SET descricao = 'Criador' WHERE codigo_tipo_entidade = 5");
@@ -166,7 +164,7 @@ TEST_F(Registro, ListaTodosOsPecuaristasAntesDeEscolherUm)
     EXPECT_EQ(Lista().FieldByName("AREA_PROPRIEDADE").DisplayFormat(), "##,###,##0.000");
 }
 
-TEST_F(Registro, ColunasDaLista)
+TEST_F(Register, ListColumns)
 {
     // A property whose postal code is in no table, of an entity that is no farmer.
     Sql("INSERT INTO vorda_pec.propriedade_rural (id_propriedade_rural, id_entidade, inscricao_produtor, descricao, "
@@ -281,7 +279,7 @@ TEST_F(Registro, ColunasDaLista)
     EXPECT_EQ(Lista().FieldByName("NUMERO_MATRICULA").AsString(), "8.812");
 }
 
-TEST_F(Registro, DistanciaDaEmpresaAtual)
+TEST_F(Register, DistanceToTheCurrentCompany)
 {
     db::Args args{rtl::Variant(2)};
     conn->callProcedure("VORDA.PKG_VORDA.SET_EMPRESA", args);
@@ -293,7 +291,7 @@ TEST_F(Registro, DistanciaDaEmpresaAtual)
 }
 
 // The newest history row decides: the greatest date, and among equal dates the greatest sequence.
-TEST_F(Registro, SituacaoBloqueioPeloHistoricoMaisRecente)
+TEST_F(Register, BlockingStateFromTheLatestHistoryRow)
 {
     struct Linha {
         int sequencial;
@@ -343,7 +341,7 @@ TEST_F(Registro, SituacaoBloqueioPeloHistoricoMaisRecente)
     }
 }
 
-TEST_F(Registro, OrdemPeloTituloDaColuna)
+TEST_F(Register, OrderByTheColumnTitle)
 {
     Abre();
     form->DBGrid1TitleClick(&form->DBGrid1->Columns(2)); // "Nome"
@@ -363,7 +361,7 @@ TEST_F(Registro, OrdemPeloTituloDaColuna)
 }
 
 // The title of the registration column, from the configuration and the row shown first.
-TEST_F(Registro, TituloDaColunaDeInscricao)
+TEST_F(Register, TitleOfTheRegistrationColumn)
 {
     struct Caso {
         int pais;
@@ -396,7 +394,7 @@ TEST_F(Registro, TituloDaColunaDeInscricao)
 
 // ---------------------------------------------------------------- the farmer
 
-TEST_F(Registro, SaidaDoCodigoDoPecuarista)
+TEST_F(Register, LeavingTheFarmerCode)
 {
     struct Caso {
         const char* codigo;
@@ -434,7 +432,7 @@ TEST_F(Registro, SaidaDoCodigoDoPecuarista)
     }
 }
 
-TEST_F(Registro, CodigoZeroOuVazioNaoMudaNada)
+TEST_F(Register, ZeroOrEmptyCodeChangesNothing)
 {
     Abre();
     for (const char* codigo : {"0", ""}) {
@@ -457,7 +455,7 @@ TEST_F(Registro, CodigoZeroOuVazioNaoMudaNada)
 }
 
 // Localiza clicked while the code field has the focus: the field's exit check runs first.
-TEST_F(Registro, LocalizaComOFocoNoCodigo)
+TEST_F(Register, LocalizaWithTheFocusInTheCode)
 {
     Abre();
     form->FocusControl(form->Edit1, true);
@@ -470,7 +468,7 @@ TEST_F(Registro, LocalizaComOFocoNoCodigo)
     EXPECT_EQ(form->DBText1->Caption(), "AGROPECUÁRIA SANTA FÉ LTDA");
 }
 
-TEST_F(Registro, CodigoQueNaoENumeroChegaAoTratadorDeErros)
+TEST_F(Register, CodeThatIsNoNumberReachesTheErrorHandler)
 {
     Abre();
     form->Edit1->SetFocus();
@@ -480,7 +478,7 @@ TEST_F(Registro, CodigoQueNaoENumeroChegaAoTratadorDeErros)
 }
 
 // Changing the code closes the farmer: New must not stay on over it.
-TEST_F(Registro, MudarOCodigoDesligaONovo)
+TEST_F(Register, ChangingTheCodeDisablesNew)
 {
     Abre();
     EscolhePecuarista("101");
@@ -503,7 +501,7 @@ TEST_F(Registro, MudarOCodigoDesligaONovo)
     EXPECT_EQ(Ids(), (std::vector<double>{4, 5}));
 }
 
-TEST_F(Registro, SemDireitoDeIncluirONovoFicaDesligado)
+TEST_F(Register, WithoutTheInsertRightNewStaysDisabled)
 {
     Sql("INSERT INTO vorda.hostdb_direito (usuario, no_insert, no_update, no_delete) VALUES ('VORDA', 1, 0, 0)");
     Abre();
@@ -511,7 +509,7 @@ TEST_F(Registro, SemDireitoDeIncluirONovoFicaDesligado)
     EXPECT_FALSE(form->B_Novo->Enabled());
 }
 
-TEST_F(Registro, PesquisaDePecuaristasComF3)
+TEST_F(Register, FarmerSearchWithF3)
 {
     Abre();
     std::string sqlDaPesquisa, coluna, operador;
@@ -543,7 +541,7 @@ TEST_F(Registro, PesquisaDePecuaristasComF3)
 
 // ---------------------------------------------------------------- record operations
 
-TEST_F(Registro, BotoesDeRegistroExigemOPecuarista)
+TEST_F(Register, RecordButtonsNeedAFarmer)
 {
     Abre();
     for (ui::Control* b : std::vector<ui::Control*>{form->B_Novo, form->B_Altera, form->B_Exclui, form->DBGrid1}) {
@@ -568,7 +566,7 @@ TEST_F(Registro, BotoesDeRegistroExigemOPecuarista)
     EXPECT_TRUE(detalhe.chamadas.empty());
 }
 
-TEST_F(Registro, ValoresDeUmNovoRegistro)
+TEST_F(Register, ValuesOfANewRecord)
 {
     Abre();
     EscolhePecuarista("101");
@@ -611,7 +609,7 @@ TEST_F(Registro, ValoresDeUmNovoRegistro)
 
 // The update object writes every stored column on insert and change, under its own table
 // column, and removes the row on delete; the key and the farmer are written on insert only.
-TEST_F(Registro, GravacaoPeloObjetoDeAtualizacao)
+TEST_F(Register, SaveThroughTheUpdateObject)
 {
     struct Gravada {
         const char* campo;  // column of the list's row
@@ -731,7 +729,7 @@ struct Historico {
     std::string data, motivo, tipo, usuario;
 };
 
-class Bloqueio : public Registro {
+class Blocking : public Register {
 protected:
     std::vector<Historico> HistoricoDe(int id)
     {
@@ -766,7 +764,7 @@ protected:
     }
 };
 
-TEST_F(Bloqueio, PermissaoDoFuncionario)
+TEST_F(Blocking, EmployeePermission)
 {
     struct Caso {
         const char* nome;
@@ -808,7 +806,7 @@ TEST_F(Bloqueio, PermissaoDoFuncionario)
     }
 }
 
-TEST_F(Bloqueio, BloqueiaEDesbloqueia)
+TEST_F(Blocking, BlocksAndUnblocks)
 {
     Abre();
     VaiPara(1);
@@ -851,7 +849,7 @@ TEST_F(Bloqueio, BloqueiaEDesbloqueia)
 
 // Two changes within one second share the date: the greater sequence decides, for the caption
 // and the list alike.
-TEST_F(Bloqueio, MesmoSegundoDecidePelaSequencia)
+TEST_F(Blocking, SameSecondIsDecidedByTheSequence)
 {
     Abre();
     VaiPara(1);
@@ -867,7 +865,7 @@ TEST_F(Bloqueio, MesmoSegundoDecidePelaSequencia)
     ConfereRelida(1, "B");
 }
 
-TEST_F(Bloqueio, MotivoVazioOuCancelado)
+TEST_F(Blocking, EmptyOrCancelledReason)
 {
     Abre();
     VaiPara(1);
@@ -883,7 +881,7 @@ TEST_F(Bloqueio, MotivoVazioOuCancelado)
 
 // A row that no longer passes the save checks is still blocked; the checks do not run for it
 // and no change of it stays behind.
-TEST_F(Bloqueio, LinhaQueNaoPassaNasValidacoes)
+TEST_F(Blocking, RowThatFailsTheChecks)
 {
     Sql("UPDATE vorda_pec.propriedade_rural SET bairro = NULL, aliquota_funrural = NULL WHERE id_propriedade_rural = "
         "2");
@@ -902,7 +900,7 @@ TEST_F(Bloqueio, LinhaQueNaoPassaNasValidacoes)
     EXPECT_EQ(Lista().FieldByName("Situacao_Bloqueio").AsString(), "D");
 }
 
-TEST_F(Bloqueio, RegistroEmEdicaoRecebeSoAColuna)
+TEST_F(Blocking, RecordBeingEditedGetsOnlyTheColumn)
 {
     Abre();
     VaiPara(1);
@@ -915,7 +913,7 @@ TEST_F(Bloqueio, RegistroEmEdicaoRecebeSoAColuna)
     EXPECT_EQ(HistoricoDe(1).size(), 1u);
 }
 
-TEST_F(Bloqueio, SemRegistroCorrenteNadaEGravado)
+TEST_F(Blocking, WithoutACurrentRecordNothingIsSaved)
 {
     Abre();
     EscolhePecuarista("105");
@@ -931,7 +929,7 @@ TEST_F(Bloqueio, SemRegistroCorrenteNadaEGravado)
 
 // ---------------------------------------------------------------- grid colours
 
-TEST_F(Registro, CoresDaGrade)
+TEST_F(Register, GridColours)
 {
     Abre();
     auto estilo = [&](int row, bool selected, bool focused) {
@@ -957,7 +955,7 @@ TEST_F(Registro, CoresDaGrade)
 
 // ---------------------------------------------------------------- checks before a save
 
-class Validacao : public Registro {
+class Validation : public Register {
 protected:
     // Posts the row as it stands; the messages shown. A refused post leaves the row as it was.
     std::vector<std::string> Posta()
@@ -1007,7 +1005,7 @@ protected:
     using Msgs = std::vector<std::string>;
 };
 
-TEST_F(Validacao, TotalDeDigitosDaInscricao)
+TEST_F(Validation, DigitCountOfTheRegistration)
 {
     Abre();
     struct Caso {
@@ -1029,7 +1027,7 @@ TEST_F(Validacao, TotalDeDigitosDaInscricao)
     for (const Caso& c : casos) EXPECT_EQ(form->ValidaTotalDigitosIE(c.ie), c.ok) << c.ie;
 }
 
-TEST_F(Validacao, InscricaoDoPecuaristaJaUsada)
+TEST_F(Validation, FarmerRegistrationAlreadyUsed)
 {
     Abre();
     EXPECT_TRUE(form->VerificaIEPecuarista("15.123.456-6", 1001));
@@ -1039,7 +1037,7 @@ TEST_F(Validacao, InscricaoDoPecuaristaJaUsada)
     EXPECT_TRUE(form->VerificaIEPecuarista("ISENTO", 1001));
 }
 
-TEST_F(Validacao, ValidaCNPJConformeAConfiguracao)
+TEST_F(Validation, CnpjCheckedAsConfigured)
 {
     Abre();
     struct Caso {
@@ -1066,7 +1064,7 @@ TEST_F(Validacao, ValidaCNPJConformeAConfiguracao)
     }
 }
 
-TEST_F(Validacao, EnderecoSoComODetalheVisivel)
+TEST_F(Validation, AddressOnlyWithTheDetailVisible)
 {
     Abre();
     const std::string sessenta(60, 'A');
@@ -1102,7 +1100,7 @@ TEST_F(Validacao, EnderecoSoComODetalheVisivel)
     }
 }
 
-TEST_F(Validacao, InscricaoEstadualNoBrasil)
+TEST_F(Validation, StateRegistrationInBrazil)
 {
     struct Caso {
         const char* nome;
@@ -1150,7 +1148,7 @@ TEST_F(Validacao, InscricaoEstadualNoBrasil)
 }
 
 // A new row's registration is always checked, an empty one too; a stored row's only when changed.
-TEST_F(Validacao, InscricaoNaInclusaoSempreVerificada)
+TEST_F(Validation, RegistrationAlwaysCheckedOnInsert)
 {
     struct Caso {
         const char* nome;
@@ -1181,7 +1179,7 @@ TEST_F(Validacao, InscricaoNaInclusaoSempreVerificada)
     EXPECT_EQ(Altera(2, [](db::Query&) {}), Msgs{});
 }
 
-TEST_F(Validacao, CNPJDaPropriedade)
+TEST_F(Validation, PropertyCnpj)
 {
     struct Caso {
         rtl::Variant configuracao;
@@ -1205,7 +1203,7 @@ TEST_F(Validacao, CNPJDaPropriedade)
     }
 }
 
-TEST_F(Validacao, BairroEAliquota)
+TEST_F(Validation, NeighbourhoodAndRate)
 {
     struct Caso {
         const char* campo;
@@ -1241,7 +1239,7 @@ TEST_F(Validacao, BairroEAliquota)
 
 // The checks run in a fixed order and only the first that fails is shown: each step below
 // mends the failure of the step before and meets the next.
-TEST_F(Validacao, OrdemDasVerificacoes)
+TEST_F(Validation, OrderOfTheChecks)
 {
     Sql("UPDATE vorda_pec.propriedade_rural SET inscricao_produtor = '151234567890123', "
         "cnpj_propriedade = '11.222.333/0001-80', bairro = NULL, aliquota_funrural = NULL "
@@ -1283,7 +1281,7 @@ TEST_F(Validacao, OrdemDasVerificacoes)
               Msgs{kAliquotaMaior});
 }
 
-TEST_F(Validacao, InscricaoRepetidaDoMesmoPecuarista)
+TEST_F(Validation, RepeatedRegistrationOfTheSameFarmer)
 {
     Abre();
     EscolhePecuarista("101");
@@ -1313,7 +1311,7 @@ TEST_F(Validacao, InscricaoRepetidaDoMesmoPecuarista)
 
 // The register inherits the criteria-table filter: a criterion on a computed column filters the
 // list, and the same criteria come back at the next filter.
-TEST_F(Registro, TheListIsFilteredByTheCriteriaTable)
+TEST_F(Register, TheListIsFilteredByTheCriteriaTable)
 {
     Abre();
     const int todas = Lista().RecordCount();

@@ -24,13 +24,11 @@
 #include <string>
 #include <vector>
 
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 using namespace uitest;
 
 namespace {
 
-class Relatorio : public UiTest {
+class PropertyReport : public UiTest {
 protected:
     void SetUp() override
     {
@@ -97,7 +95,7 @@ protected:
 constexpr const char* kJoao = "101 - JOÃO DA SILVA PEREIRA";
 constexpr const char* kAgro = "102 - AGROPECUÁRIA SANTA FÉ LTDA";
 
-TEST_F(Relatorio, RangesPickTheFarmersAndNameThemInTheHeader)
+TEST_F(PropertyReport, RangesPickTheFarmersAndNameThemInTheHeader)
 {
     struct Case {
         int inicial, final;
@@ -136,7 +134,7 @@ TEST_F(Relatorio, RangesPickTheFarmersAndNameThemInTheHeader)
     EXPECT_EQ(coluna(todos, "PECUARISTA").front(), kAgro);
 }
 
-TEST_F(Relatorio, QueryDecodesFlagsAndCodesAndJoinsCityAndDistances)
+TEST_F(PropertyReport, QueryDecodesFlagsAndCodesAndJoinsCityAndDistances)
 {
     struct Case {
         double id;
@@ -191,7 +189,7 @@ TEST_F(Relatorio, QueryDecodesFlagsAndCodesAndJoinsCityAndDistances)
     EXPECT_NE(f->q_PropriedadeRural->SQL().Text().find("/*PRG# 8439*/"), std::string::npos);
 }
 
-TEST_F(Relatorio, FarmerFieldsNameTheFarmerOrAll)
+TEST_F(PropertyReport, FarmerFieldsNameTheFarmerOrAll)
 {
     ShowActive(f);
     struct Case {
@@ -210,7 +208,7 @@ TEST_F(Relatorio, FarmerFieldsNameTheFarmerOrAll)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(Relatorio, F3SearchesTheFarmersWithAllAsTheFirstChoice)
+TEST_F(PropertyReport, F3SearchesTheFarmersWithAllAsTheFirstChoice)
 {
     ShowActive(f);
     std::string sql, primeiro;
@@ -237,7 +235,7 @@ TEST_F(Relatorio, F3SearchesTheFarmersWithAllAsTheFirstChoice)
     EXPECT_TRUE(desk->problems().empty());
 }
 
-TEST_F(Relatorio, AFinalCodeBelowTheInitialOneIsRefusedButZeroMeansNoBound)
+TEST_F(PropertyReport, AFinalCodeBelowTheInitialOneIsRefusedButZeroMeansNoBound)
 {
     ShowActive(f);
     f->edtPecuaristaInicial->SetText("103");
@@ -265,7 +263,7 @@ TEST_F(Relatorio, AFinalCodeBelowTheInitialOneIsRefusedButZeroMeansNoBound)
     EXPECT_TRUE(desk->messageTexts().empty());
 }
 
-TEST_F(Relatorio, PreviewOwnsItsFormAndPrintGoesThroughThePrintDialog)
+TEST_F(PropertyReport, PreviewOwnsItsFormAndPrintGoesThroughThePrintDialog)
 {
     report::RecordingPrinters printers({"Laser", "Jato"});
     ShowActive(f);
@@ -297,7 +295,7 @@ TEST_F(Relatorio, PreviewOwnsItsFormAndPrintGoesThroughThePrintDialog)
     EXPECT_TRUE(desk->problems().empty()) << desk->problems().front();
 }
 
-TEST_F(Relatorio, EachLayoutRendersItsTitleGroupsAndFields)
+TEST_F(PropertyReport, EachLayoutRendersItsTitleGroupsAndFields)
 {
     const pdftest::TempDir dir("relatorio-propriedades");
     consulta(0, 0);
@@ -425,7 +423,7 @@ TEST_F(Relatorio, EachLayoutRendersItsTitleGroupsAndFields)
     EXPECT_EQ(t1.find(kJoao, t1.find(kJoao) + 1), std::string::npos);
 }
 
-TEST_F(Relatorio, TheRegistersPrintButtonOpensTheReport)
+TEST_F(PropertyReport, TheRegistersPrintButtonOpensTheReport)
 {
     ui::FreeAndNil(f);
     auto* lista = ui::CreateForm<TF_PropriedadeRural>(&ui::App());

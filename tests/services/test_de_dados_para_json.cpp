@@ -99,12 +99,12 @@ TEST(TDeDadosParaJSONList, ClearEmptiesTheList)
 }
 
 // The unit's lists are module-wide state: each test leaves them torn down.
-class ListasDaUnidade : public ::testing::Test {
+class UnitLists : public ::testing::Test {
 protected:
     void TearDown() override { FinalizeUDeDadosParaJSON(); }
 };
 
-TEST_F(ListasDaUnidade, InitializationCreatesTheFiveLists)
+TEST_F(UnitLists, InitializationCreatesTheFiveLists)
 {
     InitializeUDeDadosParaJSON();
     for (TDeDadosParaJSONList* l :
@@ -115,7 +115,7 @@ TEST_F(ListasDaUnidade, InitializationCreatesTheFiveLists)
     EXPECT_NE(ListaContaJSON, ListaConvenioJSON);
 }
 
-TEST_F(ListasDaUnidade, InitializationKeepsAListThatExists)
+TEST_F(UnitLists, InitializationKeepsAListThatExists)
 {
     InitializeUDeDadosParaJSON();
     TDeDadosParaJSONList* antes = ListaContaJSON;
@@ -126,7 +126,7 @@ TEST_F(ListasDaUnidade, InitializationKeepsAListThatExists)
     EXPECT_EQ(ListaContaJSON->Count(), count);
 }
 
-TEST_F(ListasDaUnidade, FinalizationFreesEveryListAndClearsTheGlobals)
+TEST_F(UnitLists, FinalizationFreesEveryListAndClearsTheGlobals)
 {
     InitializeUDeDadosParaJSON();
     ListaTituloJSON->AddObject("VALOR", Entrada("VALOR", "TituloValor", TJSONTipoCampo::tpMoney));
@@ -141,7 +141,7 @@ TEST_F(ListasDaUnidade, FinalizationFreesEveryListAndClearsTheGlobals)
     EXPECT_EQ(ListaConvenioJSON, nullptr);
 }
 
-TEST_F(ListasDaUnidade, FinalizationSkipsListsThatDoNotExist)
+TEST_F(UnitLists, FinalizationSkipsListsThatDoNotExist)
 {
     InitializeUDeDadosParaJSON();
     delete ListaCedenteJSON;
@@ -155,7 +155,7 @@ TEST_F(ListasDaUnidade, FinalizationSkipsListsThatDoNotExist)
     EXPECT_EQ(ListaConvenioJSON, nullptr);
 }
 
-TEST_F(ListasDaUnidade, FinalizationWithoutInitializationDoesNothing)
+TEST_F(UnitLists, FinalizationWithoutInitializationDoesNothing)
 {
     EXPECT_NO_THROW(FinalizeUDeDadosParaJSON());
     EXPECT_EQ(ListaTituloJSON, nullptr);

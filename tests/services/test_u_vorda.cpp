@@ -25,10 +25,6 @@
 #include <string>
 #include <vector>
 
-// Fontconfig keeps its parsed configuration until the process ends; the leak checker of
-// sanitized builds must not count it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace {
 
 using rtl::Variant;
@@ -65,16 +61,9 @@ TEST_F(VordaDb, NomeEmpresa)
     EXPECT_EQ(NomeEmpresa(8), "");
 }
 
-TEST(VordaSemBanco, NomeEmpresaDeZeroOuNegativoNaoConsulta)
-{
-    // No component named "Data_Base" exists: any query would raise.
-    for (double codigo : {0.0, -1.0, -0.5}) EXPECT_EQ(NomeEmpresa(codigo), "<Todas>") << codigo;
-    EXPECT_THROW(NomeEmpresa(1), rtl::Exception);
-}
-
 // ---------------------------------------------------------------- BuscaCampo
 
-TEST_F(VordaDb, BuscaCampoMontaOComando)
+TEST_F(VordaDb, BuscaCampoBuildsTheStatement)
 {
     db::Query q("Data_Base");
     vorda_detail::MontaBuscaCampo(q, "VORDA_FIN.CEP", "Logradouro", "CEP", "", Variant(12));
@@ -118,7 +107,7 @@ TEST_F(VordaDb, BuscaCampo)
     EXPECT_THROW(BuscaCampo("VORDA_FIN.CEP", "NAO_EXISTE", "CEP", "", Variant(12)), db::EDatabaseError);
 }
 
-TEST_F(VordaDb, NomesRecusados)
+TEST_F(VordaDb, RefusedNames)
 {
     exec("INSERT INTO vorda.config_vorda (validar_cnpj_cpf) VALUES (1)");
     const char* ruins[] = {
@@ -179,11 +168,6 @@ TEST_F(VordaDb, ProximoSequencial)
     EXPECT_EQ(ProximoSequencial("SQ_CIDADE"), primeiro + 3);
 }
 
-TEST(VordaSemBanco, ProximoSequencialSemConexao)
-{
-    EXPECT_EQ(Mensagem([] { ProximoSequencial(" SQ_CIDADE "); }), "Sequence SQ_CIDADE não existe!");
-}
-
 // ---------------------------------------------------------------- session look-ups
 
 TEST_F(VordaDb, EmpresaAtual)
@@ -198,7 +182,7 @@ TEST_F(VordaDb, EmpresaAtual)
     EXPECT_EQ(e.toInt(), 23);
 }
 
-TEST_F(VordaDb, DataHoraServidorEUsuarioBanco)
+TEST_F(VordaDb, DataHoraServidorAndUsuarioBanco)
 {
     const rtl::TDateTime agora = rtl::EncodeDate(2024, 3, 15) + (14 * 3600 + 5 * 60 + 9) / 86400.0;
     conn->setServerClock([agora] { return agora; });
@@ -267,7 +251,26 @@ TEST_F(VordaDb, LogotipoEmpresa)
     EXPECT_EQ(LogotipoEmpresa(), nullptr);
 }
 
-TEST(VordaSemBanco, LogotipoEmpresaSemConexaoDaNil) { EXPECT_EQ(LogotipoEmpresa(), nullptr); }
+// Without the shared connection (no component named "Data_Base"): the routines that need
+// no query answer, the others raise.
+TEST(VordaWithoutDatabase, WhatTheRoutinesAnswer)
+{
+    struct Case {
+        const char* name;
+        std::function<std::string()> call;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"NomeEmpresa(0)", [] { return NomeEmpresa(0); }, "<Todas>"},
+        {"NomeEmpresa(-1)", [] { return NomeEmpresa(-1); }, "<Todas>"},
+        {"NomeEmpresa(-0.5)", [] { return NomeEmpresa(-0.5); }, "<Todas>"},
+        {"NomeEmpresa(1)", [] { return Mensagem([] { NomeEmpresa(1); }); }, "Database 'Data_Base' not found"},
+        {"ProximoSequencial", [] { return Mensagem([] { ProximoSequencial(" SQ_CIDADE "); }); },
+         "Sequence SQ_CIDADE não existe!"},
+        {"LogotipoEmpresa", [] { return std::string(LogotipoEmpresa() ? "a picture" : "nil"); }, "nil"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.call(), c.expected) << c.name;
+}
 
 // ---------------------------------------------------------------- LeParametrosSessao
 

@@ -16,9 +16,9 @@ struct Caso {
 
 void PrintTo(const Caso& c, std::ostream* os) { *os << c.uf << " \"" << c.ie << "\""; }
 
-class PorEstado : public ::testing::TestWithParam<Caso> {};
+class PerState : public ::testing::TestWithParam<Caso> {};
 
-TEST_P(PorEstado, Resultado)
+TEST_P(PerState, Result)
 {
     const Caso& c = GetParam();
     EXPECT_EQ(ValidaInscricaoEstadual(c.ie, c.uf), c.esperado);
@@ -56,7 +56,7 @@ const Caso kAceitosERejeitados[] = {
     {"123.456.784.909", "SP", 1},   {"27123456-3", "SE", 0},         {"27123456-4", "SE", 1},
     {"29.01.022783-6", "TO", 0},    {"29.01.022783-7", "TO", 1},     {"29.03.022783-6", "TO", 0},
 };
-INSTANTIATE_TEST_SUITE_P(Estados, PorEstado, ::testing::ValuesIn(kAceitosERejeitados));
+INSTANTIATE_TEST_SUITE_P(States, PerState, ::testing::ValuesIn(kAceitosERejeitados));
 
 // Preparation of the typed text, whatever the state.
 const Caso kPreparo[] = {
@@ -83,7 +83,7 @@ const Caso kPreparo[] = {
      "042490114",
      "SP", 0},
 };
-INSTANTIATE_TEST_SUITE_P(Preparo, PorEstado, ::testing::ValuesIn(kPreparo));
+INSTANTIATE_TEST_SUITE_P(Preparation, PerState, ::testing::ValuesIn(kPreparo));
 
 // Layout-dependent rules, padding and short numbers.
 const Caso kLayouts[] = {
@@ -183,7 +183,7 @@ const Caso kLayouts[] = {
     // MG: too short for the first digit.
     {"062.307.904/00", "MG", 1},
 };
-INSTANTIATE_TEST_SUITE_P(Layouts, PorEstado, ::testing::ValuesIn(kLayouts));
+INSTANTIATE_TEST_SUITE_P(Layouts, PerState, ::testing::ValuesIn(kLayouts));
 
 // Branches a changed check digit alone does not reach.
 const Caso kRamos[] = {
@@ -222,7 +222,7 @@ const Caso kRamos[] = {
     {"90086687", "BA", 0},
     {"938297278", "BA", 0},
 };
-INSTANTIATE_TEST_SUITE_P(Ramos, PorEstado, ::testing::ValuesIn(kRamos));
+INSTANTIATE_TEST_SUITE_P(Branches, PerState, ::testing::ValuesIn(kRamos));
 
 // A P where a digit must be read, or a number too short for its rule, is rejected.
 const Caso kLeituraImpossivel[] = {
@@ -244,7 +244,7 @@ const Caso kLeituraImpossivel[] = {
     {"20", "RN", 1},
     {"01.004.823/001-12P", "AC", 0}, // characters after the last position read are ignored
 };
-INSTANTIATE_TEST_SUITE_P(LeituraImpossivel, PorEstado, ::testing::ValuesIn(kLeituraImpossivel));
+INSTANTIATE_TEST_SUITE_P(Unreadable, PerState, ::testing::ValuesIn(kLeituraImpossivel));
 
 TEST(ValidaInscricaoEstadual, EveryStateRejectsPunctuationOnly)
 {

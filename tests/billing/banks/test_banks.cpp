@@ -20,13 +20,15 @@ using namespace billing;
 
 namespace {
 
-const std::vector<std::string> kBancos = {"707", "237", "001", "004", "275", "356", "033", "341", "453",
-                                          "422", "399", "479", "409", "347", "653", "745", "748", "756",
-                                          "104", "246", "212", "643", "224", "021", "604", "329", "457",
-                                          "094", "274", "594", "133", "336", "208", "637"};
+// The banks the module registers.
+const std::vector<std::string> kBancos = {
+#define BANK(code) #code,
+#include "billing/banks/banks.def"
+#undef BANK
+};
 
 // Registers the banks and fixes the clock (banks 237 and 208 read the current year).
-class Bancos : public ::testing::Test {
+class Banks : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -498,7 +500,7 @@ const std::vector<Caso> kCasos = {
 
 } // namespace
 
-TEST_F(Bancos, DigitFreeFieldAndBarCodeOfEveryBank)
+TEST_F(Banks, DigitFreeFieldAndBarCodeOfEveryBank)
 {
     std::set<std::string> cobertos;
     for (const Caso& c : kCasos) {
@@ -526,7 +528,7 @@ TEST_F(Bancos, DigitFreeFieldAndBarCodeOfEveryBank)
     EXPECT_EQ(cobertos.size(), kBancos.size());
 }
 
-TEST_F(Bancos, RegistryHoldsExactlyTheBanksWithTheirNames)
+TEST_F(Banks, RegistryHoldsExactlyTheBanksWithTheirNames)
 {
     const std::map<std::string, std::string> nomes = {
         {"707", "DAYCOVAL"},
@@ -570,7 +572,7 @@ TEST_F(Bancos, RegistryHoldsExactlyTheBanksWithTheirNames)
         std::snprintf(codigo, sizeof codigo, "%03d", i);
         if (GetClass(std::string("TqvBanco") + codigo)) registrados.emplace_back(codigo);
     }
-    EXPECT_EQ(registrados.size(), 34u);
+    EXPECT_EQ(registrados.size(), kBancos.size());
     EXPECT_EQ(std::set<std::string>(registrados.begin(), registrados.end()),
               std::set<std::string>(kBancos.begin(), kBancos.end()));
     for (const auto& [codigo, nome] : nomes) {
@@ -592,7 +594,7 @@ TEST_F(Bancos, RegistryHoldsExactlyTheBanksWithTheirNames)
     EXPECT_NE(GetClass("TqvBanco637"), nullptr);
 }
 
-TEST_F(Bancos, MissingBankAndMissingOperation)
+TEST_F(Banks, MissingBankAndMissingOperation)
 {
     // No unit serves bank 229: the messages name the bank of the account.
     TqvTitulo t;
@@ -604,7 +606,7 @@ TEST_F(Bancos, MissingBankAndMissingOperation)
     EXPECT_EQ(Mensagem([&] { vazio.Nome(); }), "O banco 000 não está disponível");
 }
 
-TEST_F(Bancos, RemittanceAndReturnAsEachBankHasThem)
+TEST_F(Banks, RemittanceAndReturnAsEachBankHasThem)
 {
     const std::set<std::string> respondemFalso = {"707", "237", "748", "756", "224", "329",
                                                   "457", "094", "274", "133", "336", "208"};
@@ -658,7 +660,7 @@ TEST_F(Bancos, RemittanceAndReturnAsEachBankHasThem)
         "Geração de arquivo remessa não está disponível para o banco 275 - Banco Real S.A.");
 }
 
-TEST_F(Bancos, CorrespondentSafraFollowsTheCurrentYear)
+TEST_F(Banks, CorrespondentSafraFollowsTheCurrentYear)
 {
     for (const std::string codigo : {"237", "208"}) {
         SCOPED_TRACE(codigo);
@@ -678,7 +680,7 @@ TEST_F(Bancos, CorrespondentSafraFollowsTheCurrentYear)
     }
 }
 
-TEST_F(Bancos, NonDigitRaisesConversionError)
+TEST_F(Banks, NonDigitRaisesConversionError)
 {
     struct Falha {
         std::string banco;
@@ -712,7 +714,7 @@ TEST_F(Bancos, NonDigitRaisesConversionError)
     }
 }
 
-TEST_F(Bancos, FreeFieldOfAnotherLengthStopsTheBarCode)
+TEST_F(Banks, FreeFieldOfAnotherLengthStopsTheBarCode)
 {
     // With the correspondent 637 the account digit enters as stored: three characters make
     // a free field of 26, which no bar code of 44 digits can hold.
@@ -728,7 +730,7 @@ TEST_F(Bancos, FreeFieldOfAnotherLengthStopsTheBarCode)
               "O campo livre do código de barras do banco 399 tem 26 caracteres em vez de 25");
 }
 
-TEST_F(Bancos, UnregisteredHsbcWithoutDigitsComputesOverNothing)
+TEST_F(Banks, UnregisteredHsbcWithoutDigitsComputesOverNothing)
 {
     TqvTitulo t;
     MontarTitulo(t, "399", {{"CobrancaRegistrada", "0"}, {"NossoNumero", "123"}, {"CodigoCedente", "1"}});
@@ -741,7 +743,7 @@ TEST_F(Bancos, UnregisteredHsbcWithoutDigitsComputesOverNothing)
 
 // Bank 409 writes the due date into its free field: without one the field agrees with the
 // bar code's "0000" factor instead of writing 1899-12-30.
-TEST_F(Bancos, Bank409WithoutDueDateWritesZeros)
+TEST_F(Banks, Bank409WithoutDueDateWritesZeros)
 {
     TqvTitulo t;
     MontarTitulo(t, "409", {{"CodigoAgencia", "1234"}, {"DigitoAgencia", "5"}, {"NossoNumero", "1234567890"}});

@@ -187,7 +187,7 @@ TEST(PixBrCode, QrImageReadsBackWithZbar)
 
 // ---- Receiver, key and merchant category rules
 
-TEST(PixRecebedor, TextRules)
+TEST(PixReceiver, TextRules)
 {
     TACBrPixRecebedor r;
     struct Case {
@@ -208,7 +208,7 @@ TEST(PixRecebedor, TextRules)
     EXPECT_EQ(r.CEP(), "01310100");
 }
 
-TEST(PixRecebedor, StateTable)
+TEST(PixReceiver, StateTable)
 {
     struct Case {
         const char* uf;
@@ -236,7 +236,7 @@ TEST(PixRecebedor, StateTable)
     EXPECT_EQ(copy.UF(), "");
 }
 
-TEST(PixRecebedor, MerchantCategoryTable)
+TEST(PixReceiver, MerchantCategoryTable)
 {
     struct Case {
         int mcc;
@@ -255,7 +255,7 @@ TEST(PixRecebedor, MerchantCategoryTable)
     }
 }
 
-TEST(PixChave, KeyTypeTable)
+TEST(PixKey, KeyTypeTable)
 {
     struct Case {
         const char* chave;

@@ -110,7 +110,7 @@ std::string Dinamico(const std::string& location, const std::string& txid = {}, 
     return q.AsString();
 }
 
-class PixTitulo : public PixTest {
+class PixSlip : public PixTest {
 protected:
     void SetUp() override
     {
@@ -122,7 +122,7 @@ protected:
 
 } // namespace
 
-TEST_F(PixTitulo, NothingIsSentWithoutGerarOrForAnotherBank)
+TEST_F(PixSlip, NothingIsSentWithoutGerarOrForAnotherBank)
 {
     for (double banco : {341.0, 237.0}) {
         TqvTitulo t;
@@ -145,7 +145,7 @@ TEST_F(PixTitulo, NothingIsSentWithoutGerarOrForAnotherBank)
     EXPECT_TRUE(fake->sent.empty());
 }
 
-TEST_F(PixTitulo, DebtorTable)
+TEST_F(PixSlip, DebtorTable)
 {
     struct Case {
         const char* nome;
@@ -185,7 +185,7 @@ TEST_F(PixTitulo, DebtorTable)
     }
 }
 
-TEST_F(PixTitulo, DueDateChargeWithDiscountModalities)
+TEST_F(PixSlip, DueDateChargeWithDiscountModalities)
 {
     struct Case {
         int modalidade;
@@ -221,7 +221,7 @@ TEST_F(PixTitulo, DueDateChargeWithDiscountModalities)
     }
 }
 
-TEST_F(PixTitulo, ImmediateChargeReuseTable)
+TEST_F(PixSlip, ImmediateChargeReuseTable)
 {
     struct Case {
         const char* name;
@@ -268,7 +268,7 @@ TEST_F(PixTitulo, ImmediateChargeReuseTable)
     }
 }
 
-TEST_F(PixTitulo, AnswerWithoutCopiaEColaIsBuiltLocally)
+TEST_F(PixSlip, AnswerWithoutCopiaEColaIsBuiltLocally)
 {
     psp.copiaECola = false;
     TqvTitulo t;
@@ -278,7 +278,7 @@ TEST_F(PixTitulo, AnswerWithoutCopiaEColaIsBuiltLocally)
     EXPECT_EQ(q.Location, "pix.example.com/qr/v2/c" + q.idLocation);
 }
 
-TEST_F(PixTitulo, RefusedChargeLeavesTheReasonReadable)
+TEST_F(PixSlip, RefusedChargeLeavesTheReasonReadable)
 {
     psp.Override = [](const SentRequest& s, FakeAnswer& a) {
         if (s.method != "PUT") return false;
@@ -303,7 +303,7 @@ TEST_F(PixTitulo, RefusedChargeLeavesTheReasonReadable)
     EXPECT_TRUE(pix::UltimoProblemaPix().Vazio());
 }
 
-TEST_F(PixTitulo, OldDueDateChargeCancellationTable)
+TEST_F(PixSlip, OldDueDateChargeCancellationTable)
 {
     struct Case {
         const char* name;
@@ -354,7 +354,7 @@ TEST_F(PixTitulo, OldDueDateChargeCancellationTable)
     }
 }
 
-TEST_F(PixTitulo, ConsultationOfAConcludedChargeTakesTheFirstPayment)
+TEST_F(PixSlip, ConsultationOfAConcludedChargeTakesTheFirstPayment)
 {
     psp.charges["cob/TXLOC"] = {
         {"txid", "TXLOC"},
@@ -379,7 +379,7 @@ TEST_F(PixTitulo, ConsultationOfAConcludedChargeTakesTheFirstPayment)
     EXPECT_EQ(t.EmissaoQrCode.TXID, "TXLOC");
 }
 
-TEST_F(PixTitulo, LookUpsNeverRaiseButTellWhy)
+TEST_F(PixSlip, LookUpsNeverRaiseButTellWhy)
 {
     TqvTitulo t;
     Configurar(t);
@@ -406,7 +406,7 @@ TEST_F(PixTitulo, LookUpsNeverRaiseButTellWhy)
     EXPECT_NE(pix::UltimoProblemaPix().detail.find("Erro HTTP: 401"), std::string::npos);
 }
 
-TEST_F(PixTitulo, LocationTable)
+TEST_F(PixSlip, LocationTable)
 {
     TqvTitulo t;
     Configurar(t);
@@ -428,7 +428,7 @@ TEST_F(PixTitulo, LocationTable)
     EXPECT_EQ(rebuilt.IdTX, "TX5");
 }
 
-TEST(PixTituloEndToEnd, ChargesThroughTheRealHttpsStack)
+TEST(PixSlipEndToEnd, ChargesThroughTheRealHttpsStack)
 {
     Pki pki(fs::temp_directory_path() / ("pix_e2e_" + std::to_string(::getpid())));
     StubPsp stub(pki);

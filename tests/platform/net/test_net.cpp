@@ -389,27 +389,48 @@ TEST_F(NetHttp, EnvironmentProxyIsNotUsedUnlessConfigured)
     EXPECT_EQ(res.statusCode, 200);
 }
 
-TEST(NetHttpFailures, ConnectionRefusedRaises)
+// A loopback port that was just free and has no listener.
+int FreePort()
 {
-    // A port that was just free and has no listener.
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     socklen_t len = sizeof addr;
-    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        throw std::runtime_error("no free port");
     ::close(fd);
-    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/x?token=secret";
-    try {
-        net::Get(url);
-        FAIL() << "no error";
-    } catch (const net::ENetError& e) {
-        EXPECT_EQ(e.Kind(), net::NetErrorKind::Connect);
-        const std::string msg = e.what();
-        EXPECT_NE(msg.find("127.0.0.1"), std::string::npos) << msg;
-        EXPECT_EQ(msg.find("secret"), std::string::npos) << "query strings stay out of messages: " << msg;
+    return ntohs(addr.sin_port);
+}
+
+TEST(NetHttpFailures, FailuresRaiseByKindWithoutTheAddressSecrets)
+{
+    const std::string loopback = "127.0.0.1:" + std::to_string(FreePort());
+    struct Case {
+        std::string url;
+        net::NetErrorKind kind;
+        std::string shown; // what the message names of the address
+    } cases[] = {
+        {"http://user:s3cret@" + loopback + "/x?token=s3cret", net::NetErrorKind::Connect, "http://" + loopback + "/x"},
+        {"http://s3cret@" + loopback + "/a@b#s3cret", net::NetErrorKind::Connect, "http://" + loopback + "/a@b"},
+        // Names under .invalid never resolve.
+        {"https://user:s3cret@nohost.invalid/x", net::NetErrorKind::Resolve, "https://nohost.invalid/x"},
+    };
+    for (const Case& c : cases) {
+        net::Request r;
+        r.url = c.url;
+        r.connectTimeoutMs = 10000;
+        try {
+            net::Send(r);
+            ADD_FAILURE() << "no error: " << c.url;
+        } catch (const net::ENetError& e) {
+            const std::string msg = e.what();
+            EXPECT_EQ(e.Kind(), c.kind) << msg;
+            EXPECT_EQ(msg.rfind("GET " + c.shown + " failed: ", 0), 0u) << msg;
+            EXPECT_EQ(msg.find("s3cret"), std::string::npos) << msg;
+            EXPECT_EQ(msg.find("user"), std::string::npos) << msg;
+        }
     }
     EXPECT_THROW(net::Get(""), net::ENetError);
     EXPECT_THROW(net::Get("file:///etc/passwd"), net::ENetError); // only http and https

@@ -2,9 +2,11 @@
 #include "rtl/cp1252.h"
 #include "rtl/currency.h"
 #include "rtl/datetime.h"
+#include "rtl/editmask.h"
 #include "rtl/errors.h"
 #include "rtl/stringlist.h"
 #include "rtl/strings.h"
+#include "rtl/utf8.h"
 #include "rtl/variant.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +154,67 @@ TEST(Codepage, Windows1252RoundTrip)
     EXPECT_EQ(bytes, "A\xE7\xE3o \x80 \x93x\x94 \xFF");
     EXPECT_EQ(Cp1252ToUtf8(bytes), utf8);
     EXPECT_EQ(Utf8ToCp1252("✓"), "?");
+}
+
+TEST(Codepage, BadUtf8BytesBecomeQuestionMarks)
+{
+    EXPECT_EQ(Utf8ToCp1252("a\xC3"), "a?");         // cut short
+    EXPECT_EQ(Utf8ToCp1252("\xC0\x80z"), "??z");    // overlong NUL
+    EXPECT_EQ(Utf8ToCp1252("\xED\xA0\x80"), "???"); // surrogate
+}
+
+TEST(Utf8, CountsAndCutsByCharacter)
+{
+    const std::string s = "Ação€x"; // 2-, 3-byte characters
+    EXPECT_EQ(Utf8Length(s), 6u);
+    EXPECT_EQ(Utf8Left(s, 3), "Açã");
+    EXPECT_EQ(Utf8Left(s, 10), s);
+    EXPECT_EQ(Utf8DropRight(s, 2), "Ação");
+    EXPECT_EQ(Utf8DropRight(s, 6), "");
+    size_t i = 1;
+    EXPECT_EQ(Utf8Next(s, i), "ç");
+    EXPECT_EQ(i, 3u);
+    EXPECT_EQ(Utf8Start(s, 2), 1u); // the second byte of "ç"
+    i = 0;
+    const std::string bad = "\xF0\x9F\x98";
+    EXPECT_EQ(Utf8Decode(bad, i), U'\uFFFD'); // a truncated sequence gives one replacement per byte
+    EXPECT_EQ(i, 1u);
+    EXPECT_EQ(Utf8SequenceLength(0xC3), 2u);
+    EXPECT_EQ(Utf8SequenceLength(0xA7), 1u); // a continuation byte
+    EXPECT_EQ(Utf8SequenceLength(0xF8), 1u); // no sequence starts so
+    for (const char* good : {"", "Ação", "\xEF\xBF\xBD", "\xF0\x9F\x98\x80"}) EXPECT_TRUE(Utf8Valid(good)) << good;
+    for (const char* bad : {"a\xC3", "\xA7", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE3o"})
+        EXPECT_FALSE(Utf8Valid(bad)) << bad;
+    std::string out;
+    for (char32_t cp : {U'A', U'ç', U'€', U'\U0001F600'}) Utf8Append(out, cp);
+    EXPECT_EQ(out, "Aç€\xF0\x9F\x98\x80");
+}
+
+TEST(EditMask, FormatsValuesAsTheMaskedEditDoes)
+{
+    struct Case {
+        const char* mask;
+        const char* value;
+        const char* expected;
+    } cases[] = {
+        {"99_99;0;*", "1234", "12 34"},         // "_" is a literal blank
+        {"99_99;1;*", "12 34", "12 34"},        // ... which a value with literals carries
+        {"99\\_99;0;*", "1234", "12_34"},       // an escaped underscore is itself
+        {">LL<ll<>cc;0;_", "AbCdEf", "AbCdEf"}, // case directives are not characters
+        {"!99-99;0;·", "12", "··-12"},          // a blank of two bytes
+        {"99\\;99;0; ", "1234", "12;34"},       // an escaped semicolon belongs to the mask
+        {"99-99", "1", "1_-__"},                // no sections: literals saved, '_' blank
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatMaskText(c.mask, c.value), c.expected) << c.mask;
+
+    const MaskLayout m = ParseEditMask("!>LL\\-99;0;·");
+    EXPECT_TRUE(m.rightAligned);
+    EXPECT_FALSE(m.saveLiterals);
+    EXPECT_EQ(m.blank, "·");
+    EXPECT_EQ(m.places, 4u);
+    ASSERT_EQ(m.items.size(), 6u);
+    EXPECT_EQ(m.items[0].kind, MaskItem::Kind::Upper);
+    EXPECT_EQ(m.items[3].literal, "-");
 }
 
 TEST(StringList, NameValueLookupIsCaseInsensitiveFirstWins)

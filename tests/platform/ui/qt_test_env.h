@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QTest>
 
 #include <memory>
@@ -34,5 +35,17 @@ protected:
     std::unique_ptr<ui::ScriptedDesktop> desk;
     std::vector<std::string> errors; // messages that reached the application's handler
 };
+
+// What a rendered picture shows, for tests that look at pixels. Areas are in the picture's
+// coordinates; "ink" is a pixel that differs clearly from the area's most common colour.
+
+// The widget's rectangle in the coordinates of a picture of the form (Form::grab).
+QRect AreaOf(const QWidget* w, const QWidget* form);
+// The smallest rectangle holding the ink of the area (null when there is none).
+QRect InkBox(const QImage& image, const QRect& area);
+// Runs of rows with ink, top to bottom: one per line of text.
+std::vector<std::pair<int, int>> InkRows(const QImage& image, const QRect& area);
+// Pixels of the area within tol of colour c on every channel.
+int CountNear(const QImage& image, const QRect& area, const QColor& c, int tol = 40);
 
 } // namespace uitest

@@ -25,22 +25,19 @@ public:
         SetName("F_Registro");
         SetClientSize(420, 320);
         DS = new ui::DataSource(this, "DS_MainTable", q);
-        Nome = new ui::DBEdit(this, this, "DBEdit1");
-        Nome->SetBounds(10, 10, 200, 21);
-        Nome->SetDataSource(DS);
-        Nome->SetDataField("NOME");
-        Cep = new ui::DBEdit(this, this, "DBEdit6");
-        Cep->SetBounds(10, 40, 100, 21);
-        Cep->SetDataSource(DS);
-        Cep->SetDataField("CEP");
-        Area = new ui::DBEdit(this, this, "DBEdit7");
-        Area->SetBounds(10, 70, 100, 21);
-        Area->SetDataSource(DS);
-        Area->SetDataField("AREA");
-        Obs = new ui::DBMemo(this, this, "DBMemo1");
-        Obs->SetBounds(220, 10, 180, 80);
-        Obs->SetDataSource(DS);
-        Obs->SetDataField("OBS");
+        Nome = bound<ui::DBEdit>("DBEdit1", "NOME", QRect(10, 10, 200, 21));
+        Cep = bound<ui::DBEdit>("DBEdit6", "CEP", QRect(10, 40, 100, 21));
+        Area = bound<ui::DBEdit>("DBEdit7", "AREA", QRect(10, 70, 100, 21));
+        Obs = bound<ui::DBMemo>("DBMemo1", "OBS", QRect(220, 10, 180, 80));
+    }
+    template <class Control>
+    Control* bound(const char* name, const char* field, const QRect& r)
+    {
+        auto* c = new Control(this, this, name);
+        c->SetBounds(r.x(), r.y(), r.width(), r.height());
+        c->SetDataSource(DS);
+        c->SetDataField(field);
+        return c;
     }
     ui::DataSource* DS;
     ui::DBEdit* Nome;
@@ -147,23 +144,22 @@ TEST_F(DbControls, EditMaskTextAndValues)
     QTest::keyClick(f->Cep, Qt::Key_Tab);
     EXPECT_EQ(q->FieldByName("CEP").AsString(), "12345-678");
 
+    // Clears the edit, types from its start and leaves it.
+    auto retype = [&](const char* typed) {
+        f->Cep->SetFocus();
+        f->Cep->selectAll();
+        QTest::keyClick(f->Cep, Qt::Key_Delete);
+        QTest::keyClick(f->Cep, Qt::Key_Home);
+        QTest::keyClicks(f->Cep, typed);
+        QTest::keyClick(f->Cep, Qt::Key_Tab);
+    };
     // The mask's places are optional digits: a code typed halfway is kept as typed.
-    f->Cep->SetFocus();
-    f->Cep->selectAll();
-    QTest::keyClick(f->Cep, Qt::Key_Delete);
-    QTest::keyClick(f->Cep, Qt::Key_Home);
-    QTest::keyClicks(f->Cep, "123");
-    QTest::keyClick(f->Cep, Qt::Key_Tab);
+    retype("123");
     EXPECT_EQ(q->FieldByName("CEP").AsString(), "123  -   ");
 
     // With required digits it cannot be handed over.
     q->FieldByName("CEP").setEditMask("00000\\-000;1;_");
-    f->Cep->SetFocus();
-    f->Cep->selectAll();
-    QTest::keyClick(f->Cep, Qt::Key_Delete);
-    QTest::keyClick(f->Cep, Qt::Key_Home);
-    QTest::keyClicks(f->Cep, "123");
-    QTest::keyClick(f->Cep, Qt::Key_Tab);
+    retype("123");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(f->ActiveControl(), f->Cep);
     EXPECT_EQ(q->FieldByName("CEP").AsString(), "123  -   ");
@@ -190,6 +186,8 @@ TEST(EditMasks, DelphiMasksBecomeQtMasks)
         {"00000\\-000;0;_", "99999-999;_", "12345-678", "12345678"},
         {"!99.999.999/9999-99;1;_", "00.000.000/0000-00;_", "12.345.678/0001-95", "12.345.678/0001-95"},
         {">LL;1;*", ">AA;*", "AB", "AB"},
+        {"99_99;1;_", "00 00;_", "12 34", "12 34"}, // "_" is a literal blank
+        {"<>99;0;·", "!00;·", "1·", "1 "},          // a blank of two bytes
     };
     for (const Case& c : cases) {
         ui::EditMask m(c.delphi);
@@ -226,17 +224,6 @@ TEST_F(DbControls, UpperCaseEditAndEscAbandonsTheTypedText)
     EXPECT_EQ(f->Nome->Text(), "FAZENDA BOA VISTA");
     QTest::keyClick(f->Nome, Qt::Key_Tab);
     EXPECT_EQ(q->FieldByName("NOME").AsString(), "FAZENDA BOA VISTA");
-}
-
-TEST_F(DbControls, ClearingTheActiveControlHandsThePendingTextOver)
-{
-    auto* f = ui::CreateForm<RecordForm>(&ui::App(), q);
-    ShowActive(f);
-    f->Nome->SetFocus();
-    f->Nome->selectAll();
-    QTest::keyClicks(f->Nome, "NOVO NOME");
-    f->SetActiveControl(nullptr);
-    EXPECT_EQ(q->FieldByName("NOME").AsString(), "NOVO NOME");
 }
 
 TEST_F(DbControls, MemoBreaksLinesAndStoresThemWithCrLf)
@@ -407,19 +394,9 @@ TEST_F(DbControls, DataSourceRebindsAndSurvivesItsQuery)
     EXPECT_EQ(f->Nome->Text(), "");
 }
 
-TEST_F(DbControls, HeldTextIsWrittenWhenTheDataSourceUpdatesTheRecord)
-{
-    auto* f = ui::CreateForm<RecordForm>(&ui::App(), q);
-    ShowActive(f);
-    f->Nome->SetFocus();
-    f->Nome->selectAll();
-    QTest::keyClicks(f->Nome, "NOVO");
-    f->DS->UpdateRecord();
-    EXPECT_EQ(q->FieldByName("NOME").AsString(), "NOVO");
-    EXPECT_EQ(f->ActiveControl(), f->Nome);
-}
-
-TEST_F(DbControls, APostFromCodeTakesTheTextStillBeingTyped)
+// Whatever asks for the record's values takes the text still being typed: a post from code,
+// the data source's update, the focus taken away.
+TEST_F(DbControls, TheTextStillBeingTypedReachesTheField)
 {
     auto* f = ui::CreateForm<RecordForm>(&ui::App(), q);
     std::string seenNome, seenObs;
@@ -430,12 +407,16 @@ TEST_F(DbControls, APostFromCodeTakesTheTextStillBeingTyped)
     ShowActive(f);
     struct Case {
         const char* name;
-        std::function<void()> leave;
+        std::function<void()> trigger;
+        bool posts;
+        bool keepsFocus;
     };
     const Case cases[] = {
-        {"Post", [&] { q->Post(); }},
-        {"CheckBrowseMode", [&] { q->CheckBrowseMode(); }},
-        {"Next", [&] { q->Next(); }},
+        {"Post", [&] { q->Post(); }, true, true},
+        {"CheckBrowseMode", [&] { q->CheckBrowseMode(); }, true, true},
+        {"Next", [&] { q->Next(); }, true, true},
+        {"DataSource.UpdateRecord", [&] { f->DS->UpdateRecord(); }, false, true},
+        {"SetActiveControl(nullptr)", [&] { f->SetActiveControl(nullptr); }, false, false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -447,12 +428,13 @@ TEST_F(DbControls, APostFromCodeTakesTheTextStillBeingTyped)
         ASSERT_EQ(q->State(), db::DataSetState::Edit) << c.name;
         ASSERT_NE(q->FieldByName("NOME").AsString(), typed) << c.name; // still only in the edit
         seenNome.clear();
-        c.leave();
-        EXPECT_EQ(q->State(), db::DataSetState::Browse) << c.name;
-        EXPECT_EQ(seenNome, typed) << c.name;
+        c.trigger();
+        EXPECT_EQ(q->State(), c.posts ? db::DataSetState::Browse : db::DataSetState::Edit) << c.name;
+        EXPECT_EQ(seenNome, c.posts ? typed : "") << c.name;
         EXPECT_EQ(q->RowValue(0, q->FieldByName("NOME").Index()).toString(), typed) << c.name;
-        EXPECT_EQ(f->ActiveControl(), f->Nome) << c.name; // the focus stays where it was
+        EXPECT_EQ(f->ActiveControl(), c.keepsFocus ? f->Nome : nullptr) << c.name;
         EXPECT_FALSE(f->Nome->Modified()) << c.name;
+        if (!c.posts) q->Post();
     }
     // Text typed into the memo while it keeps the focus goes along too.
     q->First();

@@ -8,7 +8,6 @@
 
 #include "rtl/errors.h"
 
-#include <QDir>
 #include <QHeaderView>
 
 using namespace uitest;
@@ -469,7 +468,37 @@ TEST_F(Grid, LinkColumnsOpenWebAddressesOnly)
     EXPECT_EQ(dbl, 1);
 }
 
-TEST_F(Grid, BandsGroupColumns)
+// Picture coordinates of what a grid shows.
+QRect CellArea(QTableView* v, int row, int col, QWidget* form)
+{
+    return v->visualRect(v->model()->index(row, col))
+        .translated(v->viewport()->mapTo(form, QPoint(0, 0)))
+        .adjusted(1, 1, -1, -1); // inside the grid lines
+}
+
+QRect TitleArea(QTableView* v, int col, QWidget* form)
+{
+    auto* hh = v->horizontalHeader();
+    return QRect(hh->viewport()->mapTo(form, QPoint(hh->sectionViewportPosition(col), 0)),
+                 QSize(hh->sectionSize(col), hh->height()))
+        .adjusted(1, 1, -2, -2);
+}
+
+// The columns first..last of a table-view grid, in the strip above (band captions) or below
+// (footer) its cells.
+QRect StripArea(ui::CxGrid* grid, int first, int last, bool above, QWidget* form)
+{
+    QTableView* site = grid->Site();
+    auto* hh = site->horizontalHeader();
+    const QPoint vp = site->viewport()->mapTo(form, QPoint(0, 0));
+    const QRect g = AreaOf(grid, form), s = AreaOf(site, form);
+    const int left = vp.x() + hh->sectionViewportPosition(first);
+    const int right = vp.x() + hh->sectionViewportPosition(last) + hh->sectionSize(last);
+    const int top = above ? g.top() : s.bottom() + 1, bottom = above ? s.top() - 1 : g.bottom();
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom)).adjusted(1, 1, -2, -2); // inside the lines
+}
+
+TEST_F(Grid, BandCaptionsStandAboveTheirColumns)
 {
     auto* f = ui::CreateForm<CxForm>(&ui::App(), q);
     auto& g = *f->Grid;
@@ -477,16 +506,23 @@ TEST_F(Grid, BandsGroupColumns)
     const int mon = g.AddBand("Monitoramento");
     g.AddColumn("ID", "ID", 40).SetBand(sol);
     g.AddColumn("NOME", "Situação", 120).SetBand(sol);
-    g.AddColumn("UF", "Bioma", 60).SetBand(mon);
+    g.AddColumn("UF", "Bioma", 100).SetBand(mon);
     EXPECT_EQ(g.Bands().size(), 2u);
     EXPECT_EQ(g.Columns(2).Band(), mon);
     ShowActive(f);
-    const QPixmap pm = f->grab(); // paints the band strip without trouble
-    EXPECT_FALSE(pm.isNull());
+    const QImage image = f->grab().toImage();
+    const QRect first = StripArea(&g, 0, 1, true, f), second = StripArea(&g, 2, 2, true, f);
+    const QRect a = InkBox(image, first), b = InkBox(image, second);
+    ASSERT_FALSE(a.isNull());
+    ASSERT_FALSE(b.isNull());
+    EXPECT_LE(std::abs(a.center().x() - first.center().x()), 2); // centred over its columns
+    EXPECT_LE(std::abs(b.center().x() - second.center().x()), 2);
+    EXPECT_GT(b.width(), a.width()); // "Monitoramento" is the longer caption
 }
 
-// Renders both grids to a picture for a person to look at, when VORDA_SCREENSHOT_DIR is set.
-TEST_F(Grid, RendersOffscreen)
+// Both grids as drawn: the row colour the drawing event chose, a column's own colour, the
+// current cell highlighted, the titles, the table-view grid's footer count.
+TEST_F(Grid, CellsTitlesAndFooterAreDrawnAsStyled)
 {
     auto* f = ui::CreateForm<GridForm>(&ui::App(), q);
     f->SetClientSize(520, 420);
@@ -505,23 +541,40 @@ TEST_F(Grid, RendersOffscreen)
     auto* cx = new ui::CxGrid(f, f, "cxGrid1");
     cx->SetBounds(8, 200, 500, 200);
     cx->SetDataSource(f->DS);
-    const int b1 = cx->AddBand("Solicitação");
-    const int b2 = cx->AddBand("Monitoramento");
-    cx->AddColumn("ID", "Empresa", 60).SetBand(b1).SetFooterFormat("Total:,0");
-    cx->AddColumn("NOME", "Descrição", 200).SetBand(b1);
-    cx->AddColumn("UF", "Bioma", 80).SetBand(b2).SetLink(true);
+    cx->AddColumn("ID", "Empresa", 60).SetFooterFormat("Total:,0");
+    cx->AddColumn("NOME", "Descrição", 200);
     cx->SetFooterVisible(true);
     cx->SetReadOnly(true);
     ShowActive(f);
     g.SetFocus();
-    q->Next();
+    q->Next(); // the second row is current
     ProcessEvents();
-    const QPixmap pm = f->grab();
-    EXPECT_FALSE(pm.isNull());
-    const QByteArray dir = qgetenv("VORDA_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-        EXPECT_TRUE(pm.save(QDir(QString::fromLocal8Bit(dir)).filePath("grids.png")));
+    const QImage image = f->grab().toImage();
+
+    // Row 0 is blocked ("B"): red; row 2 is not: black.
+    EXPECT_GT(CountNear(image, CellArea(&g, 0, 1, f), Qt::red), 5);
+    EXPECT_EQ(CountNear(image, CellArea(&g, 2, 1, f), Qt::red), 0);
+    EXPECT_GT(CountNear(image, CellArea(&g, 2, 1, f), Qt::black, 80), 5);
+    // The UF column's own colour behind its cells.
+    const QRect uf = CellArea(&g, 0, 2, f);
+    EXPECT_GT(CountNear(image, uf, QColor(0xFF, 0xFF, 0xE1), 3), uf.width() * uf.height() / 2);
+    // The current cell: navy with white text.
+    const QRect current = CellArea(&g, 1, 0, f);
+    EXPECT_GT(CountNear(image, current, QColor(0x0A, 0x24, 0x6A), 3), current.width() * current.height() / 2);
+    EXPECT_GT(CountNear(image, current, Qt::white, 100), 3);
+    // Titles from the left of their sections; the numbers of a number column from the right.
+    for (int c = 0; c < 4; ++c) {
+        const QRect title = TitleArea(&g, c, f), ink = InkBox(image, title);
+        ASSERT_FALSE(ink.isNull()) << c;
+        EXPECT_LT(ink.left() - title.left(), 8) << c;
     }
+    const QRect km = CellArea(&g, 0, 3, f), kmInk = InkBox(image, km);
+    ASSERT_FALSE(kmInk.isNull());
+    EXPECT_LT(km.right() - kmInk.right(), 8);
+    // The footer counts the rows under the first column only.
+    EXPECT_FALSE(InkBox(image, StripArea(cx, 0, 0, false, f)).isNull());
+    EXPECT_TRUE(InkBox(image, StripArea(cx, 1, 1, false, f)).isNull());
+    EXPECT_EQ(cx->FooterText(cx->Columns(0)), "Total:3");
 }
 
 TEST_F(Grid, ColumnTitlesAndBandsFollowTheLanguage)

@@ -6,10 +6,12 @@
 #include "ui/cursor.h"
 #include "ui/lang.h"
 #include "ui/menus.h"
+#include "ui/style.h"
 
 #include "rtl/errors.h"
 
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 
 using namespace uitest;
@@ -544,14 +546,31 @@ TEST_F(Forms, HourGlassComesBackToTheDefaultCursorAlsoOnFailure)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+namespace {
+
+// A form with a tool bar at its top holding the buttons B_Novo, B_Altera, B_Exclui, B_Sair.
+struct ToolBarForm {
+    ToolBarForm()
+    {
+        f = ui::CreateForm<TestForm>(&ui::App());
+        bar = new ui::ToolBar(f, f, "ToolBar1");
+        bar->SetAlign(ui::Align::Top);
+        for (const char* caption : {"&Novo", "&Altera", "&Exclui", "&Sair"})
+            buttons.push_back(new ui::SpeedButton(f, bar, std::string("B_") + (caption + 1), caption));
+    }
+    TestForm* f;
+    ui::ToolBar* bar;
+    std::vector<ui::SpeedButton*> buttons;
+};
+
+} // namespace
+
 TEST_F(Forms, ToolBarLaysOutVisibleButtonsInOrder)
 {
-    auto* f = ui::CreateForm<TestForm>(&ui::App());
-    auto* bar = new ui::ToolBar(f, f, "ToolBar1");
-    bar->SetAlign(ui::Align::Top);
-    auto* a = new ui::SpeedButton(f, bar, "B_Novo", "&Novo");
-    auto* b = new ui::SpeedButton(f, bar, "B_Altera", "&Altera");
-    auto* c = new ui::SpeedButton(f, bar, "B_Exclui", "&Exclui");
+    ToolBarForm t;
+    auto [f, bar] = std::pair(t.f, t.bar);
+    auto *a = t.buttons[0], *b = t.buttons[1], *c = t.buttons[2];
+    t.buttons[3]->SetVisible(false);
     EXPECT_EQ(a->Width(), 70);
     EXPECT_EQ(a->Height(), 26);
     EXPECT_EQ(b->Left(), 70);
@@ -567,13 +586,9 @@ TEST_F(Forms, ToolBarLaysOutVisibleButtonsInOrder)
 
 TEST_F(Forms, ToolBarTakesPositionsSetOneByOneBetweenBeginAndEndUpdate)
 {
-    auto* f = ui::CreateForm<TestForm>(&ui::App());
-    auto* bar = new ui::ToolBar(f, f, "ToolBar1");
-    bar->SetAlign(ui::Align::Top);
-    auto* a = new ui::SpeedButton(f, bar, "B_Novo", "&Novo");
-    auto* b = new ui::SpeedButton(f, bar, "B_Altera", "&Altera");
-    auto* c = new ui::SpeedButton(f, bar, "B_Exclui", "&Exclui");
-    auto* d = new ui::SpeedButton(f, bar, "B_Sair", "&Sair");
+    ToolBarForm t;
+    auto [f, bar] = std::pair(t.f, t.bar);
+    auto *a = t.buttons[0], *b = t.buttons[1], *c = t.buttons[2], *d = t.buttons[3];
     f->Show();
     auto lefts = [&] { return std::vector<int>{a->Left(), b->Left(), c->Left(), d->Left()}; };
     using Lefts = std::vector<int>;
@@ -618,6 +633,67 @@ TEST_F(Forms, ToolBarTakesPositionsSetOneByOneBetweenBeginAndEndUpdate)
     EXPECT_EQ(c->Left(), 0);
     EXPECT_EQ(b->Left(), 70);
     EXPECT_EQ(d->Left(), 140);
+}
+
+// The framework's tool-bar buttons: bold navy captions under a glyph. A disabled one shows its
+// caption grey; a caption has its whole height, descenders included.
+TEST_F(Forms, ToolBarCaptionsAreWholeAndGreyWhenDisabled)
+{
+    ToolBarForm t;
+    const char* captions[] = {"&Imprime", "&Bloquear", "pq", "ao"};
+    for (size_t i = 0; i < t.buttons.size(); ++i) {
+        ui::SpeedButton* b = t.buttons[i];
+        b->SetCaption(captions[i]);
+        b->SetFlat(true);
+        b->SetGlyph(ui::GlyphIcon(ui::Glyph::Print));
+        b->SetGlyphTop(true);
+        b->SetFontBold(true);
+        b->SetFontColor(ui::clNavy());
+    }
+    t.buttons[1]->SetEnabled(false);
+    t.f->Show();
+    const QImage image = t.f->grab().toImage();
+    // The glyph and the caption apart, top to bottom.
+    auto caption = [&](ui::SpeedButton* b) {
+        const QRect area = AreaOf(b, t.f);
+        const auto rows = InkRows(image, area);
+        EXPECT_EQ(rows.size(), 2u) << b->Caption();
+        return QRect(area.left(), rows.back().first, area.width(), rows.back().second - rows.back().first + 1);
+    };
+    EXPECT_GT(CountNear(image, caption(t.buttons[0]), ui::clNavy()), 10);
+    EXPECT_EQ(CountNear(image, caption(t.buttons[1]), ui::clNavy(), 60), 0) << "no navy on a disabled button";
+    EXPECT_GT(CountNear(image, caption(t.buttons[1]), QColor(0x80, 0x80, 0x80), 50), 10) << "grey instead";
+
+    // A caption is as tall as its text drawn freely: nothing cut off.
+    auto freeHeight = [](const QFont& font, const QString& text) {
+        QImage free(100, 40, QImage::Format_RGB32);
+        free.fill(Qt::white);
+        QPainter p(&free);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(10, 25, text);
+        p.end();
+        return InkBox(free, free.rect()).height();
+    };
+    const QFont font = t.buttons[2]->font();
+    EXPECT_EQ(caption(t.buttons[2]).height(), freeHeight(font, "pq"));
+    EXPECT_EQ(caption(t.buttons[3]).height(), freeHeight(font, "ao"));
+    EXPECT_EQ(caption(t.buttons[2]).top(), caption(t.buttons[3]).top()) << "one line for every caption";
+}
+
+TEST_F(Forms, EveryToolBarGlyphIsAPictureOfTheResources)
+{
+    for (int g = 0; g <= int(ui::Glyph::Export); ++g) {
+        const QIcon icon = ui::GlyphIcon(ui::Glyph(g));
+        ASSERT_FALSE(icon.isNull()) << g;
+        EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(32, 32)}) << g;
+        // Drawn at the tool bar's size, the picture still shows: some pixels are not transparent.
+        const QImage small = icon.pixmap(QSize(10, 10), 1.0).toImage();
+        int shown = 0;
+        for (int y = 0; y < small.height(); ++y)
+            for (int x = 0; x < small.width(); ++x) shown += qAlpha(small.pixel(x, y)) > 128;
+        EXPECT_GT(shown, 10) << g;
+    }
 }
 
 // ---------------------------------------------------------------- translations
