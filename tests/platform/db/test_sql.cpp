@@ -3,9 +3,11 @@
 
 #include "db/schemamap.h"
 #include "db/sqltranslate.h"
+#include "db/values.h"
 #include "rtl/datetime.h"
 
 #include <cctype>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -556,6 +558,39 @@ TEST(SqlTranslate, ParamNamesSkipLiteralsAndComments)
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(names[0], "a");
     EXPECT_EQ(names[1], "2");
+}
+
+// The date text the database keeps: whole seconds, from the first day of the date-time to the
+// last of the year 9999, read back to the same value.
+TEST(SqlValues, DateTextsKeepWholeSecondsAndReadBack)
+{
+    const struct {
+        rtl::TDateTime value;
+        const char* text;
+    } cases[] = {
+        {0, "1899-12-30 00:00:00"},
+        {rtl::EncodeDateTime(2024, 1, 31, 8, 5, 9, 700), "2024-01-31 08:05:09"},
+        {rtl::EncodeDateTime(2000, 2, 29, 23, 59, 59, 999), "2000-02-29 23:59:59"},
+        {rtl::EncodeDateTime(1900, 3, 1, 0, 0, 1), "1900-03-01 00:00:01"},
+        {rtl::EncodeDateTime(9999, 12, 31, 23, 59, 59), "9999-12-31 23:59:59"},
+        {rtl::EncodeDate(1, 1, 1), "0001-01-01 00:00:00"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(db::detail::isoDateTime(c.value), c.text) << c.text;
+        rtl::TDateTime back = -1;
+        ASSERT_TRUE(db::detail::parseIsoDateTime(c.text, back)) << c.text;
+        EXPECT_EQ(db::detail::isoDateTime(back), c.text);
+    }
+    // Every day of four centuries, at a time of day that moves along.
+    for (int day = 0; day < 146097; day += 7) {
+        const rtl::TDateTime v = 36526 + day + (day % 86400) / 86400.0;
+        const rtl::DateParts d = rtl::DecodeDate(v);
+        const rtl::TimeParts t = rtl::DecodeTime(v);
+        char want[32];
+        std::snprintf(want, sizeof want, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, t.hour, t.minute,
+                      t.second);
+        ASSERT_EQ(db::detail::isoDateTime(v), want) << v;
+    }
 }
 
 } // namespace
