@@ -72,9 +72,11 @@ TF_Preview::TF_Preview(ui::Component* owner) : ui::Form(owner)
     SpeedButton4 = botaoPagina(this, Panel_Paginacao, "SpeedButton4", "<", "Página anterior", 32);
     // The page field comes first among the controls that take the focus: entering it as the
     // form shows generates the report.
-    NumEdit1 = new ui::Edit(this, Panel_Paginacao, "NumEdit1");
+    NumEdit1 = new TNumEdit(this, Panel_Paginacao, "NumEdit1");
     NumEdit1->SetHint("Ir para a página ...");
-    NumEdit1->setAlignment(Qt::AlignCenter);
+    NumEdit1->SetAlignment(TNumEdit::TAlignment::taCenter);
+    NumEdit1->SetDecimals(0);
+    NumEdit1->SetShowSeparator(true);
     NumEdit1->SetBounds(62, 20, 86, 22);
     SpeedButton5 = botaoPagina(this, Panel_Paginacao, "SpeedButton5", ">", "Próxima página", 150);
     SpeedButton6 = botaoPagina(this, Panel_Paginacao, "SpeedButton6", ">|", "Última página", 178);
@@ -143,10 +145,8 @@ void TF_Preview::Execute(report::Report& Report)
 
 int TF_Preview::paginaDigitada() const
 {
-    int n = 0;
-    for (char c : NumEdit1->Text())
-        if (c >= '0' && c <= '9' && n < 100000000) n = n * 10 + (c - '0');
-    return n;
+    const double v = NumEdit1->Value();
+    return v < 0 ? 0 : v > 1e8 ? 100000000 : int(v);
 }
 
 void TF_Preview::FormShow(ui::Component*)
@@ -215,7 +215,7 @@ void TF_Preview::NumEdit1KeyDown(ui::Component*, ui::Word& Key, ui::ShiftState S
     }
 }
 
-void TF_Preview::ppViewer1PageChange(ui::Component*) { NumEdit1->SetText(std::to_string(ppViewer1->AbsolutePageNo())); }
+void TF_Preview::ppViewer1PageChange(ui::Component*) { NumEdit1->SetValue(ppViewer1->AbsolutePageNo()); }
 
 void TF_Preview::ppViewer1StatusChange(ui::Component*) { L_Status->SetCaption(ppViewer1->Status()); }
 

@@ -2,6 +2,7 @@
 // The framework's report preview: one page at a time with a page-number field, page turning,
 // a zoom list and printing. Report forms create it for one preview, call Execute with their
 // report and release it afterwards.
+#include "framework/NumEdit.h"
 #include "report/viewer.h"
 
 #include "ui/controls.h"
@@ -30,7 +31,7 @@ public:
     ui::SpeedButton* SpeedButton5;
     ui::SpeedButton* SpeedButton6;
     // The page number; a plain edit read as a whole number until the numeric edit takes its place.
-    ui::Edit* NumEdit1;
+    TNumEdit* NumEdit1;
     ui::Panel* Panel_Zoom;
     ui::Label* L_Zoom;
     ui::ComboBox* ComboBox1;

@@ -4,9 +4,13 @@
 #include "host/db/hostdb.h"
 #include "host/moduleloader.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 
@@ -51,6 +55,108 @@ private:
     bool saved_ = false;
 };
 
+// Opens the editor of the register's first property and saves each of its pages (and the pages
+// inside them) as a PNG in a folder, then closes both windows: the editor can be looked at on a
+// machine without a display. Works through the widgets' names only, as a person's clicks would.
+class EditorGrabber : public QObject {
+public:
+    explicit EditorGrabber(QString folder) : folder_(std::move(folder)) {}
+    int saved() const { return saved_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show) return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || !w->isWindow() || w->inherits("QMenu")) return false;
+        // A message the run did not expect is shown on the console and answered, never waited for.
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            std::fprintf(stderr, "message: %s\n", qPrintable(box->text()));
+            QTimer::singleShot(200, box, [box] { box->reject(); });
+            return false;
+        }
+        const QString name = w->objectName();
+        if (name == "F_PropriedadeRural" && !registerSeen_) {
+            registerSeen_ = true;
+            QTimer::singleShot(200, w, [w] { openEditor(w); });
+        } else if (name == "F_PropriedadeRuralDetalhe" && !editorSeen_) {
+            editorSeen_ = true;
+            QTimer::singleShot(200, w, [this, w] {
+                grabPages(w);
+                w->close();
+            });
+        } else if (name == "F_PropriedadeRuralDetalheDocumentos") {
+            QTimer::singleShot(200, w, [this, w] {
+                save(w, "documento");
+                w->close();
+            });
+        }
+        return false;
+    }
+
+private:
+    static void click(QWidget* window, const char* name)
+    {
+        if (auto* b = window->findChild<QAbstractButton*>(name)) b->click();
+    }
+
+    // A farmer's code makes the record buttons usable; Altera opens the current row.
+    static void openEditor(QWidget* w)
+    {
+        if (auto* code = w->findChild<QLineEdit*>("Edit1")) code->setText("102");
+        click(w, "B_Altera");
+        w->close();
+        QApplication::quit();
+    }
+
+    void save(QWidget* w, const QString& what)
+    {
+        QCoreApplication::processEvents();
+        const QString path =
+            QDir(folder_).filePath(QString("editor-%1-%2.png").arg(++count_, 2, 10, QChar('0')).arg(what));
+        const bool ok = w->grab().save(path, "PNG");
+        std::fprintf(stderr, ok ? "saved %s\n" : "could not save %s\n", qPrintable(path));
+        if (ok) ++saved_;
+    }
+
+    static QString slug(QString caption)
+    {
+        caption.remove('&');
+        QString out;
+        for (QChar c : caption.normalized(QString::NormalizationForm_D))
+            if (c.isLetterOrNumber() && c.unicode() < 128) out += c.toLower();
+            else if (!out.isEmpty() && !out.endsWith('-') && (c.isSpace() || c == '/')) out += '-';
+        return out;
+    }
+
+    void grabPages(QWidget* w)
+    {
+        auto* pages = w->findChild<QTabWidget*>("PageControl1");
+        if (!pages) return;
+        for (int i = 0; i < pages->count(); ++i) {
+            pages->setCurrentIndex(i);
+            QWidget* page = pages->widget(i);
+            auto* inner = page->findChild<QTabWidget*>();
+            if (!inner) {
+                save(w, slug(pages->tabText(i)));
+            } else {
+                for (int j = 0; j < inner->count(); ++j) {
+                    inner->setCurrentIndex(j);
+                    save(w, slug(pages->tabText(i)) + "-" + slug(inner->tabText(j)));
+                }
+            }
+            if (page->objectName() == "TabSheet3") click(w, "btnAlterarDocumentos");
+        }
+        pages->setCurrentIndex(0);
+    }
+
+    QString folder_;
+    bool registerSeen_ = false;
+    bool editorSeen_ = false;
+    int count_ = 0;
+    int saved_ = 0;
+};
+
 // Without a display Qt's own failure names a platform plugin, which tells a newcomer nothing.
 // A screenshot needs no display: it is taken on the offscreen platform.
 bool noDisplay(int argc, char** argv)
@@ -84,8 +190,12 @@ int main(int argc, char** argv)
     QCommandLineOption companyOpt("company", "Default company code.", "code", "1");
     QCommandLineOption nonModalOpt("non-modal", "Open the register non-modally and run the host's own event loop.");
     QCommandLineOption shotOpt("screenshot", "Save the first window shown as a PNG file and exit.", "file");
+    QCommandLineOption editorShotOpt("screenshot-editor",
+                                     "Open the first property's editor, save each of its pages as a PNG file in a "
+                                     "folder and exit.",
+                                     "folder");
     QCommandLineOption moduleOpt("module", "Path of the module library.", "file");
-    cli.addOptions({dbOpt, langOpt, companyOpt, nonModalOpt, shotOpt, moduleOpt});
+    cli.addOptions({dbOpt, langOpt, companyOpt, nonModalOpt, shotOpt, editorShotOpt, moduleOpt});
     cli.process(app);
 
     const QString binDir = QCoreApplication::applicationDirPath();
@@ -96,6 +206,12 @@ int main(int argc, char** argv)
     if (cli.isSet(shotOpt)) {
         grabber = std::make_unique<FirstWindowGrabber>(cli.value(shotOpt));
         app.installEventFilter(grabber.get());
+    }
+    std::unique_ptr<EditorGrabber> editorGrabber;
+    if (cli.isSet(editorShotOpt)) {
+        QDir().mkpath(cli.value(editorShotOpt));
+        editorGrabber = std::make_unique<EditorGrabber>(cli.value(editorShotOpt));
+        app.installEventFilter(editorGrabber.get());
     }
 
     try {
@@ -110,6 +226,7 @@ int main(int argc, char** argv)
         module.LibExit();
         module.unload();
         if (grabber && !grabber->saved()) return 1;
+        if (editorGrabber && editorGrabber->saved() == 0) return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vorda_host: %s\n", e.what());
         return 1;

@@ -1,6 +1,16 @@
 #include "module/Units.h"
 
+#include "ApisulLog.soap.h"
+#include "ApisulLogProd.soap.h"
+#include "InvoiceCareServices1.soap.h"
+#include "U_AverbacaoSeguroATM.soap.h"
+#include "U_RoterizacaoVisilogWS.soap.h"
+#include "WSIntegracaoRavex.soap.h"
+#include "WSIntegracaoSafeTrace.soap.h"
+#include "WS_MDE.soap.h"
+#include "WS_PamCard.soap.h"
 #include "billing/banks/banks.h"
+#include "integrations/UMapeamentoEcotrace.h"
 #include "property/WS_CEP.h"
 #include "rtl/errors.h"
 #include "services/UDeDadosParaJSON.h"
@@ -22,6 +32,19 @@ const Unit kUnits[] = {
     {"WS_CEP", WS_CEP::Initialization, WS_CEP::Finalization},
     {"BankModules", billing::banks::RegisterBankModules, billing::banks::FinalizeBankModules},
     {"UDeDadosParaJSON", InitializeUDeDadosParaJSON, FinalizeUDeDadosParaJSON},
+    // Service clients in their load order; the second trip risk-management declaration is
+    // the last unit initialized.
+    {"WSIntegracaoRavex", WSIntegracaoRavex::Initialization, WSIntegracaoRavex::Finalization},
+    {"WSIntegracaoSafeTrace", WSIntegracaoSafeTrace::Initialization, WSIntegracaoSafeTrace::Finalization},
+    {"InvoiceCareServices1", InvoiceCareServices1::Initialization, InvoiceCareServices1::Finalization},
+    // The transport-management endpoints register here: loads, invoices, transport documents, manifests.
+    {"WS_MDE", WS_MDE::Initialization, WS_MDE::Finalization},
+    {"U_RoterizacaoVisilogWS", U_RoterizacaoVisilogWS::Initialization, U_RoterizacaoVisilogWS::Finalization},
+    {"ApisulLogProd", ApisulLogProd::Initialization, ApisulLogProd::Finalization},
+    {"WS_PamCard", WS_PamCard::Initialization, WS_PamCard::Finalization},
+    {"U_AverbacaoSeguroATM", U_AverbacaoSeguroATM::Initialization, U_AverbacaoSeguroATM::Finalization},
+    {"UMapeamentoEcotrace", UMapeamentoEcotrace::Initialization, UMapeamentoEcotrace::Finalization},
+    {"ApisulLog", ApisulLog::Initialization, ApisulLog::Finalization},
     {"PropriedadeRural", MainBlock, MainBlockFinalization},
 };
 

@@ -182,10 +182,17 @@ TF_CEP::TF_CEP(ui::Component* owner) : ui::Form(owner)
 
 TF_CEP::~TF_CEP()
 {
-    // The grid's data source lets go of the list before the list and its database go.
-    DataSource1->SetDataSet(nullptr);
+    // The grid's data source lets go of the list before the list and its database go (freed
+    // through Free, the owned data source is already gone).
+    if (DataSource1) DataSource1->SetDataSet(nullptr);
     cds_.reset();
     memoriaDb_.reset();
+}
+
+void TF_CEP::BeforeDestruction()
+{
+    ui::Form::BeforeDestruction(); // frees the owned components, the data source among them
+    DataSource1 = nullptr;
 }
 
 void TF_CEP::Inicializa() { Dados_ = TDadosCEP(); }

@@ -9,6 +9,8 @@
 //   VORDA_CEP_HASH_PREFIX  text placed before the hashed identification
 //   VORDA_CEP_HASH_DIGIT   the one digit that follows the identification
 //   VORDA_CEP_HASH_SUFFIX  text placed after it
+#include "property/ConsultaCep.h"
+
 #include "ui/form.h"
 
 #include "db/database.h"
@@ -33,17 +35,6 @@ class SpinEdit;
 class ToolBar;
 } // namespace ui
 
-// The last postal code found.
-struct TDadosCEP {
-    double IDCidade = 0; // the local city id
-    std::string CodigoMunicipio;
-    std::string CEP;
-    std::string Endereco;
-    std::string UF;
-    std::string Municipio;
-    std::string Bairro;
-};
-
 // MD5 of prefix + Texto + suffix, as 32 upper-case hexadecimal characters. Raises
 // rtl::Exception when the prefix or suffix setting is missing.
 std::string HashAutenticacao(const std::string& Texto);
@@ -61,20 +52,20 @@ inline constexpr int kCepNaoEncontrado = -1;
 inline constexpr int kCepCancelado = -2;
 inline constexpr int kCepFalha = 9;
 
-class TF_CEP : public ui::Form {
+class TF_CEP : public ui::Form, public IConsultaCep {
 public:
     UI_CLASS("TF_CEP", "TForm", "TCustomForm", "TScrollingWinControl", "TWinControl", "TControl", "TComponent")
     explicit TF_CEP(ui::Component* owner);
     ~TF_CEP() override;
 
     // The last successful look-up; the next Consulta clears it.
-    TDadosCEP& Dados() { return Dados_; }
+    TDadosCEP& Dados() override { return Dados_; }
 
     // Looks a code of the form "78000-000" up; 0 found (local tables completed), -1 not found
     // or not of that form (no call then), 9 any failure.
-    int Consulta(const std::string& pCEP);
+    int Consulta(const std::string& pCEP) override;
     // Shows the dialog; -2 unless it closes with OK, else Consulta of the chosen row's code.
-    int Pesquisa();
+    int Pesquisa() override;
     // Adds the city and the postal code of Dados to the local tables when they are missing.
     void SincronizaTabelas();
     // Empties Dados.
@@ -109,6 +100,9 @@ public:
     virtual void Pesquisar1Click(ui::Component* Sender);
     virtual void OK1Click(ui::Component* Sender);
     virtual void Cancela1Click(ui::Component* Sender);
+
+protected:
+    void BeforeDestruction() override;
 
 private:
     // The result list lives in an in-memory database of its own.

@@ -1,7 +1,10 @@
 #include "property/U_PropriedadeRural.h"
 
-#include "framework/C_PesquisaGlobal5.h"
+#include "property/RegistroAux.h"
+#include "property/U_PropriedadeRuralDetalhe.h"
 #include "property/U_RPropriedadeRural.h"
+
+#include "framework/C_PesquisaGlobal5.h"
 #include "services/U_Datamodule_Library.h"
 #include "services/U_VORDA.h"
 
@@ -20,6 +23,12 @@
 #include <string_view>
 
 TF_PropriedadeRural* F_PropriedadeRural = nullptr;
+
+using registro::EstaEditando;
+using registro::Linhas;
+using registro::TemRegistro;
+using registro::ValorAtual;
+using registro::ValorIgual;
 
 namespace {
 
@@ -89,12 +98,6 @@ constexpr Apelido kColunasComApelido[] = {{"INSCRICAO_PRODUTOR", "Inscrição Pr
 constexpr std::span<const char* const> kIndicadores(kColunasGravadas + 11, 20);
 static_assert(std::string_view(kIndicadores.front()) == "CURRAL_APARTACAO" &&
               std::string_view(kIndicadores.back()) == "PECUARIA_LEITE");
-
-template <class L>
-void Linhas(L& sql, std::initializer_list<const char*> linhas)
-{
-    for (const char* l : linhas) sql.Add(l);
-}
 
 } // namespace
 
@@ -179,28 +182,6 @@ void MontaAtualizacao(db::UpdateSQL& upd)
 constexpr const char* kPesquisaPecuaristas =
     "select /*PRG# 3397*/ E.CODIGO_ENTIDADE \"Entidade\", E.NOME \"Nome\", E.CPF_CNPJ \"CPF/CNPJ\" "
     "from vorda_ven.v_entidade E, vorda_pec.pecuarista P where P.ID_ENTIDADE = E.ID_ENTIDADE";
-
-bool EstaEditando(const db::Query& q)
-{
-    return q.State() == db::DataSetState::Edit || q.State() == db::DataSetState::Insert;
-}
-
-bool TemRegistro(const db::Query& q) { return q.Active() && q.CurrentRow() >= 0; }
-
-// A value of the current row of q, Null when q has none.
-rtl::Variant ValorAtual(const db::Query& q, const char* campo)
-{
-    return TemRegistro(q) ? q.FieldByName(campo).Value() : rtl::Variant();
-}
-
-// A numeric configuration value equals n (Null never does).
-bool ValorIgual(const rtl::Variant& v, double n)
-{
-    if (v.isNull()) return false;
-    double d;
-    if (v.isNumeric()) return v.toDouble() == n;
-    return rtl::TryStrToFloat(v.toString(), d) && d == n;
-}
 
 void Erro(const std::string& texto) { ui::MessageDlg(texto, ui::MsgDlgType::Error, ui::mbOK); }
 
@@ -305,7 +286,10 @@ TF_PropriedadeRural::~TF_PropriedadeRural()
 
 void TF_PropriedadeRural::FormCreate(ui::Component* Sender)
 {
-    // The detail form is created here once it exists.
+    auto* detalhe = ui::CreateForm<TF_PropriedadeRuralDetalhe>(this, *this);
+    F_PropriedadeRuralDetalhe = detalhe;
+    Detalhe = detalhe;
+    detalheCriado_ = detalhe;
     F_RPropriedadeRural = ui::CreateForm<TF_RPropriedadeRural>(this);
     TF_EntryGrid5::FormCreate(Sender);
 }
@@ -313,6 +297,7 @@ void TF_PropriedadeRural::FormCreate(ui::Component* Sender)
 void TF_PropriedadeRural::FormDestroy(ui::Component* Sender)
 {
     Detalhe = nullptr;
+    ui::FreeAndNil(detalheCriado_); // clears the global when it is this register's
     ui::FreeAndNil(F_RPropriedadeRural);
     TF_EntryGrid5::FormDestroy(Sender);
 }

@@ -82,6 +82,8 @@ private:
     bool pecuaristaEscolhido_ = false;
     // The block flow refreshes the row's display-only blocking state: no checks, nothing cached.
     bool atualizandoSituacao_ = false;
+    // The detail form this register created (owned by it).
+    ui::Component* detalheCriado_ = nullptr;
 
     std::unique_ptr<db::Query> entidade_, tipoEntidade_, historico_, permissao_, verificaBloqueio_, configVorda_;
     std::unique_ptr<db::UpdateSQL> updHistorico_;

@@ -217,10 +217,10 @@ TF_RPropriedadeRural::TF_RPropriedadeRural(ui::Component* owner)
 
     lbPecuaristaInicialTitulo = new ui::Label(this, this, "lbPecuaristaInicialTitulo", "Pecuarista Inicial");
     lbPecuaristaInicialTitulo->SetBounds(12, 52, 120, 16);
-    edtPecuaristaInicial = new ui::Edit(this, this, "edtPecuaristaInicial");
-    edtPecuaristaInicial->setAlignment(Qt::AlignRight);
+    edtPecuaristaInicial = new TNumEdit(this, this, "edtPecuaristaInicial");
+    edtPecuaristaInicial->SetDecimals(0);
     edtPecuaristaInicial->SetBounds(12, 70, 80, 22);
-    edtPecuaristaInicial->SetText("0");
+    edtPecuaristaInicial->SetValue(0);
     b_PecuaristaInicial = new ui::SpeedButton(this, this, "b_PecuaristaInicial", "...");
     b_PecuaristaInicial->SetHint("Pesquisa Pecuaristas");
     b_PecuaristaInicial->SetBounds(94, 70, 24, 22);
@@ -229,10 +229,10 @@ TF_RPropriedadeRural::TF_RPropriedadeRural(ui::Component* owner)
 
     lbPecuaristaFinalTitulo = new ui::Label(this, this, "lbPecuaristaFinalTitulo", "Pecuarista Final");
     lbPecuaristaFinalTitulo->SetBounds(12, 100, 120, 16);
-    edtPecuaristaFinal = new ui::Edit(this, this, "edtPecuaristaFinal");
-    edtPecuaristaFinal->setAlignment(Qt::AlignRight);
+    edtPecuaristaFinal = new TNumEdit(this, this, "edtPecuaristaFinal");
+    edtPecuaristaFinal->SetDecimals(0);
     edtPecuaristaFinal->SetBounds(12, 118, 80, 22);
-    edtPecuaristaFinal->SetText("0");
+    edtPecuaristaFinal->SetValue(0);
     b_PecuaristaFinal = new ui::SpeedButton(this, this, "b_PecuaristaFinal", "...");
     b_PecuaristaFinal->SetHint("Pesquisa Pecuaristas");
     b_PecuaristaFinal->SetBounds(94, 118, 24, 22);
@@ -433,14 +433,11 @@ report::Report* TF_RPropriedadeRural::montaLayout(int nivel, Layout_& partes)
 
 namespace {
 
-// A whole number typed in an edit: its digits, negative when it starts with "-".
-int numeroDe(const ui::Edit* e)
+// A farmer code typed in a numeric edit (codes are whole numbers).
+int numeroDe(const TNumEdit* e)
 {
-    const std::string t = e->Text();
-    long long n = 0;
-    for (char c : t)
-        if (c >= '0' && c <= '9' && n < 1000000000LL) n = n * 10 + (c - '0');
-    return int(!t.empty() && t[0] == '-' ? -n : n);
+    const double v = e->Value();
+    return v > 1e9 ? 1000000000 : v < -1e9 ? -1000000000 : int(v);
 }
 
 } // namespace
@@ -472,19 +469,19 @@ void TF_RPropriedadeRural::edtPecuaristaFinalKeyDown(ui::Component*, ui::Word& K
     if (Key == ui::VK_F3) b_PecuaristaFinal->Click();
 }
 
-void TF_RPropriedadeRural::pesquisa(ui::Edit* edit)
+void TF_RPropriedadeRural::pesquisa(TNumEdit* edit)
 {
     edit->SetFocus();
     const rtl::Variant codigo = F_PesquisaGlobal5->Open(kPesquisaPecuaristas, 1, 2, 3, pgWordSearch, "");
     if (codigo.isNull()) return;
-    edit->SetText(codigo.toString());
+    edit->SetValue(codigo.toDouble());
     if (edit->OnExit) edit->OnExit(edit);
 }
 
 void TF_RPropriedadeRural::b_PecuaristaInicialClick(ui::Component*) { pesquisa(edtPecuaristaInicial); }
 void TF_RPropriedadeRural::b_PecuaristaFinalClick(ui::Component*) { pesquisa(edtPecuaristaFinal); }
 
-void TF_RPropriedadeRural::mostraNome(ui::Edit* edit, ui::Label* nome)
+void TF_RPropriedadeRural::mostraNome(TNumEdit* edit, ui::Label* nome)
 {
     const int codigo = numeroDe(edit);
     if (codigo == 0) {

@@ -2,6 +2,7 @@
 // The rural-property report: the properties of a range of farmers (0 = no bound) in one of
 // three layouts of growing detail, grouped by farmer, previewed or printed.
 #include "framework/C_Print_Form5.h"
+#include "framework/NumEdit.h"
 
 #include "db/query.h"
 
@@ -18,11 +19,11 @@ public:
 
     ui::Label* lbPecuaristaInicialTitulo;
     // Farmer codes: plain edits read as whole numbers until the numeric edit takes their place.
-    ui::Edit* edtPecuaristaInicial;
+    TNumEdit* edtPecuaristaInicial;
     ui::SpeedButton* b_PecuaristaInicial;
     ui::Label* lbpecuaristaInicial;
     ui::Label* lbPecuaristaFinalTitulo;
-    ui::Edit* edtPecuaristaFinal;
+    TNumEdit* edtPecuaristaFinal;
     ui::SpeedButton* b_PecuaristaFinal;
     ui::Label* lbpecuaristafinal;
     ui::RadioGroup* rgImprimir;
@@ -56,8 +57,8 @@ private:
     struct Layout_;
     report::Report* montaLayout(int nivel, Layout_& partes);
     void antesDeImprimir(int nivel);
-    void pesquisa(ui::Edit* edit);
-    void mostraNome(ui::Edit* edit, ui::Label* nome);
+    void pesquisa(TNumEdit* edit);
+    void mostraNome(TNumEdit* edit, ui::Label* nome);
 
     std::unique_ptr<db::Query> query_;
     std::unique_ptr<Layout_> partes_[3];

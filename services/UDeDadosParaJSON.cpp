@@ -32,6 +32,12 @@ TDeDadosParaJSON* TDeDadosParaJSONList::Objects(int Index) const
     return FItems[static_cast<size_t>(Index)].second.get();
 }
 
+std::unique_ptr<TDeDadosParaJSON> TDeDadosParaJSONList::ExtractObject(int Index)
+{
+    CheckIndex(Index);
+    return std::move(FItems[static_cast<size_t>(Index)].second);
+}
+
 int TDeDadosParaJSONList::IndexOf(const std::string& S) const
 {
     for (int i = 0; i < Count(); ++i)
@@ -48,13 +54,157 @@ void TDeDadosParaJSONList::Clear()
 
 namespace {
 
-// Each list's entries are added here when the bank-slip registration mapping is built;
-// until then the lists exist and are empty.
-void PreencheListaTitulo(TDeDadosParaJSONList&) {}
-void PreencheListaImpressao(TDeDadosParaJSONList&) {}
-void PreencheListaCedente(TDeDadosParaJSONList&) {}
-void PreencheListaConta(TDeDadosParaJSONList&) {}
-void PreencheListaConvenio(TDeDadosParaJSONList&) {}
+constexpr TJSONTipoCampo S = TJSONTipoCampo::tpString;
+constexpr TJSONTipoCampo I = TJSONTipoCampo::tpInteger;
+constexpr TJSONTipoCampo B = TJSONTipoCampo::tpBoolean;
+constexpr TJSONTipoCampo M = TJSONTipoCampo::tpMoney;
+
+// A column of the bank-slip query and the registration service's field it fills; the
+// column is also the item text, empty where the service's field has no column.
+struct ColunaCampo {
+    const char* coluna;
+    const char* campo;
+    TJSONTipoCampo tipo;
+};
+
+// A field of the service that no column fills: the item text names it; the entry's
+// column and field stay empty.
+struct Campo {
+    const char* campo;
+    TJSONTipoCampo tipo;
+};
+
+constexpr ColunaCampo kTitulo[] = {
+    {"LOCAL_PAGAMENTO", "TituloLocalPagamento", S},
+    {"CONTA_CORRENTE_DEFAULT", "CedenteContaNumero", S},
+    {"DIGITO_CONTA_CORRENTE_DEFAULT", "CedenteContaNumeroDV", S},
+    {"ID_ESPECIE_COBRANCA", "CedenteConvenioNumero", S},
+    {"CODIGO_BANCO", "CedenteContaCodigoBanco", S},
+    {"CNPJ_CLIENTE", "SacadoCPFCNPJ", S},
+    {"EMAIL_FINANCEIRO", "SacadoEmail", S},
+    {"ENDERECO_NUMERO_PLUGBOLETO", "SacadoEnderecoNumero", S},
+    {"BAIRRO", "SacadoEnderecoBairro", S},
+    {"CEP", "SacadoEnderecoCep", S},
+    {"CIDADE", "SacadoEnderecoCidade", S},
+    {"COMPLEMENTO_CEDENTE", "SacadoEnderecoComplemento", S},
+    {"ENDERECO", "SacadoEnderecoLogradouro", S},
+    {"SacadoEnderecoPais", "SacadoEnderecoPais", S},
+    {"UF", "SacadoEnderecoUf", S},
+    {"NOME_CLIENTE", "SacadoNome", S},
+    {"SacadoTelefone", "SacadoTelefone", S},
+    {"SacadoCelular", "SacadoCelular", S},
+    {"DATA_EMISSAO", "TituloDataEmissao", S},
+    {"DATA_VENCIMENTO", "TituloDataVencimento", S},
+    {"NUMERO_TITULO_BANCO", "TituloNossoNumero", S},
+    {"NUMERO_TITULO", "TituloNumeroDocumento", S},
+    {"VALOR", "TituloValor", M},
+    {"ACEITE_COBRANCA", "TituloAceite", S},
+    {"TituloDocEspecie", "TituloDocEspecie", S},
+    {"", "TituloCodDesconto", S},
+    {"DATA_DESCONTO", "TituloDataDesconto", S},
+    {"DESCONTO", "TituloValorDescontoTaxa", S},
+    {"", "TituloCodDesconto2", S},
+    {"", "TituloDataDesconto2", S},
+    {"", "TituloValorDescontoTaxa2", S},
+    {"", "TituloCodigoJuros", S},
+    {"", "TituloDataJuros", S},
+    {"", "TituloValorJuros", S},
+    {"TituloCodigoMulta", "TituloCodigoMulta", S},
+    {"TituloDataMulta", "TituloDataMulta", S},
+    {"MULTA", "TituloValorMultaTaxa", S},
+    {"CODIGO_PROTESTO", "titulocodprotesto", S},
+    {"DIAS_PROTESTO", "TituloPrazoProtesto", S},
+    {"", "TituloCodBaixaDevolucao", S},
+    {"", "TituloPrazoBaixa", S},
+    {"", "TituloSacadorAvalista", S},
+    {"", "TituloSacadorAvalistaEndereco", S},
+    {"", "TituloSacadorAvalistaCidade", S},
+    {"", "TituloSacadorAvalistaCEP", S},
+    {"", "TituloSacadorAvalistaUF", S},
+    {"", "TituloInscricaoSacadorAvalista", S},
+    {"", "TituloEmissaoBoleto", S},
+    {"", "TituloCategoria", S},
+    {"", "TituloPostagemBoleto", S},
+    {"", "TituloCodEmissaoBloqueto", S},
+    {"", "TituloOutrosAcrescimos", S},
+    {"", "TituloInformacoesAdicionais", S},
+    {"", "TituloInstrucoes", S},
+    {"", "TituloParcela", S},
+    {"", "TituloVariacaoCarteira", S},
+    {"", "TituloCodigoReferencia", S},
+    {"", "TituloTipoCobranca", S},
+    {"hibrido", "hibrido", B},
+};
+
+constexpr ColunaCampo kImpressao[] = {
+    {"TIPO_IMPRESSAO_PLUGBOLETO", "TipoImpressao", I},
+};
+
+// clang-format off
+constexpr Campo kCedente[] = {
+    {"CedenteRazaoSocial", S},
+    {"CedenteNomeFantasia", S},
+    {"CedenteCPFCNPJ", S},
+    {"CedenteEnderecoLogradouro", S},
+    {"CedenteEnderecoNumero", S},
+    {"CedenteEnderecoComplemento", S},
+    {"CedenteEnderecoBairro", S},
+    {"CedenteEnderecoCEP", S},
+    {"CedenteEnderecoCidadeIBGE", S},
+    {"CedenteTelefone", S},
+    {"CedenteEmail", S},
+};
+
+constexpr Campo kConta[] = {
+    {"ContaCodigoBanco", S},
+    {"ContaAgencia", S},
+    {"ContaAgenciaDV", S},
+    {"ContaNumero", S},
+    {"ContaNumeroDV", S},
+    {"ContaTipo", S},
+    {"ContaCodigoBeneficiario", S},
+    {"ContaCodigoEmpresa", S},
+    {"ContaValidacaoAtiva", B},
+    {"ContaImpressaoAtualizada", B},
+};
+
+constexpr Campo kConvenio[] = {
+    {"ConvenioNumero", S},
+    {"ConvenioDescricao", S},
+    {"ConvenioCarteira", S},
+    {"ConvenioEspecie", S},
+    {"ConvenioPadraoCNAB", S},
+    {"ConvenioReiniciarDiariamente", B},
+    {"ConvenioNumeroRemessa", S},
+    {"ConvenioUtilizaVan", B},
+    {"Conta", I},
+    {"ConvenioDensidaDeRemessa", I},
+    {"ConvenioApiId", S},
+    {"ConvenioApiKey", S},
+    {"ConvenioApiSecret", S},
+    {"ConvenioEstacao", S},
+    {"ConvenioNossoNumeroBanco", B},
+};
+// clang-format on
+
+template <size_t N>
+void Preenche(TDeDadosParaJSONList& lista, const ColunaCampo (&linhas)[N])
+{
+    for (const ColunaCampo& l : linhas)
+        lista.AddObject(l.coluna, std::make_unique<TDeDadosParaJSON>(l.coluna, l.campo, l.tipo));
+}
+
+template <size_t N>
+void Preenche(TDeDadosParaJSONList& lista, const Campo (&linhas)[N])
+{
+    for (const Campo& l : linhas) lista.AddObject(l.campo, std::make_unique<TDeDadosParaJSON>("", "", l.tipo));
+}
+
+void PreencheListaTitulo(TDeDadosParaJSONList& lista) { Preenche(lista, kTitulo); }
+void PreencheListaImpressao(TDeDadosParaJSONList& lista) { Preenche(lista, kImpressao); }
+void PreencheListaCedente(TDeDadosParaJSONList& lista) { Preenche(lista, kCedente); }
+void PreencheListaConta(TDeDadosParaJSONList& lista) { Preenche(lista, kConta); }
+void PreencheListaConvenio(TDeDadosParaJSONList& lista) { Preenche(lista, kConvenio); }
 
 void Cria(TDeDadosParaJSONList*& lista, void (*preenche)(TDeDadosParaJSONList&))
 {

@@ -55,6 +55,8 @@ public:
     // Out-of-range indexes raise rtl::Exception.
     const std::string& Strings(int Index) const;
     TDeDadosParaJSON* Objects(int Index) const;
+    // Takes the entry at Index out of the list, leaving its item in place with no entry.
+    std::unique_ptr<TDeDadosParaJSON> ExtractObject(int Index);
     // First item whose text matches without regard to ASCII case; -1 when none.
     int IndexOf(const std::string& S) const;
     // Frees every entry in index order and empties the list.

@@ -13,6 +13,11 @@ std::string Mensagem(std::string texto, const std::string& codigo, const std::st
     return texto + " para o banco " + codigo + " - " + nome;
 }
 
+void Sobrepor(const std::optional<std::string>& texto, std::string& destino)
+{
+    if (texto) destino = *texto;
+}
+
 } // namespace
 
 BankClass CriarClasseBanco(BancoModulo modulo)
@@ -21,6 +26,22 @@ BankClass CriarClasseBanco(BancoModulo modulo)
     cls.Publish<GetNomeBancoFn>("GetNomeBanco", [nome = modulo.nome] { return nome; });
     cls.Publish<CalcularDigitoNossoNumeroFn>("CalcularDigitoNossoNumero", std::move(modulo.calcularDigitoNossoNumero));
     cls.Publish<GetCampoLivreCodigoBarraFn>("GetCampoLivreCodigoBarra", std::move(modulo.getCampoLivreCodigoBarra));
+    if (modulo.formatarBoleto) {
+        cls.Publish<FormatarBoletoFn>(
+            "FormatarBoleto",
+            [formatar = std::move(modulo.formatarBoleto)](const TqvTitulo& ATitulo, std::string& AAgenciaCodigoCedente,
+                                                          std::string& ANossoNumero, std::string& ACarteira,
+                                                          std::string& AEspecieDocumento, std::string& AUsoBanco) {
+                // Everything is computed before the first text is written: a digit that
+                // raises leaves the caller's five texts as they were.
+                const TextosBoleto textos = formatar(ATitulo);
+                Sobrepor(textos.AgenciaCodigoCedente, AAgenciaCodigoCedente);
+                Sobrepor(textos.NossoNumero, ANossoNumero);
+                Sobrepor(textos.Carteira, ACarteira);
+                Sobrepor(textos.EspecieDocumento, AEspecieDocumento);
+                Sobrepor(textos.UsoBanco, AUsoBanco);
+            });
+    }
 
     const std::string& codigo = modulo.codigo;
     const std::string& nome = modulo.nome;

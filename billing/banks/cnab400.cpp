@@ -247,9 +247,11 @@ bool LerRetornoCnab400(const BancoArquivo& banco, TqvCobranca& ACobranca, rtl::T
 }
 
 BancoModulo ModuloCnab400(const BancoArquivo& banco, std::function<CalcularDigitoNossoNumeroFn> digito,
-                          std::function<GetCampoLivreCodigoBarraFn> campoLivre)
+                          std::function<GetCampoLivreCodigoBarraFn> campoLivre,
+                          std::function<TextosBoleto(const TqvTitulo&)> formatar)
 {
-    BancoModulo modulo{banco.codigo, banco.nome, std::move(digito), std::move(campoLivre), ArquivosBanco::Cnab};
+    BancoModulo modulo{banco.codigo,          banco.nome,          std::move(digito),
+                       std::move(campoLivre), std::move(formatar), ArquivosBanco::Cnab};
     modulo.gerarRemessa = [banco](TqvCobranca& c, rtl::TStringList& r) { return GerarRemessaCnab400(banco, c, r); };
     modulo.lerRetorno = [banco](TqvCobranca& c, rtl::TStringList& r) { return LerRetornoCnab400(banco, c, r); };
     return modulo;

@@ -11,6 +11,7 @@ bool LerRetornoCnab400(const BancoArquivo& banco, TqvCobranca& ACobranca, rtl::T
 
 // The unit of bank 341 or 653: its own check digit and free field, the shared files.
 BancoModulo ModuloCnab400(const BancoArquivo& banco, std::function<CalcularDigitoNossoNumeroFn> digito,
-                          std::function<GetCampoLivreCodigoBarraFn> campoLivre);
+                          std::function<GetCampoLivreCodigoBarraFn> campoLivre,
+                          std::function<TextosBoleto(const TqvTitulo&)> formatar);
 
 } // namespace billing::banks

@@ -2,6 +2,7 @@
 #include "billing/routines.h"
 #include "rtl/utf8.h"
 #include "rules.h"
+#include "textos.h"
 #include "units.h"
 
 namespace billing::banks {
@@ -11,10 +12,9 @@ namespace {
 // Seven-digit agreements use the 17-digit nosso número.
 bool Convenio7(const TqvTitulo& ATitulo) { return rtl::Utf8Length(ATitulo.Cedente.CodigoConvenio) == 7; }
 
-std::string CalcularDigitoNossoNumero(const TqvTitulo& ATitulo)
-{
-    return DigitoModulo11(Campo(ATitulo.NossoNumero, Convenio7(ATitulo) ? 17 : 11), 9);
-}
+std::string NossoNumero(const TqvTitulo& ATitulo) { return Campo(ATitulo.NossoNumero, Convenio7(ATitulo) ? 17 : 11); }
+
+std::string CalcularDigitoNossoNumero(const TqvTitulo& ATitulo) { return DigitoModulo11(NossoNumero(ATitulo), 9); }
 
 std::string GetCampoLivreCodigoBarra(const TqvTitulo& ATitulo)
 {
@@ -23,12 +23,23 @@ std::string GetCampoLivreCodigoBarra(const TqvTitulo& ATitulo)
            Campo(ATitulo.Cedente.CodigoCedente, 8) + Campo(ATitulo.Carteira, 2);
 }
 
+TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
+{
+    return {
+        .AgenciaCodigoCedente = AgenciaDigitoCodigoCedente(ATitulo, Campo(ATitulo.Cedente.CodigoCedente, 8)),
+        .NossoNumero = NossoNumeroDigitoSeImpresso(ATitulo, NossoNumero(ATitulo), CalcularDigitoNossoNumero),
+        .Carteira = Campo(ATitulo.Carteira, 2),
+        .EspecieDocumento = "DM",
+        .UsoBanco = UsoBancoAparado(ATitulo),
+    };
+}
+
 } // namespace
 
 BankClass TqvBanco001()
 {
-    return CriarClasseBanco(
-        {"001", "Banco do Brasil SA", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, ArquivosBanco::Recusa});
+    return CriarClasseBanco({"001", "Banco do Brasil SA", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra,
+                             FormatarBoleto, ArquivosBanco::Recusa});
 }
 
 } // namespace billing::banks

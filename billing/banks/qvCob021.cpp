@@ -3,6 +3,7 @@
 #include "rtl/convert.h"
 #include "rtl/utf8.h"
 #include "rules.h"
+#include "textos.h"
 #include "units.h"
 
 namespace billing::banks {
@@ -44,12 +45,24 @@ std::string GetCampoLivreCodigoBarra(const TqvTitulo& ATitulo)
     return chave + DuploDigitoAsbace(chave);
 }
 
+// The nosso número is followed by both of its digits.
+TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
+{
+    return {
+        .AgenciaCodigoCedente = AgenciaCodigoCedenteDigito(ATitulo, Campo(ATitulo.Cedente.CodigoCedente, 11)),
+        .NossoNumero = Campo(ATitulo.NossoNumero, 8) + "-" + CalcularDigitoNossoNumero(ATitulo),
+        .Carteira = Campo(ATitulo.Carteira, 2),
+        .EspecieDocumento = "DM",
+        .UsoBanco = UsoBancoAparado(ATitulo),
+    };
+}
+
 } // namespace
 
 BankClass TqvBanco021()
 {
-    return CriarClasseBanco(
-        {"021", "BANESTES", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, ArquivosBanco::Recusa});
+    return CriarClasseBanco({"021", "BANESTES", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, FormatarBoleto,
+                             ArquivosBanco::Recusa});
 }
 
 } // namespace billing::banks

@@ -2,6 +2,7 @@
 #include "billing/routines.h"
 #include "cnab104.h"
 #include "rules.h"
+#include "textos.h"
 #include "units.h"
 
 namespace billing::banks {
@@ -25,13 +26,79 @@ std::string GetCampoLivreCodigoBarra(const TqvTitulo& ATitulo)
     return s + DigitoModulo11(s, 9);
 }
 
+// The kinds without an abbreviation of their own print an empty text.
+std::string Especie(TEspecieDocumento especie)
+{
+    switch (especie) {
+    case edApoliceSeguro:
+        return "AP";
+    case edCheque:
+        return "CH";
+    case edDuplicataMercantil:
+        return "DM";
+    case edDuplicataMercantialIndicacao:
+        return "DMI";
+    case edDuplicataRural:
+        return "DR";
+    case edDuplicataServico:
+        return "DS";
+    case edDuplicataServicoIndicacao:
+        return "DSI";
+    case edFatura:
+        return "FAT";
+    case edLetraCambio:
+        return "LC";
+    case edMensalidadeEscolar:
+        return "ME";
+    case edNotaCreditoComercial:
+        return "NCC";
+    case edNotaCreditoExportacao:
+        return "NCE";
+    case edNotaCreditoIndustrial:
+        return "NCI";
+    case edNotaCreditoRural:
+        return "NCR";
+    case edNotaDebito:
+        return "ND";
+    case edNotaPromissoria:
+        return "NP";
+    case edNotaPromissoriaRural:
+        return "NPR";
+    case edNotaSeguro:
+        return "NS";
+    case edParcelaConsorcio:
+        return "PC";
+    case edRecibo:
+        return "RC";
+    case edTriplicataMercantil:
+        return "TM";
+    case edTriplicataServico:
+        return "TS";
+    default:
+        return "";
+    }
+}
+
+TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
+{
+    const TqvCedente& cedente = ATitulo.Cedente;
+    return {
+        .AgenciaCodigoCedente =
+            AgenciaCodigoCedenteDigito(ATitulo, Campo(cedente.CodigoCedente, cedente.Cedente7posicoes ? 7 : 6)),
+        .NossoNumero = Campo(ATitulo.NossoNumero, 17) + "-" + CalcularDigitoNossoNumero(ATitulo),
+        .Carteira = CampoEsquerdaBranco(ATitulo.Carteira, 2),
+        .EspecieDocumento = Especie(ATitulo.EspecieDocumento),
+        .UsoBanco = UsoBancoAparado(ATitulo),
+    };
+}
+
 } // namespace
 
 // The one bank with files of both layouts.
 BankClass TqvBanco104()
 {
     return CriarClasseBanco({"104", "Caixa Econ. Federal", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra,
-                             ArquivosBanco::Cnab, GerarRemessa104, LerRetorno104});
+                             FormatarBoleto, ArquivosBanco::Cnab, GerarRemessa104, LerRetorno104});
 }
 
 } // namespace billing::banks

@@ -1,13 +1,23 @@
 #include "bankmodule.h"
 #include "rules.h"
+#include "textos.h"
 #include "units.h"
 
 namespace billing::banks {
 
+namespace {
+
+TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
+{
+    return TextosCarteira2NossoNumero11(ATitulo, DigitoCarteiraNossoNumeroP11(ATitulo));
+}
+
+} // namespace
+
 BankClass TqvBanco133()
 {
-    return CriarClasseBanco(
-        {"133", "CRESOL", DigitoCarteiraNossoNumeroP11, CampoLivreAgenciaCarteiraConta, ArquivosBanco::NaoGera});
+    return CriarClasseBanco({"133", "CRESOL", DigitoCarteiraNossoNumeroP11, CampoLivreAgenciaCarteiraConta,
+                             FormatarBoleto, ArquivosBanco::NaoGera});
 }
 
 } // namespace billing::banks

@@ -2,6 +2,7 @@
 #include "billing/routines.h"
 #include "cnab400.h"
 #include "rules.h"
+#include "textos.h"
 #include "units.h"
 
 #include <algorithm>
@@ -50,13 +51,25 @@ std::string GetCampoLivreCodigoBarra(const TqvTitulo& ATitulo)
     return livre;
 }
 
+TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
+{
+    return {
+        .AgenciaCodigoCedente = AgenciaCodigoCedenteDigito(ATitulo, Campo(ATitulo.Cedente.CodigoCedente, 5)),
+        .NossoNumero =
+            Campo(ATitulo.Carteira, 3) + "/" + Campo(ATitulo.NossoNumero, 8) + "-" + CalcularDigitoNossoNumero(ATitulo),
+        .Carteira = Campo(ATitulo.Carteira, 3),
+        .EspecieDocumento = "DM",
+        .UsoBanco = UsoBancoAparado(ATitulo),
+    };
+}
+
 } // namespace
 
 // Its CNAB400 files are those of bank 653.
 BankClass TqvBanco341()
 {
     return CriarClasseBanco(
-        ModuloCnab400({"341", "Banco Itaú S.A."}, CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra));
+        ModuloCnab400({"341", "Banco Itaú S.A."}, CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, FormatarBoleto));
 }
 
 } // namespace billing::banks

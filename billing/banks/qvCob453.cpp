@@ -2,6 +2,7 @@
 #include "billing/routines.h"
 #include "rtl/convert.h"
 #include "rules.h"
+#include "textos.h"
 #include "units.h"
 
 namespace billing::banks {
@@ -29,12 +30,25 @@ std::string GetCampoLivreCodigoBarra(const TqvTitulo& ATitulo)
            CalcularDigitoNossoNumero(ATitulo) + "000";
 }
 
+TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
+{
+    const TqvContaBancaria& conta = ATitulo.Cedente.ContaBancaria;
+    return {
+        .AgenciaCodigoCedente = Campo(conta.CodigoAgencia, 4) + " " + Campo(conta.TipoConta, 2) + "." +
+                                Campo(conta.NumeroConta, 7) + "-" + conta.DigitoConta,
+        .NossoNumero = Campo(ATitulo.NossoNumero, 7) + "-" + CalcularDigitoNossoNumero(ATitulo),
+        .Carteira = "CV",
+        .EspecieDocumento = "DM",
+        .UsoBanco = Campo(conta.UsoBanco, 10),
+    };
+}
+
 } // namespace
 
 BankClass TqvBanco453()
 {
-    return CriarClasseBanco(
-        {"453", "BANCO RURAL", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, ArquivosBanco::Recusa});
+    return CriarClasseBanco({"453", "BANCO RURAL", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, FormatarBoleto,
+                             ArquivosBanco::Recusa});
 }
 
 } // namespace billing::banks

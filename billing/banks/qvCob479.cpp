@@ -1,6 +1,7 @@
 #include "bankmodule.h"
 #include "billing/routines.h"
 #include "rules.h"
+#include "textos.h"
 #include "units.h"
 
 namespace billing::banks {
@@ -19,12 +20,23 @@ std::string GetCampoLivreCodigoBarra(const TqvTitulo& ATitulo)
            CalcularDigitoNossoNumero(ATitulo) + "8";
 }
 
+TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
+{
+    return {
+        .AgenciaCodigoCedente = ATitulo.Cedente.ContaBancaria.CodigoAgencia + "/" + ATitulo.Cedente.CodigoCedente,
+        .NossoNumero = CampoBranco(ATitulo.NossoNumero, 14) + "-" + CalcularDigitoNossoNumero(ATitulo),
+        .Carteira = CampoEsquerdaBranco(ATitulo.Carteira, 3),
+        .EspecieDocumento = "DM",
+        .UsoBanco = UsoBancoAparado(ATitulo),
+    };
+}
+
 } // namespace
 
 BankClass TqvBanco479()
 {
-    return CriarClasseBanco(
-        {"479", "Bank Boston", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, ArquivosBanco::Recusa});
+    return CriarClasseBanco({"479", "Bank Boston", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, FormatarBoleto,
+                             ArquivosBanco::Recusa});
 }
 
 } // namespace billing::banks

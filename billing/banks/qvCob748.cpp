@@ -1,6 +1,8 @@
 #include "bankmodule.h"
 #include "billing/routines.h"
+#include "rtl/utf8.h"
 #include "rules.h"
+#include "textos.h"
 #include "units.h"
 
 namespace billing::banks {
@@ -35,12 +37,33 @@ std::string GetCampoLivreCodigoBarra(const TqvTitulo& ATitulo)
     return s + DigitoModulo11(s, 9);
 }
 
+// The nosso número is printed as its first two characters, "/" and the next six.
+std::string NossoNumeroImpresso(const std::string& nossoNumero)
+{
+    const std::string_view oito = rtl::Utf8Left(nossoNumero, 8);
+    const size_t dois = rtl::Utf8Offset(oito, 2);
+    return Campo(oito.substr(0, dois), 2) + "/" + Campo(oito.substr(dois), 6);
+}
+
+TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
+{
+    const TqvContaBancaria& conta = ATitulo.Cedente.ContaBancaria;
+    return {
+        .AgenciaCodigoCedente =
+            Campo(conta.CodigoAgencia, 4) + "." + conta.PostoAgencia + "." + Campo(ATitulo.Cedente.CodigoCedente, 5),
+        .NossoNumero = NossoNumeroImpresso(ATitulo.NossoNumero) + "-" + CalcularDigitoNossoNumero(ATitulo),
+        .Carteira = Campo(ATitulo.Carteira, 3),
+        .EspecieDocumento = "DM",
+        .UsoBanco = UsoBanco7(ATitulo),
+    };
+}
+
 } // namespace
 
 BankClass TqvBanco748()
 {
-    return CriarClasseBanco(
-        {"748", "SICREDI", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, ArquivosBanco::NaoGera});
+    return CriarClasseBanco({"748", "SICREDI", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, FormatarBoleto,
+                             ArquivosBanco::NaoGera});
 }
 
 } // namespace billing::banks

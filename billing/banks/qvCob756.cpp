@@ -1,6 +1,7 @@
 #include "bankmodule.h"
 #include "billing/routines.h"
 #include "rules.h"
+#include "textos.h"
 #include "units.h"
 
 namespace billing::banks {
@@ -64,12 +65,25 @@ std::string GetCampoLivreCodigoBarra(const TqvTitulo& ATitulo)
     return livre;
 }
 
+TextosBoleto FormatarBoleto(const TqvTitulo& ATitulo)
+{
+    const TqvCedente& cedente = ATitulo.Cedente;
+    return {
+        .AgenciaCodigoCedente = Campo(cedente.ContaBancaria.CodigoAgencia, 4) + "/" +
+                                Campo(RemoverZerosEsquerda(cedente.CodigoCedente), 6) + cedente.DigitoCodigoCedente,
+        .NossoNumero = NossoNumeroDigitoSeImpresso(ATitulo, Campo(ATitulo.NossoNumero, 7), CalcularDigitoNossoNumero),
+        .Carteira = Campo(ATitulo.Carteira, 1),
+        .EspecieDocumento = "DM",
+        .UsoBanco = UsoBancoAparado(ATitulo),
+    };
+}
+
 } // namespace
 
 BankClass TqvBanco756()
 {
     return CriarClasseBanco(
-        {"756", "SICOOB", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, ArquivosBanco::NaoGera});
+        {"756", "SICOOB", CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, FormatarBoleto, ArquivosBanco::NaoGera});
 }
 
 } // namespace billing::banks

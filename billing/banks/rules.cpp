@@ -10,14 +10,6 @@ namespace {
 
 const TqvContaBancaria& Conta(const TqvTitulo& t) { return t.Cedente.ContaBancaria; }
 
-// The year is read at the moment of the call, so the same title gives another number in
-// another year.
-std::string NossoNumeroComAno(const TqvTitulo& t)
-{
-    const std::string nn = Campo(t.NossoNumero, 8);
-    return AnoAtual2() + nn + DigitoModulo11ZeroUm(nn, 9);
-}
-
 } // namespace
 
 std::string Campo(std::string_view texto, int n) { return AjustarCampo(texto, n, false, '0'); }
@@ -71,6 +63,14 @@ std::string CampoLivreAgenciaCarteiraConta(const TqvTitulo& t)
 std::string CampoLivreCodigoCedente(const TqvTitulo& t, char ultimo)
 {
     return Campo(t.Cedente.CodigoCedente, 12) + Campo(t.NossoNumero, 10) + Campo(t.Carteira, 2) + ultimo;
+}
+
+// The year is read at the moment of the call, so the same title gives another number in
+// another year.
+std::string NossoNumeroComAno(const TqvTitulo& t)
+{
+    const std::string nn = Campo(t.NossoNumero, 8);
+    return AnoAtual2() + nn + DigitoModulo11ZeroUm(nn, 9);
 }
 
 std::string DigitoBradesco(const TqvTitulo& t)

@@ -35,7 +35,9 @@ std::string CampoLivreAgenciaCarteiraConta(const TqvTitulo& ATitulo);
 // Banks 094 and 336: beneficiary code, nosso número, carteira and a last digit of their own.
 std::string CampoLivreCodigoCedente(const TqvTitulo& ATitulo, char ultimo);
 
-// Banks 237 and 208, by the account's correspondent bank.
+// Banks 237 and 208, by the account's correspondent bank. With the correspondent 422 the
+// nosso número is the current year's two digits, nosso número[8] and a digit of its own.
+std::string NossoNumeroComAno(const TqvTitulo& ATitulo);
 std::string DigitoBradesco(const TqvTitulo& ATitulo);
 std::string CampoLivreBradesco(const TqvTitulo& ATitulo);
 

@@ -4,7 +4,7 @@
 namespace hostdb::detail {
 
 struct SqlScript {
-    const char* name; // file name without extension: the schema's name, or "demo"
+    const char* name; // file name without extension: a schema's name, "logistica" or "demo"
     const char* text;
 };
 

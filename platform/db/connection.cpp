@@ -278,6 +278,139 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     });
 }
 
+// TO_CHAR of a date: the elements YYYY, MM, DD, HH24, HH, MI, SS; other characters and
+// "quoted" texts are written as they stand.
+std::string dateToChar(rtl::TDateTime d, const std::string& format)
+{
+    const rtl::DateParts date = rtl::DecodeDate(d);
+    const rtl::TimeParts time = rtl::DecodeTime(d);
+    auto digits = [](int v, int width) {
+        char b[16];
+        std::snprintf(b, sizeof b, "%0*d", width, v);
+        return std::string(b);
+    };
+    const std::string fmt = rtl::UpperCase(format);
+    std::string out;
+    for (size_t f = 0; f < fmt.size();) {
+        auto is = [&](const char* e) { return fmt.compare(f, std::strlen(e), e) == 0; };
+        if (is("YYYY")) {
+            out += digits(date.year, 4);
+            f += 4;
+        } else if (is("HH24")) {
+            out += digits(time.hour, 2);
+            f += 4;
+        } else if (is("HH")) {
+            out += digits(time.hour % 12 == 0 ? 12 : time.hour % 12, 2);
+            f += 2;
+        } else if (is("MM")) {
+            out += digits(date.month, 2);
+            f += 2;
+        } else if (is("DD")) {
+            out += digits(date.day, 2);
+            f += 2;
+        } else if (is("MI")) {
+            out += digits(time.minute, 2);
+            f += 2;
+        } else if (is("SS")) {
+            out += digits(time.second, 2);
+            f += 2;
+        } else if (fmt[f] == '"') {
+            const size_t close = format.find('"', f + 1);
+            if (close == std::string::npos) throw EDatabaseError("TO_CHAR: unterminated text in '" + format + "'");
+            out += format.substr(f + 1, close - f - 1);
+            f = close + 1;
+        } else if (std::isalnum(static_cast<unsigned char>(fmt[f]))) {
+            throw EDatabaseError("TO_CHAR: date format element not supported in '" + format + "'");
+        } else {
+            out += format[f++];
+        }
+    }
+    return out;
+}
+
+// TO_CHAR of a number with a format of 9, 0, G, D, "," and "." (optionally after FM): a sign
+// position in front, blanks for leading zeros under 9, and number signs when the integer part
+// has more digits than the format holds.
+std::string numberToChar(double v, const std::string& format, char decimal, char group)
+{
+    std::string fmt = rtl::UpperCase(format);
+    const bool fm = fmt.rfind("FM", 0) == 0;
+    if (fm) fmt.erase(0, 2);
+    for (char c : fmt)
+        if (!std::strchr("90GD,.", c)) throw EDatabaseError("TO_CHAR: number format not supported: '" + format + "'");
+    const size_t point = fmt.find_first_of("D.");
+    const std::string intPart = fmt.substr(0, point);
+    const int fracDigits = point == std::string::npos ? 0 : int(fmt.size() - point - 1);
+    int intDigits = 0;
+    for (char c : intPart) intDigits += c == '9' || c == '0';
+
+    char b[400];
+    std::snprintf(b, sizeof b, "%.*f", fracDigits, std::fabs(v));
+    const std::string text = b;
+    const size_t dot = text.find('.');
+    std::string whole = text.substr(0, dot);
+    if (whole == "0") whole.clear();
+    const std::string frac = dot == std::string::npos ? std::string() : text.substr(dot + 1);
+    const bool negative = v < 0 && text.find_first_not_of("0.") != std::string::npos;
+    if (int(whole.size()) > intDigits) return std::string(fmt.size() + (fm ? 0 : 1), '#');
+
+    std::string out;
+    bool started = false;
+    int remaining = intDigits;
+    for (char c : intPart) {
+        if (c == '9' || c == '0') {
+            const int index = int(whole.size()) - remaining--;
+            if (index >= 0) out += whole[size_t(index)];
+            else if (c == '0' || started) out += '0';
+            else out += ' ';
+            started = started || index >= 0 || c == '0';
+        } else {
+            out += started ? (c == 'G' ? group : ',') : ' ';
+        }
+    }
+    if (!started && fracDigits == 0 && !out.empty()) out.back() = '0';
+    if (point != std::string::npos) out += (fmt[point] == 'D' ? decimal : '.') + frac;
+    const size_t first = out.find_first_not_of(' ');
+    if (fm) out.erase(0, first == std::string::npos ? out.size() : first);
+    const std::string sign = negative ? "-" : (fm ? "" : " ");
+    const size_t at = out.find_first_not_of(' ');
+    return at == std::string::npos ? out + sign : out.substr(0, at) + sign + out.substr(at);
+}
+
+// TO_CHAR(value [, format [, 'NLS_NUMERIC_CHARACTERS=''dg''']]).
+void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+        if (argc < 2 || sqlite3_value_type(argv[1]) == SQLITE_NULL) return resultText(ctx, oracleText(argv[0]));
+        const std::string format = text(argv[1]);
+        const int t = sqlite3_value_type(argv[0]);
+        rtl::TDateTime d;
+        if (t == SQLITE_TEXT && detail::parseIsoDateTime(text(argv[0]), d))
+            return resultText(ctx, dateToChar(d, format));
+        char decimal = '.', group = ',';
+        if (argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL) {
+            const std::string nls = text(argv[2]);
+            const size_t key = rtl::UpperCase(nls).find("NLS_NUMERIC_CHARACTERS");
+            const size_t quote = key == std::string::npos ? key : nls.find('\'', key);
+            if (quote == std::string::npos || quote + 2 >= nls.size())
+                throw EDatabaseError("TO_CHAR: setting not supported: '" + nls + "'");
+            decimal = nls[quote + 1];
+            group = nls[quote + 2];
+        }
+        double v;
+        if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+            v = sqlite3_value_double(argv[0]);
+        } else {
+            const std::string str = rtl::Trim(text(argv[0]));
+            char* end = nullptr;
+            v = std::strtod(str.c_str(), &end);
+            if (str.empty() || *end) throw EDatabaseError("TO_CHAR: '" + str + "' is neither a date nor a number");
+        }
+        resultText(ctx, numberToChar(v, format, decimal, group));
+    });
+}
+
 // Oracle's TRUNC: a date loses its time of day (format 'DD' or none); a number is cut
 // toward zero at the given decimal place (0 by default, negative places allowed).
 void fnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -563,6 +696,9 @@ void Connection::registerFunctions()
         {"greatest", -1, true, fnGreatest},
         {"trunc", 1, true, fnTrunc},
         {"trunc", 2, true, fnTrunc},
+        {"to_char", 1, true, fnToChar},
+        {"to_char", 2, true, fnToChar},
+        {"to_char", 3, true, fnToChar},
     };
     for (const F& f : fns) {
         int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);

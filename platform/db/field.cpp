@@ -96,6 +96,25 @@ rtl::Variant Field::OldValue() const
     return ds_->oldValueOf(ds_->cur_, index_);
 }
 
+void Field::setDisplayFormat(const std::string& v)
+{
+    if (v == displayFormat_) return;
+    displayFormat_ = v;
+    presentationChanged();
+}
+
+void Field::setEditMask(const std::string& v)
+{
+    if (v == editMask_) return;
+    editMask_ = v;
+    presentationChanged();
+}
+
+void Field::presentationChanged()
+{
+    if (index_ >= 0 && ds_->Active()) ds_->notify(DataSetEvent::Reset);
+}
+
 std::string Field::DisplayText() const
 {
     const Cell* c = cell();

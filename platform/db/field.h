@@ -66,10 +66,11 @@ public:
     void setVisible(bool v) { visible_ = v; }
     const std::string& DisplayLabel() const { return label_.empty() ? name_ : label_; }
     void setDisplayLabel(const std::string& v) { label_ = v; }
+    // A change of the display format or the edit mask is shown at once by the bound controls.
     const std::string& DisplayFormat() const { return displayFormat_; }
-    void setDisplayFormat(const std::string& v) { displayFormat_ = v; }
+    void setDisplayFormat(const std::string& v);
     const std::string& EditMask() const { return editMask_; }
-    void setEditMask(const std::string& v) { editMask_ = v; }
+    void setEditMask(const std::string& v);
 
 private:
     friend class Query;
@@ -77,6 +78,7 @@ private:
     const detail::Cell* cell() const;
     detail::Cell& editCell();
     void assigned();
+    void presentationChanged();
     bool takesAsText(const char* what) const; // text fields take numbers and dates as text
     void setNumber(double v, std::optional<int64_t> exact);
 

@@ -11,7 +11,7 @@ namespace db::sql {
 const std::vector<std::string>& schemaNames()
 {
     static const std::vector<std::string> names = {"vorda",     "vorda_pec", "vorda_fis", "vorda_ven",
-                                                   "vorda_fin", "vorda_mat", "vorda_rh"};
+                                                   "vorda_fin", "vorda_mat", "vorda_rh",  "vorda_pcp"};
     return names;
 }
 

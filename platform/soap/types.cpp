@@ -4,6 +4,12 @@
 
 namespace soap {
 
+void RaiseOutOfRange(int64_t value, const char* member, int64_t min, int64_t max)
+{
+    throw ESOAPError("The value " + std::to_string(value) + " does not fit the member " + member + " (from " +
+                     std::to_string(min) + " to " + std::to_string(max) + ")");
+}
+
 const char* KindName(Kind kind)
 {
     switch (kind) {

@@ -8,6 +8,7 @@
 #include "rtl/variant.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -66,7 +67,7 @@ struct MemberInfo {
 
 // One contract, array contract or enumeration, as declared.
 struct TypeInfo {
-    Kind kind;           // Contract, Array or Enum
+    Kind kind;           // Contract, Array, Enum, or String for a named text type
     const char* name;    // name in code and in the registry
     const char* xmlName; // XML name as declared
     const char* ns;      // namespace as declared; the registration decides what travels
@@ -180,6 +181,17 @@ struct SlotTraits<XmlDocumentRef> {
     static const XmlDocumentRef& get(const Value& v) { return v.xml(); }
     static Value put(XmlDocumentRef v) { return Value(std::move(v)); }
 };
+
+// A whole number for a member of a narrower type; raises ESOAPError naming the member when it
+// does not fit, instead of letting it wrap around.
+[[noreturn]] void RaiseOutOfRange(int64_t value, const char* member, int64_t min, int64_t max);
+template <class T>
+T Narrow(int64_t value, const char* member)
+{
+    if (value < int64_t(std::numeric_limits<T>::min()) || value > int64_t(std::numeric_limits<T>::max()))
+        RaiseOutOfRange(value, member, int64_t(std::numeric_limits<T>::min()), int64_t(std::numeric_limits<T>::max()));
+    return T(value);
+}
 
 // Base of every data contract. It owns the contracts, decimal and date-time objects and
 // arrays its members hold, and frees them when destroyed: first the items of each array

@@ -864,6 +864,9 @@ Value XmlValueReader::simple(uint32_t i, TypeRef type)
     std::string text = t_.textContent(i);
     switch (type.kind) {
     case Kind::String:
+        // A named text type may bring a document as markup instead of escaped text: kept as
+        // XML text rather than dropped.
+        if (type.type && t_.firstChild(i) < t_[i].end) return Value(t_.innerXml(i));
         return Value(std::move(text));
     case Kind::Int:
         return Value(xs::XSToInt(text, INT32_MIN, INT32_MAX, "int"));

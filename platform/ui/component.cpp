@@ -8,6 +8,7 @@
 #include "rtl/errors.h"
 
 #include <QApplication>
+#include <QPalette>
 #include <QStyle>
 
 #include <algorithm>
@@ -352,6 +353,15 @@ void Control::SetVisible(bool v)
 
 std::string Control::Hint() const { return widget()->toolTip().toStdString(); }
 void Control::SetHint(const std::string& text) { widget()->setToolTip(qs(text)); }
+
+namespace detail {
+void UseWindowColor(QWidget* w)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, Qt::white);
+    w->setPalette(p);
+}
+} // namespace detail
 
 void Control::SetColor(const QColor& c)
 {

@@ -243,6 +243,8 @@ private:
 
 namespace detail {
 void placeOnParent(Control* c);
+// An editing control keeps the window colour (white) whatever colour its form has.
+void UseWindowColor(QWidget* w);
 // The control registered for exactly this widget, or nullptr.
 Control* RegisteredControl(const QWidget* w);
 } // namespace detail

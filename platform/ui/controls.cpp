@@ -1,5 +1,8 @@
 #include "ui/controls.h"
 
+#include <QProxyStyle>
+#include <QTabBar>
+
 #include "ui/application.h"
 #include "ui/form.h"
 #include "ui/style.h"
@@ -295,6 +298,7 @@ void Button::Click()
 
 Edit::Edit(Component* owner, QWidget* parent, std::string_view name) : ControlOf_<QLineEdit>(owner, parent, name)
 {
+    detail::UseWindowColor(this);
     setFocusPolicy(Qt::StrongFocus);
     resize(121, 21);
     QObject::connect(this, &QLineEdit::textChanged, [this] {
@@ -353,6 +357,7 @@ std::string Edit::GetTextProperty(std::string_view property) const
 
 Memo::Memo(Component* owner, QWidget* parent, std::string_view name) : ControlOf_<QPlainTextEdit>(owner, parent, name)
 {
+    detail::UseWindowColor(this);
     setFocusPolicy(Qt::StrongFocus);
     setTabChangesFocus(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -618,6 +623,7 @@ std::string RadioGroup::GetTextProperty(std::string_view property) const
 
 SpinEdit::SpinEdit(Component* owner, QWidget* parent, std::string_view name) : ControlOf_<QSpinBox>(owner, parent, name)
 {
+    detail::UseWindowColor(this);
     setFocusPolicy(Qt::StrongFocus);
     setRange(-2147483647, 2147483647);
     resize(80, 21);
@@ -641,6 +647,7 @@ void SpinEdit::SetValue(int v)
 ComboBox::ComboBox(Component* owner, QWidget* parent, std::string_view name)
     : ControlOf_<QComboBox>(owner, parent, name)
 {
+    detail::UseWindowColor(this);
     setFocusPolicy(Qt::StrongFocus);
     resize(145, 21);
     SetStyle(ComboStyle::DropDown);
@@ -767,11 +774,27 @@ void TabSheet::SetTabVisible(bool v)
 
 int TabSheet::PageIndex() const { return pages_ ? pages_->indexOf(const_cast<TabSheet*>(this)) : -1; }
 
+namespace {
+class CompactTabs : public QProxyStyle {
+public:
+    explicit CompactTabs(QStyle* base) : QProxyStyle(base->name()) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_TabBarTabHSpace) return 12;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+} // namespace
+
 PageControl::PageControl(Component* owner, QWidget* parent, std::string_view name)
     : ControlOf_<QTabWidget>(owner, parent, name)
 {
     setFocusPolicy(Qt::StrongFocus);
     resize(289, 193);
+    // Tabs as narrow as the desktop's own: a caption and a few pixels each side.
+    auto* compact = new CompactTabs(tabBar()->style());
+    compact->setParent(tabBar());
+    tabBar()->setStyle(compact);
     QObject::connect(this, &QTabWidget::currentChanged, [this](int) {
         if (!setting_)
             Dispatch(this, [this] {

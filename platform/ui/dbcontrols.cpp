@@ -2,6 +2,7 @@
 
 #include "ui/application.h"
 #include "ui/form.h"
+#include "ui/numeric.h"
 
 #include "db/errors.h"
 
@@ -10,6 +11,7 @@
 #include "rtl/errors.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -318,6 +320,7 @@ bool EditMask::isBlank(const std::string& display) const
 
 DBEdit::DBEdit(Component* owner, QWidget* parent, std::string_view name) : ControlOf_<QLineEdit>(owner, parent, name)
 {
+    detail::UseWindowColor(this);
     setFocusPolicy(Qt::StrongFocus);
     resize(121, 21);
     link_.OnDataChange = [this] { load(); };
@@ -405,6 +408,29 @@ void DBEdit::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (changesText(e) && !isReadOnly()) {
+        // A number takes only what a number can hold; "," and "." give the decimal separator.
+        db::Field* f = Field();
+        if (isNumeric(f) && !mask_ && e->text().size() == 1 &&
+            !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            const KeyChar typed = e->text()[0].unicode();
+            const KeyChar taken = NumericKey(typed, f->DataType() == db::FieldType::Float);
+            if (taken == 0) {
+                QApplication::beep();
+                e->accept();
+                return;
+            }
+            if (taken != typed) {
+                if (!allowEdit()) {
+                    e->accept();
+                    return;
+                }
+                const char32_t u = taken;
+                QKeyEvent changed(e->type(), e->key(), e->modifiers(), QString::fromUcs4(&u, 1), e->isAutoRepeat(),
+                                  e->count());
+                QLineEdit::keyPressEvent(&changed);
+                return;
+            }
+        }
         if (!allowEdit()) {
             e->accept();
             return;
@@ -469,6 +495,7 @@ void DBEdit::DoExit()
 DBMemo::DBMemo(Component* owner, QWidget* parent, std::string_view name)
     : ControlOf_<QPlainTextEdit>(owner, parent, name)
 {
+    detail::UseWindowColor(this);
     setFocusPolicy(Qt::StrongFocus);
     setTabChangesFocus(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -728,6 +755,7 @@ void DBComboBox::DoExit()
 DBLookupComboBox::DBLookupComboBox(Component* owner, QWidget* parent, std::string_view name)
     : ControlOf_<QComboBox>(owner, parent, name)
 {
+    detail::UseWindowColor(this);
     setFocusPolicy(Qt::StrongFocus);
     setEditable(false);
     resize(145, 21);
@@ -862,6 +890,7 @@ rtl::TDateTime FromQDate(const QDate& d) { return rtl::TDateTime(QDate(1899, 12,
 DateEdit::DateEdit(Component* owner, QWidget* parent, std::string_view name)
     : ControlOf_<QDateEdit>(owner, parent, name)
 {
+    detail::UseWindowColor(this);
     setFocusPolicy(Qt::StrongFocus);
     setCalendarPopup(true);
     setDisplayFormat("dd/MM/yyyy");

@@ -3,6 +3,7 @@
 #include "ui/application.h"
 #include "ui/desktop.h"
 #include "ui/form.h"
+#include "ui/numeric.h"
 #include "ui/style.h"
 
 #include "rtl/convert.h"
@@ -10,10 +11,12 @@
 #include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -27,6 +30,52 @@ bool numeric(const db::Field* f)
 {
     return f && (f->DataType() == db::FieldType::Float || f->DataType() == db::FieldType::Integer);
 }
+// Keys typed into a cell editor over a number: only what a number can hold.
+class NumericKeys : public QObject {
+public:
+    NumericKeys(QObject* parent, bool decimals) : QObject(parent), decimals_(decimals) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (e->text().size() != 1 || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        const KeyChar typed = e->text()[0].unicode();
+        const KeyChar taken = NumericKey(typed, decimals_);
+        if (taken == typed) return false;
+        if (taken != 0) {
+            const char32_t u = taken;
+            QKeyEvent changed(QEvent::KeyPress, e->key(), e->modifiers(), QString::fromUcs4(&u, 1));
+            Application::Instance().SendUnfiltered(watched, &changed);
+        } else {
+            QApplication::beep();
+        }
+        return true;
+    }
+
+private:
+    bool decimals_;
+};
+
+// The grids' cell editors: a number's editor takes only what a number can hold.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    CellDelegate(DataGridCore& core, QObject* parent) : QStyledItemDelegate(parent), core_(core) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        const GridColumn* c = core_.columnAtSection(index.column());
+        const db::Field* f = c ? c->Field() : nullptr;
+        if (editor && numeric(f))
+            editor->installEventFilter(new NumericKeys(editor, f->DataType() == db::FieldType::Float));
+        return editor;
+    }
+
+private:
+    DataGridCore& core_;
+};
 
 Qt::Alignment qtAlignment(ColumnAlignment a)
 {
@@ -317,6 +366,7 @@ void QueryTableModel::columnsChanged()
 DataGridCore::DataGridCore(Control& o, QTableView& v) : owner(o), view(v)
 {
     view.setModel(&model);
+    view.setItemDelegate(new CellDelegate(*this, &view));
     view.setFont(GridFont());
     view.setSelectionBehavior(QAbstractItemView::SelectItems);
     view.setSelectionMode(QAbstractItemView::SingleSelection);

@@ -51,3 +51,24 @@ TEST(HostProgram, AScreenshotNeedsNoDisplay)
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
     std::filesystem::remove_all(dir);
 }
+
+TEST(HostProgram, TheEditorsPagesAsPictures)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("vorda_host_editor_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    const auto shots = dir / "shots";
+    const HostRun r = runHost("--db " + (dir / "db").string() + " --screenshot-editor " + shots.string());
+    EXPECT_EQ(r.status, 0) << r.output;
+    // Every page of the editor, the inner pages of the production system, and the document dialog.
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(shots)) {
+        EXPECT_EQ(e.path().extension(), ".png");
+        EXPECT_GT(std::filesystem::file_size(e.path()), 1000u) << e.path();
+        ++n;
+    }
+    EXPECT_EQ(n, 12) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(shots / "editor-01-dados-gerais.png")) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(shots / "editor-04-documento.png")) << r.output;
+    EXPECT_EQ(r.output.find("message:"), std::string::npos) << r.output; // no message came up
+    std::filesystem::remove_all(dir);
+}

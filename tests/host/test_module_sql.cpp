@@ -186,7 +186,7 @@ TEST_F(ModuleSql, DataModuleAndHelperRoutines)
          {"SELECT VORDA_PEC.SQ_PROPRIEDADE_RURAL_DOCTOS.NEXTVAL SEQUENCIAL FROM DUAL"},
          {},
          Run::Open,
-         "4",
+         "7",
          1},
         {"monitoring key",
          {"SELECT vorda_pec.sq_ordem_compra_monitoramento.NEXTVAL SEQUENCIAL FROM DUAL"},
@@ -619,7 +619,7 @@ TEST_F(ModuleSql, RegisterStatementsOnTheHostTables)
          {},
          Run::Open,
          "1",
-         4},
+         5},
         {"document sub-types",
          {"select codigo, codigo || '-' || descricao \"Descrição\" from vorda_pec.v_subtipo_doc_propried_smgeo where "
           "codigo_tipo = :codigo_tipo order by codigo"},

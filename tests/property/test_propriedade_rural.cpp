@@ -1,7 +1,7 @@
 // The rural-property list over a real host database (demo data, fresh in memory per test) and
 // real widgets offscreen: the list query and its computed columns, the farmer choice, new
 // records, blocking with its history, the grid's colours and every check before a save.
-#include "qt_test_env.h"
+#include "banco_demo.h"
 
 #include "property/U_PropriedadeRural.h"
 
@@ -66,26 +66,18 @@ public:
     void FocaInscricao() override { chamadas.push_back("FocaInscricao"); }
 };
 
-class Register : public UiTest {
+class Register : public BancoDemo {
 protected:
     void SetUp() override
     {
-        UiTest::SetUp();
-        conn = hostdb::freshTestDatabase();
-        hostdb::loadDemo(*conn);
-        database = std::make_unique<db::Database>("Data_Base");
-        database->setHandle(conn.get());
-        F_PesquisaGlobal5 = ui::CreateForm<TF_PesquisaGlobal5>(&ui::App());
+        BancoDemo::SetUp();
         rtl::SetClock([this] { return agora; });
     }
     void TearDown() override
     {
         rtl::SetClock({});
         if (form) form->Free();
-        ui::FreeAndNil(F_PesquisaGlobal5);
-        UiTest::TearDown();
-        database.reset();
-        conn.reset();
+        BancoDemo::TearDown();
     }
 
     // The register shown, as the module shows it.
@@ -133,8 +125,6 @@ protected:
     void Sql(const std::string& sql, const db::Args& args = {}) { conn->exec(sql, args); }
 
     rtl::TDateTime agora = rtl::EncodeDateTime(2024, 5, 20, 10, 30, 0, 0);
-    std::unique_ptr<db::Connection> conn;
-    std::unique_ptr<db::Database> database;
     TF_PropriedadeRural* form = nullptr;
     DetalheFalso detalhe;
 };

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "rtl/errors.h"
 #include "services/UDeDadosParaJSON.h"
@@ -113,6 +117,142 @@ TEST_F(UnitLists, InitializationCreatesTheFiveLists)
     // Five distinct lists.
     EXPECT_NE(ListaTituloJSON, ListaImpressaoJSON);
     EXPECT_NE(ListaContaJSON, ListaConvenioJSON);
+}
+
+std::map<TJSONTipoCampo, int> Tipos(const TDeDadosParaJSONList& lista)
+{
+    std::map<TJSONTipoCampo, int> tipos;
+    for (int i = 0; i < lista.Count(); ++i) ++tipos[lista.Objects(i)->TipoDoCampoJSON()];
+    return tipos;
+}
+
+TEST_F(UnitLists, LoadFillsTheBankSlipLists)
+{
+    using enum TJSONTipoCampo;
+    InitializeUDeDadosParaJSON();
+    struct Lista {
+        const char* nome;
+        TDeDadosParaJSONList* lista;
+        int entradas;
+        const char* primeiro;
+        const char* ultimo;
+        std::map<TJSONTipoCampo, int> tipos;
+    };
+    const std::vector<Lista> listas = {
+        {"ListaTituloJSON",
+         ListaTituloJSON,
+         59,
+         "LOCAL_PAGAMENTO",
+         "hibrido",
+         {{tpString, 57}, {tpBoolean, 1}, {tpMoney, 1}}},
+        {"ListaImpressaoJSON",
+         ListaImpressaoJSON,
+         1,
+         "TIPO_IMPRESSAO_PLUGBOLETO",
+         "TIPO_IMPRESSAO_PLUGBOLETO",
+         {{tpInteger, 1}}},
+        {"ListaCedenteJSON", ListaCedenteJSON, 11, "CedenteRazaoSocial", "CedenteEmail", {{tpString, 11}}},
+        {"ListaContaJSON",
+         ListaContaJSON,
+         10,
+         "ContaCodigoBanco",
+         "ContaImpressaoAtualizada",
+         {{tpString, 8}, {tpBoolean, 2}}},
+        {"ListaConvenioJSON",
+         ListaConvenioJSON,
+         15,
+         "ConvenioNumero",
+         "ConvenioNossoNumeroBanco",
+         {{tpString, 10}, {tpInteger, 2}, {tpBoolean, 3}}},
+    };
+    for (const Lista& l : listas) {
+        SCOPED_TRACE(l.nome);
+        ASSERT_NE(l.lista, nullptr);
+        ASSERT_EQ(l.lista->Count(), l.entradas);
+        EXPECT_EQ(l.lista->Strings(0), l.primeiro);
+        EXPECT_EQ(l.lista->Strings(l.entradas - 1), l.ultimo);
+        EXPECT_EQ(Tipos(*l.lista), l.tipos);
+        std::set<std::string> campos;
+        for (int i = 0; i < l.lista->Count(); ++i) {
+            const TDeDadosParaJSON& e = *l.lista->Objects(i);
+            if (l.lista == ListaTituloJSON || l.lista == ListaImpressaoJSON) {
+                // The item text is the dataset column.
+                EXPECT_EQ(e.NomeColunaDataSet(), l.lista->Strings(i)) << i;
+                campos.insert(e.NomeColunaAPI());
+            } else {
+                // The item text names the service's field; the entry carries no names.
+                EXPECT_EQ(e.NomeColunaDataSet(), "") << i;
+                EXPECT_EQ(e.NomeColunaAPI(), "") << i;
+                campos.insert(l.lista->Strings(i));
+            }
+        }
+        EXPECT_EQ(campos.size(), static_cast<size_t>(l.entradas)) << "a field twice";
+    }
+
+    // Title entries without a column: 26, the first of them after TituloDocEspecie.
+    int semColuna = 0;
+    for (int i = 0; i < ListaTituloJSON->Count(); ++i) semColuna += ListaTituloJSON->Strings(i).empty();
+    EXPECT_EQ(semColuna, 26);
+    EXPECT_EQ(ListaTituloJSON->IndexOf(""), ListaTituloJSON->IndexOf("TituloDocEspecie") + 1);
+
+    // The seven entries whose column bears the field's own name.
+    std::set<std::string> mesmoNome;
+    for (int i = 0; i < ListaTituloJSON->Count(); ++i) {
+        const TDeDadosParaJSON& e = *ListaTituloJSON->Objects(i);
+        if (e.NomeColunaDataSet() == e.NomeColunaAPI()) mesmoNome.insert(e.NomeColunaAPI());
+    }
+    EXPECT_EQ(mesmoNome,
+              (std::set<std::string>{"SacadoEnderecoPais", "SacadoTelefone", "SacadoCelular", "TituloDocEspecie",
+                                     "TituloCodigoMulta", "TituloDataMulta", "hibrido"}));
+}
+
+TEST_F(UnitLists, LookUpsInTheBankSlipLists)
+{
+    using enum TJSONTipoCampo;
+    InitializeUDeDadosParaJSON();
+    struct Busca {
+        const TDeDadosParaJSONList* lista;
+        std::string texto;
+        int indice;
+        std::string coluna;
+        std::string campo;
+        TJSONTipoCampo tipo;
+    };
+    const std::vector<Busca> buscas = {
+        {ListaTituloJSON, "VALOR", 22, "VALOR", "TituloValor", tpMoney},
+        {ListaTituloJSON, "", 25, "", "TituloCodDesconto", tpString},
+        {ListaTituloJSON, "CODIGO_PROTESTO", 37, "CODIGO_PROTESTO", "titulocodprotesto", tpString},
+        {ListaTituloJSON, "TituloDataMulta", 35, "TituloDataMulta", "TituloDataMulta", tpString},
+        {ListaTituloJSON, "hibrido", 58, "hibrido", "hibrido", tpBoolean},
+        {ListaImpressaoJSON, "TIPO_IMPRESSAO_PLUGBOLETO", 0, "TIPO_IMPRESSAO_PLUGBOLETO", "TipoImpressao", tpInteger},
+        {ListaCedenteJSON, "CedenteEnderecoCidadeIBGE", 8, "", "", tpString},
+        {ListaContaJSON, "ContaValidacaoAtiva", 8, "", "", tpBoolean},
+        {ListaContaJSON, "ContaImpressaoAtualizada", 9, "", "", tpBoolean},
+        {ListaConvenioJSON, "Conta", 8, "", "", tpInteger},
+        {ListaConvenioJSON, "ConvenioDensidaDeRemessa", 9, "", "", tpInteger},
+        {ListaConvenioJSON, "ConvenioUtilizaVan", 7, "", "", tpBoolean},
+    };
+    for (const Busca& b : buscas) {
+        SCOPED_TRACE(b.texto);
+        const int i = b.lista->IndexOf(b.texto);
+        ASSERT_EQ(i, b.indice);
+        const TDeDadosParaJSON& e = *b.lista->Objects(i);
+        EXPECT_EQ(e.NomeColunaDataSet(), b.coluna);
+        EXPECT_EQ(e.NomeColunaAPI(), b.campo);
+        EXPECT_EQ(e.TipoDoCampoJSON(), b.tipo);
+    }
+    // Field names are no item texts of the title list.
+    EXPECT_EQ(ListaTituloJSON->IndexOf("TituloValor"), -1);
+}
+
+TEST_F(UnitLists, LoadAfterUnloadBuildsTheListsAfresh)
+{
+    InitializeUDeDadosParaJSON();
+    FinalizeUDeDadosParaJSON();
+    InitializeUDeDadosParaJSON();
+    ASSERT_NE(ListaTituloJSON, nullptr);
+    EXPECT_EQ(ListaTituloJSON->Count(), 59);
+    EXPECT_EQ(ListaConvenioJSON->Count(), 15);
 }
 
 TEST_F(UnitLists, InitializationKeepsAListThatExists)

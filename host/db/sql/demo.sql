@@ -1,5 +1,5 @@
 -- Demo data: a small plant with three companies, farmers with their properties, so that
--- the rural-property register shows real rows out of the box.
+-- the rural-property register shows real rows out of the box, and one shipping manifest.
 
 INSERT INTO vorda.config_vorda
   (codigo_pais_empresa, utiliza_webservice_cep, nomenclatura_insc_produtor, mascara_cnpj, validar_cnpj_cpf)
@@ -18,7 +18,8 @@ INSERT INTO vorda_fin.cidade (id_cidade, codigo, descricao, uf, codigo_municipio
   (4, 4, 'CONCEIÇÃO DO ARAGUAIA', 'PA', 1502707),
   (5, 5, 'SANTANA DO ARAGUAIA', 'PA', 1506708),
   (6, 6, 'GOIÂNIA', 'GO', 5208707),
-  (7, 7, 'SÃO PAULO', 'SP', 3550308);
+  -- A city registered under a code of its own: its id and its code differ.
+  (7, 3550, 'SÃO PAULO', 'SP', 3550308);
 
 INSERT INTO vorda_fin.cep (cep, logradouro, codigo_cidade, bairro) VALUES
   ('68550-000', NULL, 1, NULL),
@@ -157,7 +158,8 @@ INSERT INTO vorda_pec.tipo_doc_propriedade_smgeo (codigo, descricao) VALUES
   (1, 'CAR - CADASTRO AMBIENTAL RURAL'),
   (2, 'CCIR'),
   (3, 'ITR'),
-  (4, 'MATRÍCULA DO IMÓVEL');
+  (4, 'MATRÍCULA DO IMÓVEL'),
+  (5, 'LICENÇA AMBIENTAL');  -- a type without sub-types
 
 INSERT INTO vorda_pec.subtipo_doc_propriedade_smgeo (codigo, descricao, codigo_tipo) VALUES
   (1, 'RECIBO DE INSCRIÇÃO', 1),
@@ -175,7 +177,14 @@ VALUES
   (2, 1, 'CCIR 2024', 2, 3, '950.041.123.456-7', '2025-06-30 00:00:00',
    'http://127.0.0.1:8089/arquivos/7001.pdf', 7001, 0, NULL, 'ccir_2024.pdf'),
   (3, 4, 'CERTIDÃO DA MATRÍCULA', 4, 5, '12.003', NULL,
-   NULL, 0, 0, NULL, NULL);
+   NULL, 0, 0, NULL, NULL),
+  (4, 4, 'LICENÇA DE OPERAÇÃO', 5, 0, 'LO-2291/2023', '2027-03-31 00:00:00',
+   NULL, 0, 0, NULL, NULL),
+  (5, 4, 'RECIBO DO CAR', 1, 1, 'PA-1506708-0A1B2C3D4E5F46A7B8C9D0E1F2A3B4C5', '2026-08-31 00:00:00',
+   'http://127.0.0.1:8089/arquivos/7002.pdf', 7002, 0, NULL, 'car_santa_fe.pdf'),
+  -- Sent to the monitoring service and deleted afterwards: only marked.
+  (6, 4, 'CCIR 2022', 2, 3, '950.050.654.321-0', '2023-06-30 00:00:00',
+   'http://127.0.0.1:8089/arquivos/6120.pdf', 6120, 1, NULL, 'ccir_2022.pdf');
 
 INSERT INTO vorda_pec.ordem_compra_gado
   (id_ordem_compra_gado, codigo_empresa, data_ordem, id_entidade_proprietario, id_propriedade_rural, quantidade)
@@ -247,3 +256,89 @@ INSERT INTO vorda_mat.integracao_recurso (id_integracao_recurso, id_integracao_a
 INSERT INTO vorda_rh.funcionario (id_funcionario, nome, username, permite_bloquear_propriedade) VALUES
   (1, 'ADMINISTRADOR DO SISTEMA', 'VORDA', 1),
   (2, 'OPERADOR DE CADASTRO', 'OPERADOR', 0);
+
+-- A shipping manifest of company 1 with trip monitoring set up: three orders of two customers
+-- (one with a delivery place), their invoices (one cancelled) and items, and the batches of one
+-- order's items.
+INSERT INTO vorda_ven.parametros
+  (codigo_empresa, utiliza_monitoramento_viagem, web_service_host, web_service_url, web_service_usuario,
+   web_service_senha, caminho_exportacao_xml, codigo_cancelamento, tipo_monitoramento, layout_integracao,
+   temperatura_minima, temperatura_maxima)
+VALUES (1, 1, 'http://127.0.0.1:8090', '/sivirafull/Service.asmx', 'vorda', NULL, NULL, '99', 'FRIO', '1', -18, -12);
+
+INSERT INTO vorda_fin.regiao_venda (sequencial_regiao_venda, nome) VALUES (10, 'SUDESTE - SÃO PAULO');
+INSERT INTO vorda_pec.pesagem (id_pesagem, peso_bruto) VALUES (500, 18250.5);
+
+INSERT INTO vorda_ven.entidade
+  (id_entidade, codigo_entidade, aprovada, tipo_entidade, cpf_cnpj, nome, ativa, fone)
+VALUES (1010, 110, 1, 'F', '321.654.987-00', 'JOÃO BENTO CRUZ', 1, '(94) 99333-1010');
+INSERT INTO vorda_rh.funcionario (id_funcionario, nome, username, codigo_funcionario, id_entidade) VALUES
+  (20, 'JOÃO BENTO CRUZ', NULL, 301, 1010);
+
+INSERT INTO vorda_ven.romaneio
+  (sequencial_romaneio, codigo_empresa, sequencial_regiao_venda, sequencial_transportadora, codigo_motorista,
+   placa_veiculo, id_pesagem, possui_romaneio_transbordo, sequencial_romaneio_mestre, transbordo_carga, data_saida)
+VALUES (7001, 1, 10, 55, 301, 'QJK4E21', 500, 0, NULL, 0, '2024-05-06 06:00:00');
+
+INSERT INTO vorda_fin.cliente
+  (codigo_cliente, cgc, cgc_matriz, razao_social, endereco, numero, bairro, cidade, latitude, longitude)
+VALUES
+  (901, '12.345.678/0001-95', NULL, 'SUPERMERCADOS BOM PREÇO LTDA', 'RUA AUGUSTA', '1200', 'CONSOLAÇÃO',
+   'SÃO PAULO', -23.5534, -46.6573),
+  (902, '98.765.432/0001-10', NULL, 'AÇOUGUE CENTRAL LTDA', 'RUA DA MOOCA', '45', 'MOOCA', 'SÃO PAULO', NULL, NULL);
+INSERT INTO vorda_fin.local_entrega
+  (sequencial_local_entrega, codigo_cliente, codigo_local, endereco, numero, bairro, cidade, latitude, longitude)
+VALUES (61, 901, 'CD-01', 'AVENIDA DAS NAÇÕES', '500', 'JAGUARÉ', 'SÃO PAULO', -23.5412, -46.7421);
+INSERT INTO vorda_fin.representante (codigo_representante, razao_social, fone, e_mail) VALUES
+  (77, 'JOSÉ REPRESENTAÇÕES LTDA', '(11) 4002-8922', 'jose@representacoes.com.br');
+
+INSERT INTO vorda_ven.pedido
+  (sequencial_pedido, codigo_empresa, numero_pedido, sequencial_romaneio, codigo_cliente, sequencial_local_entrega,
+   codigo_representante, ordem_carregamento, data_entrega)
+VALUES
+  (8001, 1, '8001', 7001, 901, 61, 77, 2, '2024-05-08 08:00:00'),
+  (8002, 1, '8002', 7001, 902, NULL, NULL, 1, NULL),
+  (8003, 1, '8003', 7001, 902, NULL, 77, 1, '2024-05-07 14:00:00');
+
+INSERT INTO vorda_mat.nota_saida
+  (sequencial_nota_saida, sequencial_pedido, sequencial_romaneio, nota_saida, serie, situacao, data_saida, peso_bruto,
+   peso_liquido, valor_total, observacoes_corpo, observacoes_adicionais)
+VALUES
+  (9001, 8001, 7001, 1501, 1, 'I', '2024-05-06 06:00:00', 1850.5, 1800, 98000.5, 'CARGA REFRIGERADA',
+   'MANTER ABAIXO DE -12 GRAUS'),
+  (9002, 8002, 7001, 1502, 1, 'I', '2024-05-06 06:00:00', 420, 400, 12500, 'CARGA REFRIGERADA', NULL),
+  (9003, 8003, 7001, 1503, 1, 'I', '2024-05-06 06:00:00', 310, 300, 9100, NULL, NULL),
+  (9004, 8003, 7001, 1499, 1, 'C', '2024-05-05 18:00:00', 310, 300, 9100, 'CANCELADA', NULL);
+
+INSERT INTO vorda_mat.unidade_medida (sequencial_unidade_medida, descricao) VALUES (1, 'KG'), (2, 'CX');
+INSERT INTO vorda_ven.embalagem (sequencial_embalagem, peso) VALUES (5, 0.45);
+INSERT INTO vorda_ven.produto
+  (sequencial_produto, codigo_produto, descricao, codigo_barra, sequencial_unidade_medida, sequencial_embalagem,
+   tipo_classificacao, embalagem_individual, quantidade_embalagem, embalagem_coletiva, tara_producao)
+VALUES
+  (401, '1001', 'PICANHA BOVINA RESFRIADA', '7891234567895', 1, 5, 'CCP', 0.02, 10, 0.3, 0.1),
+  (402, '1002', 'ALCATRA BOVINA CONGELADA', '7891234567901', 1, NULL, 'CCO', 0.02, 10, NULL, 0.2);
+
+INSERT INTO vorda_ven.item_saida_produto
+  (sequencial_item_saida_produto, sequencial_nota_saida, sequencial_produto, sequencial_unidade_medida, quantidade,
+   valor_unitario, peso)
+VALUES
+  (1, 9001, 401, NULL, 100, 59.9, 1000),
+  (2, 9001, 402, 2, 50, 39.9, 800),
+  (3, 9002, 401, NULL, 40, 59.9, 400),
+  (4, 9003, 402, NULL, 30, 39.9, 300);
+
+INSERT INTO vorda_ven.item_pedido
+  (sequencial_item_pedido, sequencial_pedido, sequencial_produto, modo_embarque, quantidade_peso_bruto,
+   quantidade_peso, quantidade_faturar)
+VALUES
+  (101, 8001, 401, 'B', 1020, 1000, 100),
+  (102, 8001, 402, 'L', NULL, 800, 50),
+  (103, 8002, 401, 'L', NULL, 400, 40),
+  (104, 8003, 402, 'L', NULL, 300, 30);
+
+INSERT INTO vorda_pcp.lote_entrada (id_lote_entrada, data_producao, data_validade, quantidade, tara_total) VALUES
+  (3001, '2024-04-20 00:00:00', '2024-06-20 00:00:00', 50, 12.5),
+  (3002, '2024-04-22 00:00:00', '2024-06-18 00:00:00', 50, NULL);
+INSERT INTO vorda_ven.item_pedido_lote (sequencial_item_pedido_lote, sequencial_item_pedido, id_lote_entrada, peso)
+VALUES (1, 101, 3001, 500), (2, 101, 3002, 500);

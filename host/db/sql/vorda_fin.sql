@@ -5,7 +5,9 @@ CREATE TABLE IF NOT EXISTS vorda_fin.cidade (
   codigo                 NUMBER,
   descricao              VARCHAR2(60) NOT NULL,
   uf                     VARCHAR2(2) NOT NULL,
-  codigo_municipio_ibge  NUMBER(7)
+  codigo_municipio_ibge  NUMBER(7),
+  latitude               NUMBER(12,8),
+  longitude              NUMBER(12,8)
 );
 CREATE INDEX IF NOT EXISTS vorda_fin.ix_cidade_uf_descricao ON cidade (uf, descricao);
 

@@ -14,7 +14,8 @@ CREATE TABLE IF NOT EXISTS vorda_fis.empresa (
   id_cidade           NUMBER,
   uf                  VARCHAR2(2),
   telefone            VARCHAR2(30),
-  logotipo            BLOB
+  logotipo            BLOB,
+  sif                 VARCHAR2(10)
 );
 
 -- Inconsistencies belong to the connection whose accounting failed: the module lists

@@ -24,7 +24,8 @@ CREATE TABLE IF NOT EXISTS vorda_ven.entidade (
   id_cidade           NUMBER,
   telefone            VARCHAR2(30),
   email               VARCHAR2(100),
-  ativa               NUMBER(1) DEFAULT 1 NOT NULL
+  ativa               NUMBER(1) DEFAULT 1 NOT NULL,
+  fone                VARCHAR2(30)
 );
 CREATE INDEX IF NOT EXISTS vorda_ven.ix_entidade_nome ON entidade (nome);
 

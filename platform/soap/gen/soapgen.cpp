@@ -12,10 +12,16 @@
 //   contract CepStruct in AWS: cod_munic string; cep string
 //   array CepStructArray in AWS of CepStruct
 //   enum TipoPessoa in AWS: Fisica, Juridica
+//   text NomeTexto in AWS                  # a named text type (an alias of string)
 //   interface IKPXCep {FBC15975-7967-BAC4-3087-4AD43087F34B}
 //     namespace "urn:U_KPX-IKPXCep"
 //     ConsultaCep(pHashAut string, cep string): CepStructArray
+//     describe ConsultaCep return="return" flags=9   # descriptions written out by hand
+//     describe ConsultaCep.cep flags=8
+//   interface IKPXCepCopia {...}              # the same operations under another interface
+//     operations of IKPXCep
 //   register CepStruct CepStructArray
+//   include "Other.soap"                   # the statements of another table, as if written here
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +54,8 @@ struct TypeDecl;
 struct TypeUse {
     std::string kind; // String, Int, ... as in soap::Kind
     const TypeDecl* decl = nullptr;
+    const TypeDecl* named = nullptr; // a named text type: kind String, decl empty
+    bool element = false;            // the element class of the contract decl
 };
 
 struct Member {
@@ -58,7 +66,7 @@ struct Member {
 };
 
 struct TypeDecl {
-    enum Kind { Contract, Array, Enum } kind;
+    enum Kind { Contract, Array, Enum, Text } kind;
     std::string name;
     std::string xmlName; // empty: same as name
     std::string ns;      // namespace URI
@@ -96,6 +104,17 @@ struct Operation {
     int line = 0;
 };
 
+// An operation or parameter description written out in the table.
+struct Description {
+    std::string op;
+    std::string param; // empty: the operation's own description
+    std::string returnName;
+    std::string ns;
+    std::string item;
+    unsigned flags = 0;
+    int line = 0;
+};
+
 struct Interface {
     std::string name;
     std::string guid;
@@ -104,6 +123,8 @@ struct Interface {
     std::string soapAction;
     bool document = false;
     std::string describe; // "" or "wcf"
+    std::vector<Description> descriptions;
+    std::string refusal; // non-empty: every call raises this instead of being sent
     std::vector<Operation> ops;
 };
 
@@ -231,24 +252,7 @@ public:
         auto unit = std::make_unique<Unit>();
         unit->path = path;
         unit->defines = commandDefines_;
-        std::ifstream in(path);
-        if (!in) throw Error("cannot read " + path.string());
-        std::vector<std::pair<int, std::string>> statements; // line number, text with continuations
-        std::string line;
-        int number = 0;
-        while (std::getline(in, line)) {
-            ++number;
-            const std::string text = stripComment(line);
-            if (trim(text).empty()) continue;
-            const bool continuation = text[0] == ' ' || text[0] == '\t';
-            if (continuation) {
-                if (statements.empty()) throw Error(where(path, number) + "indented line without a statement");
-                statements.back().second += "\n" + trim(text);
-            } else {
-                statements.emplace_back(number, trim(text));
-            }
-        }
-        for (const auto& [at, text] : statements) {
+        for (const auto& [at, text] : readStatements(path)) {
             try {
                 statement(*unit, text, at);
             } catch (const Error& e) {
@@ -264,6 +268,46 @@ public:
 
 private:
     static std::string where(const fs::path& p, int line) { return p.string() + ":" + std::to_string(line) + ": "; }
+
+    // The statements of a table: line number and text, indented continuation lines joined.
+    static std::vector<std::pair<int, std::string>> readStatements(const fs::path& path)
+    {
+        std::ifstream in(path);
+        if (!in) throw Error("cannot read " + path.string());
+        std::vector<std::pair<int, std::string>> statements;
+        std::string line;
+        int number = 0;
+        while (std::getline(in, line)) {
+            ++number;
+            const std::string text = stripComment(line);
+            if (trim(text).empty()) continue;
+            const bool continuation = text[0] == ' ' || text[0] == '\t';
+            if (continuation) {
+                if (statements.empty()) throw Error(where(path, number) + "indented line without a statement");
+                statements.back().second += "\n" + trim(text);
+            } else {
+                statements.emplace_back(number, trim(text));
+            }
+        }
+        return statements;
+    }
+
+    // Another table's statements, but its unit line, read into this unit.
+    void include(Unit& u, const fs::path& path)
+    {
+        if (std::find(including_.begin(), including_.end(), fs::weakly_canonical(path)) != including_.end())
+            throw Error("the table " + path.string() + " includes itself");
+        including_.push_back(fs::weakly_canonical(path));
+        for (const auto& [at, text] : readStatements(path)) {
+            if (words(text.substr(0, text.find('\n'))).at(0) == "unit") continue;
+            try {
+                statement(u, text, at);
+            } catch (const Error& e) {
+                throw Error(where(path, at) + e.what());
+            }
+        }
+        including_.pop_back();
+    }
 
     // Concatenates quoted texts and define names ("+" between them is allowed).
     std::string value(Unit& u, const std::vector<std::string>& parts, size_t from)
@@ -310,6 +354,15 @@ private:
             if (w.size() != 2) throw Error("import \"FILE\"");
             const fs::path p = u.path.parent_path() / w[1].substr(1, w[1].size() - 2);
             u.imports.push_back(Parser(commandDefines_).parse(p));
+        } else if (key == "include") {
+            if (w.size() != 2 || w[1].front() != '"') throw Error("include \"FILE\"");
+            include(u, u.path.parent_path() / w[1].substr(1, w[1].size() - 2));
+        } else if (key == "text") {
+            auto t = std::make_unique<TypeDecl>();
+            t->kind = TypeDecl::Text;
+            t->line = line;
+            if (nameAndNamespace(u, *t, w) != w.size()) throw Error("text NAME [as XML] in NS");
+            add(u, std::move(t));
         } else if (key == "define" || key == "namespace") {
             if (w.size() < 4 || w[2] != "=") throw Error(key + " NAME = \"text\" ...");
             const std::string v = value(u, w, 3);
@@ -412,6 +465,8 @@ private:
         std::string l;
         while (std::getline(lines, l)) {
             ++line;
+            // An operation's parameters may run over several lines, until its parentheses close.
+            for (std::string more; openParens(l) > 0 && std::getline(lines, more); ++line) l += " " + more;
             const std::vector<std::string> lw = words(l);
             if (lw.empty()) continue;
             if (lw[0] == "namespace")
@@ -422,10 +477,59 @@ private:
             else if (lw[0] == "encoding") intf.encoding = value(u, lw, 1);
             else if (lw[0] == "soapaction") intf.soapAction = value(u, lw, 1);
             else if (lw[0] == "document") intf.document = true;
-            else if (lw[0] == "describe") intf.describe = lw.at(1);
+            else if (lw[0] == "describe" && lw.size() == 2 && lw[1] == "wcf") intf.describe = lw[1];
+            else if (lw[0] == "describe") intf.descriptions.push_back(description(u, lw, line));
+            else if (lw[0] == "refuse") intf.refusal = value(u, lw, 1);
+            else if (lw[0] == "operations" && lw.size() == 3 && lw[1] == "of") copyOperations(u, intf, lw[2]);
             else intf.ops.push_back(operation(l, line));
         }
         u.interfaces.push_back(std::move(intf));
+    }
+
+    static int openParens(const std::string& text)
+    {
+        int depth = 0;
+        bool quoted = false;
+        for (char c : text) {
+            if (c == '"') quoted = !quoted;
+            if (!quoted && c == '(') ++depth;
+            if (!quoted && c == ')') --depth;
+        }
+        return depth;
+    }
+
+    // "operations of OTHER": the operations of an interface declared before, in its order.
+    static void copyOperations(const Unit& u, Interface& intf, const std::string& other)
+    {
+        for (const Interface& i : u.interfaces)
+            if (i.name == other) {
+                for (const Operation& op : i.ops) intf.ops.push_back(op);
+                return;
+            }
+        throw Error("operations of " + other + ": no interface of that name declared before");
+    }
+
+    // describe OP [return=NAME] [flags=N] | describe OP.PARAM [namespace=NS] [item=NAME] [flags=N]
+    Description description(Unit& u, const std::vector<std::string>& w, int line)
+    {
+        if (w.size() < 2) throw Error("describe OPERATION[.PARAMETER] [words] expected");
+        Description d;
+        d.line = line;
+        const size_t dot = w[1].find('.');
+        d.op = w[1].substr(0, dot);
+        if (dot != std::string::npos) d.param = w[1].substr(dot + 1);
+        for (size_t i = 2; i < w.size(); ++i) {
+            const size_t eq = w[i].find('=');
+            if (eq == std::string::npos) throw Error("describe: KEY=VALUE expected, not " + w[i]);
+            const std::string k = w[i].substr(0, eq), v = w[i].substr(eq + 1);
+            const std::string text = v.size() >= 2 && v.front() == '"' ? v.substr(1, v.size() - 2) : v;
+            if (k == "flags") d.flags = unsigned(std::stoul(v));
+            else if (k == "return" && d.param.empty()) d.returnName = text;
+            else if (k == "namespace" && !d.param.empty()) d.ns = v.front() == '"' ? text : namespaceOf(u, v);
+            else if (k == "item" && !d.param.empty()) d.item = text;
+            else throw Error("describe: " + k + "= does not fit " + w[1]);
+        }
+        return d;
     }
 
     Operation operation(const std::string& text, int line)
@@ -480,7 +584,11 @@ private:
     {
         if (auto b = kBuiltins.find(name); b != kBuiltins.end()) return {b->second, nullptr};
         const TypeDecl* t = find(u, name);
+        if (!t)
+            for (const auto& c : u.types)
+                if (c->kind == TypeDecl::Contract && c->element == name) return {"Contract", c.get(), nullptr, true};
         if (!t) throw Error("unknown type " + name);
+        if (t->kind == TypeDecl::Text) return {"String", nullptr, t};
         return {t->kind == TypeDecl::Contract ? "Contract" : t->kind == TypeDecl::Array ? "Array" : "Enum", t};
     }
 
@@ -511,6 +619,22 @@ private:
             }
         for (const std::string& n : u.registerNames)
             if (!find(u, n)) throw Error(where(u.path, 1) + "register: unknown type " + n);
+        for (auto& intf : u.interfaces)
+            for (const Description& d : intf.descriptions) checkDescription(u, intf, d);
+    }
+
+    // A description names an operation of the interface and one of its parameters or its result.
+    void checkDescription(const Unit& u, const Interface& intf, const Description& d) const
+    {
+        auto op = std::find_if(intf.ops.begin(), intf.ops.end(), [&](const Operation& o) { return o.name == d.op; });
+        if (op == intf.ops.end())
+            throw Error(where(u.path, d.line) + "describe: " + intf.name + " has no operation " + d.op);
+        if (d.param.empty()) return;
+        bool known = d.param == op->name + "Result" || d.param == "return";
+        for (const Param& p : op->params) known = known || p.name == d.param;
+        for (const Description& m : intf.descriptions)
+            known = known || (m.op == d.op && m.param.empty() && m.returnName == d.param);
+        if (!known) throw Error(where(u.path, d.line) + "describe: " + d.op + " has no parameter or result " + d.param);
     }
 
     static std::vector<std::string> memberWords(std::string text)
@@ -553,7 +677,7 @@ private:
     std::string itemXmlName(const Unit& u, const TypeDecl& array) const
     {
         const TypeUse it = array.item.kind.empty() ? typeUse(u, array.itemText) : array.item;
-        return it.decl ? it.decl->xml() : xsdName(it.kind);
+        return it.decl ? it.decl->xml() : it.named ? it.named->xml() : xsdName(it.kind);
     }
 
     Param param(const Unit& u, const std::string& text) const
@@ -575,6 +699,7 @@ private:
     }
 
     std::map<std::string, std::string> commandDefines_;
+    std::vector<fs::path> including_;
 };
 
 // ---------------------------------------------------------------- writing
@@ -613,6 +738,16 @@ std::string infoName(const Unit& u, const TypeDecl& t)
 {
     return t.unit == &u ? "info::" + t.name : t.unit->name + "::info::" + t.name;
 }
+// The same for a type use, which may name a contract's element class.
+std::string cppName(const Unit& u, const TypeUse& t)
+{
+    return t.element ? "::" + t.decl->unit->name + "::" + t.decl->element : cppName(u, *t.decl);
+}
+std::string infoName(const Unit& u, const TypeUse& t)
+{
+    if (!t.element) return infoName(u, *t.decl);
+    return t.decl->unit == &u ? "info::" + t.decl->element : t.decl->unit->name + "::info::" + t.decl->element;
+}
 
 std::string scalarType(const std::string& kind)
 {
@@ -630,6 +765,9 @@ std::string scalarType(const std::string& kind)
     throw Error("no C++ type for " + kind);
 }
 
+// Whole-number members narrower than 64 bits: their setters take any whole number and check it.
+bool isNarrow(const TypeUse& t) { return t.kind == "Int" || t.kind == "Short" || t.kind == "UnsignedByte"; }
+
 bool isObject(const TypeUse& t) { return t.kind == "Contract" || t.kind == "Decimal" || t.kind == "DateTime"; }
 
 // The value type (held, returned, out parameter).
@@ -637,8 +775,8 @@ std::string valueType(const Unit& u, const TypeUse& t)
 {
     if (t.kind == "None") return "void";
     if (t.decl) {
-        if (t.kind == "Contract") return "std::unique_ptr<" + cppName(u, *t.decl) + ">";
-        return cppName(u, *t.decl);
+        if (t.kind == "Contract") return "std::unique_ptr<" + cppName(u, t) + ">";
+        return cppName(u, t);
     }
     if (isObject(t)) return "std::unique_ptr<" + scalarType(t.kind) + ">";
     return scalarType(t.kind);
@@ -647,7 +785,7 @@ std::string valueType(const Unit& u, const TypeUse& t)
 // An in parameter.
 std::string inType(const Unit& u, const TypeUse& t)
 {
-    if (t.kind == "Contract") return "const " + cppName(u, *t.decl) + "*";
+    if (t.kind == "Contract") return "const " + cppName(u, t) + "*";
     if (t.kind == "Decimal" || t.kind == "DateTime") return "const " + scalarType(t.kind) + "*";
     if (t.kind == "Array") return "const " + cppName(u, *t.decl) + "&";
     if (t.kind == "Enum") return cppName(u, *t.decl);
@@ -669,7 +807,8 @@ std::string inExpr(const Unit& u, const TypeUse& t, const std::string& name, boo
 
 std::string typeRef(const Unit& u, const TypeUse& t)
 {
-    return "{soap::Kind::" + t.kind + ", " + (t.decl ? "&" + infoName(u, *t.decl) : std::string("nullptr")) + "}";
+    if (t.decl) return "{soap::Kind::" + t.kind + ", &" + infoName(u, t) + "}";
+    return "{soap::Kind::" + t.kind + ", " + (t.named ? "&" + infoName(u, *t.named) : std::string("nullptr")) + "}";
 }
 
 int memberCount(const TypeDecl& t) { return int(t.members.size()) + (t.base ? memberCount(*t.base) : 0); }
@@ -699,7 +838,7 @@ public:
         h << "// Generated by soapgen from " << u_.path.filename().string() << "; edit the table, not this file.\n";
         h << "#pragma once\n#include \"soap/service.h\"\n\n";
         for (const auto& imp : u_.imports) h << "#include \"" << imp->name << ".soap.h\"\n";
-        h << "#include <cstdint>\n#include <memory>\n#include <string>\n\n";
+        h << "#include <cstdint>\n#include <memory>\n#include <span>\n#include <string>\n\n";
         h << "namespace " << u_.name << " {\n\n";
         h << "namespace info {\n";
         for (const auto& t : u_.types) {
@@ -730,7 +869,9 @@ public:
             if (t->kind == TypeDecl::Contract) contractClass(h, *t, done);
         for (const auto& i : u_.interfaces) interfaceClass(h, i);
         h << "// The unit's registration: runs once (a counter guards it), nothing is unregistered.\n";
-        h << "void Initialization();\nvoid Finalization();\n\n";
+        h << "void Initialization();\nvoid Finalization();\n";
+        h << "// What the registration registers, in its order (element classes after their contracts).\n";
+        h << "std::span<const soap::TypeInfo* const> RegisteredTypes();\n\n";
         h << "} // namespace " << u_.name << "\n";
         return h.str();
     }
@@ -799,7 +940,7 @@ private:
             const std::string id = ident(m.name);
             const std::string vt = valueType(u_, m.type);
             if (m.type.kind == "Contract" || isObject(m.type)) {
-                const std::string ptr = m.type.decl ? cppName(u_, *m.type.decl) : scalarType(m.type.kind);
+                const std::string ptr = m.type.decl ? cppName(u_, m.type) : scalarType(m.type.kind);
                 h << "    " << ptr << "* " << id << "() const;\n";
                 h << "    // Hands back the object the member held; it is no longer the contract's.\n";
                 h << "    [[nodiscard]] " << vt << " Set" << m.name << "(" << vt << " v);\n";
@@ -810,7 +951,8 @@ private:
             } else {
                 const bool byRef = vt == "std::string" || vt == "rtl::Variant" || vt == "soap::XmlDocumentRef";
                 h << "    " << (byRef ? "const " + vt + "&" : vt) << " " << id << "() const;\n";
-                h << "    void Set" << m.name << "(" << vt << " v);\n";
+                if (isNarrow(m.type)) h << "    // Raises when the value does not fit the member's type.\n";
+                h << "    void Set" << m.name << "(" << (isNarrow(m.type) ? "int64_t" : vt) << " v);\n";
             }
             if (m.flags & 1) h << "    bool " << m.name << "_Specified() const;\n";
         }
@@ -833,7 +975,7 @@ private:
             const std::string vt = valueType(u_, m.type);
             const std::string q = t.name + "::";
             if (m.type.kind == "Contract" || isObject(m.type)) {
-                const std::string ptr = m.type.decl ? cppName(u_, *m.type.decl) : scalarType(m.type.kind);
+                const std::string ptr = m.type.decl ? cppName(u_, m.type) : scalarType(m.type.kind);
                 c << ptr << "* " << q << id << "() const { return soap::TRemotable::GetObject<" << ptr << ">(" << i
                   << "); }\n";
                 c << vt << " " << q << "Set" << m.name << "(" << vt << " v) { return soap::TRemotable::SetObject<"
@@ -847,8 +989,12 @@ private:
                 const bool byRef = vt == "std::string" || vt == "rtl::Variant" || vt == "soap::XmlDocumentRef";
                 c << (byRef ? "const " + vt + "&" : vt) << " " << q << id << "() const { return soap::TRemotable::Get<"
                   << vt << ">(" << i << "); }\n";
-                c << "void " << q << "Set" << m.name << "(" << vt << " v) { soap::TRemotable::Set<" << vt << ">(" << i
-                  << ", std::move(v)); }\n";
+                if (isNarrow(m.type))
+                    c << "void " << q << "Set" << m.name << "(int64_t v) { soap::TRemotable::Set<" << vt << ">(" << i
+                      << ", soap::Narrow<" << vt << ">(v, " << quote(m.name) << ")); }\n";
+                else
+                    c << "void " << q << "Set" << m.name << "(" << vt << " v) { soap::TRemotable::Set<" << vt << ">("
+                      << i << ", std::move(v)); }\n";
             }
             if (m.flags & 1) c << "bool " << q << m.name << "_Specified() const { return Specified(" << i << "); }\n";
         }
@@ -858,7 +1004,10 @@ private:
     void typeInfo(std::ostringstream& c, const TypeDecl& t)
     {
         c << "constinit const soap::TypeInfo " << t.name << "{\n";
-        const char* kind = t.kind == TypeDecl::Contract ? "Contract" : t.kind == TypeDecl::Array ? "Array" : "Enum";
+        const char* kind = t.kind == TypeDecl::Contract ? "Contract"
+                           : t.kind == TypeDecl::Array  ? "Array"
+                           : t.kind == TypeDecl::Enum   ? "Enum"
+                                                        : "String";
         c << "    .kind = soap::Kind::" << kind << ",\n    .name = " << quote(t.name)
           << ",\n    .xmlName = " << quote(t.xml()) << ",\n    .ns = " << quote(t.ns) << ",\n";
         if (t.kind == TypeDecl::Contract) {
@@ -868,7 +1017,7 @@ private:
         } else if (t.kind == TypeDecl::Array) {
             c << "    .item = " << typeRef(u_, t.item) << ",\n";
             c << "    .createArray = +[]() -> soap::ArrayBase* { return new " << u_.name << "::" << t.name << "; },\n";
-        } else {
+        } else if (t.kind == TypeDecl::Enum) {
             c << "    .values = " << t.name << "_values,\n";
         }
         c << "};\n";
@@ -888,8 +1037,8 @@ private:
         for (size_t i = 0; i < op.params.size(); ++i) {
             const Param& p = op.params[i];
             s << (i ? ", " : "");
-            if (p.dir == "In") s << inType(u_, p.type) << " " << p.name;
-            else s << valueType(u_, p.type) << "& " << p.name;
+            if (p.dir == "In") s << inType(u_, p.type) << " " << ident(p.name);
+            else s << valueType(u_, p.type) << "& " << ident(p.name);
         }
         s << ")";
         return s.str();
@@ -912,14 +1061,19 @@ private:
         for (size_t m = 0; m < i.ops.size(); ++m) {
             const Operation& op = i.ops[m];
             c << "    " << signature(op, "") << " override\n    {\n";
+            if (!i.refusal.empty()) {
+                c << "        throw soap::ESOAPError(" << quote(i.refusal) << ");\n    }\n";
+                continue;
+            }
             c << "        soap::Call call(RIO(), info::" << i.name << ", " << m << ");\n";
             for (size_t p = 0; p < op.params.size(); ++p)
                 if (op.params[p].dir != "Out")
                     c << "        call.Arg(" << p << ", "
-                      << inExpr(u_, op.params[p].type, op.params[p].name, op.params[p].dir != "In") << ");\n";
+                      << inExpr(u_, op.params[p].type, ident(op.params[p].name), op.params[p].dir != "In") << ");\n";
             c << "        call.Invoke();\n";
             for (size_t p = 0; p < op.params.size(); ++p)
-                if (op.params[p].dir != "In") c << "        call.Out(" << p << ", " << op.params[p].name << ");\n";
+                if (op.params[p].dir != "In")
+                    c << "        call.Out(" << p << ", " << ident(op.params[p].name) << ");\n";
             if (op.result.kind != "None") c << "        return call.Result<" << valueType(u_, op.result) << ">();\n";
             c << "    }\n";
         }
@@ -969,9 +1123,25 @@ private:
             if (i.document) c << "    inv.RegisterInvokeOptions(" << info << ", soap::ioDocument);\n";
         }
         for (const auto& i : u_.interfaces) {
+            const std::string info = "info::" + i.name;
+            for (const Description& d : i.descriptions) {
+                if (d.param.empty()) {
+                    c << "    inv.RegisterMethodInfo(" << info << ", " << quote(d.op) << ", \"\", "
+                      << quote(
+                             attr(d.returnName.empty()
+                                      ? std::vector<std::pair<std::string, std::string>>{}
+                                      : std::vector<std::pair<std::string, std::string>>{{"ReturnName", d.returnName}}))
+                      << ", " << d.flags << ");\n";
+                    continue;
+                }
+                std::vector<std::pair<std::string, std::string>> pairs;
+                if (!d.ns.empty()) pairs.emplace_back("Namespace", d.ns);
+                if (!d.item.empty()) pairs.emplace_back("ArrayItemName", d.item);
+                c << "    inv.RegisterParamInfo(" << info << ", " << quote(d.op) << ", " << quote(d.param) << ", \"\", "
+                  << quote(attr(pairs)) << ", " << d.flags << ");\n";
+            }
             if (i.describe.empty()) continue;
             if (i.describe != "wcf") throw Error("describe " + i.describe + " is not known (wcf is)");
-            const std::string info = "info::" + i.name;
             for (const auto& op : i.ops) {
                 const std::string result = op.name + "Result";
                 c << "    inv.RegisterMethodInfo(" << info << ", " << quote(op.name) << ", \"\", "
@@ -1018,6 +1188,21 @@ private:
             }
         }
         c << "}\n\nvoid Finalization() { ++registrationCounter; }\n\n";
+        c << "std::span<const soap::TypeInfo* const> RegisteredTypes()\n{\n";
+        std::vector<std::string> infos;
+        for (const TypeDecl* t : order) {
+            infos.push_back("&" + infoName(u_, *t));
+            if (t->kind == TypeDecl::Contract && !t->element.empty())
+                infos.push_back("&" +
+                                (t->unit == &u_ ? "info::" + t->element : t->unit->name + "::info::" + t->element));
+        }
+        if (infos.empty()) {
+            c << "    return {};\n}\n\n";
+        } else {
+            c << "    static const soap::TypeInfo* const types[] = {\n";
+            for (const std::string& x : infos) c << "        " << x << ",\n";
+            c << "    };\n    return types;\n}\n\n";
+        }
     }
 
     const TypeDecl* findType(const std::string& name) const

@@ -15,8 +15,10 @@
 #include "rtl/datetime.h"
 #include "rtl/errors.h"
 #include "rtl/stringlist.h"
+#include "titulo.h"
 
 using namespace billing;
+using titulo_teste::MontarTitulo;
 
 namespace {
 
@@ -42,46 +44,6 @@ protected:
         rtl::SetClock([ano] { return rtl::EncodeDateTime(ano, 6, 15, 10, 30); });
     }
 };
-
-void Preencher(TqvTitulo& t, const std::string& campo, const std::string& valor)
-{
-    TqvCedente& c = t.Cedente;
-    TqvContaBancaria& conta = c.ContaBancaria;
-    const std::map<std::string, std::function<void()>> campos = {
-        {"NossoNumero", [&] { t.NossoNumero = valor; }},
-        {"Carteira", [&] { t.Carteira = valor; }},
-        {"CobrancaRegistrada", [&] { t.CobrancaRegistrada = std::stoi(valor); }},
-        {"DataJuliana", [&] { t.DataJuliana = valor; }},
-        {"Parcela", [&] { t.Parcela = valor; }},
-        {"TipoImpressaoBoleto", [&] { t.TipoImpressaoBoleto = std::stoi(valor); }},
-        {"CodigoCedente", [&] { c.CodigoCedente = valor; }},
-        {"DigitoCodigoCedente", [&] { c.DigitoCodigoCedente = valor; }},
-        {"CodigoConvenio", [&] { c.CodigoConvenio = valor; }},
-        {"CodigoEmpresaBanco", [&] { c.CodigoEmpresaBanco = valor; }},
-        {"Cedente7posicoes", [&] { c.Cedente7posicoes = valor == "1"; }},
-        {"CodigoAgencia", [&] { conta.CodigoAgencia = valor; }},
-        {"DigitoAgencia", [&] { conta.DigitoAgencia = valor; }},
-        {"PostoAgencia", [&] { conta.PostoAgencia = valor; }},
-        {"NumeroConta", [&] { conta.NumeroConta = valor; }},
-        {"DigitoConta", [&] { conta.DigitoConta = valor; }},
-        {"BancoCorrespondente", [&] { conta.BancoCorrespondente = valor; }},
-        {"CodigoAgenciaCorrespondente", [&] { conta.CodigoAgenciaCorrespondente = valor; }},
-        {"TipoContrato", [&] { conta.TipoContrato = valor; }},
-        {"NumeroContrato", [&] { conta.NumeroContrato = valor; }},
-        {"DigitoContrato", [&] { conta.DigitoContrato = valor; }},
-    };
-    campos.at(campo)();
-}
-
-// A slip of the bank due on 2024-03-05 for 1234.56 with the given fields.
-void MontarTitulo(TqvTitulo& t, const std::string& banco,
-                  const std::vector<std::pair<std::string, std::string>>& campos)
-{
-    t.Cedente.ContaBancaria.Banco.SetCodigo(banco);
-    t.DataVencimento = rtl::EncodeDate(2024, 3, 5);
-    t.ValorDocumento = rtl::Currency::fromRaw(12345600);
-    for (const auto& [campo, valor] : campos) Preencher(t, campo, valor);
-}
 
 std::string CampoLivre(const TqvTitulo& t)
 {

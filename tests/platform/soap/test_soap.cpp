@@ -202,7 +202,9 @@ TEST(SoapMembers, EveryKindRoundTripsThroughTheGenericWriterAndReader)
         c.set(t);
         std::string xml;
         auto back = RoundTrip(t, &xml);
-        if (*c.element) EXPECT_NE(xml.find(c.element), std::string::npos) << xml;
+        if (*c.element) {
+            EXPECT_NE(xml.find(c.element), std::string::npos) << xml;
+        }
         c.check(*back);
     }
 }

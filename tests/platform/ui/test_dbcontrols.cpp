@@ -4,6 +4,7 @@
 
 #include "ui/controls.h"
 #include "ui/dbcontrols.h"
+#include "ui/numeric.h"
 
 #include "db/errors.h"
 #include "rtl/datetime.h"
@@ -119,8 +120,14 @@ TEST_F(DbControls, ATextThatIsNoNumberKeepsTheFocusAndReachesTheHandler)
     ShowActive(f);
     f->Area->SetFocus();
     EXPECT_EQ(f->Area->Text(), "120,5"); // edit text while focused
+    // Letters never get into a number as they are typed; a text put there otherwise (pasted)
+    // is checked on leaving.
     f->Area->selectAll();
     QTest::keyClicks(f->Area, "12a");
+    EXPECT_EQ(f->Area->Text(), "12");
+    QTest::keyClicks(f->Area, ".");
+    EXPECT_EQ(f->Area->Text(), "12,");
+    f->Area->SetText("12a");
     QTest::keyClick(f->Area, Qt::Key_Tab);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(f->ActiveControl(), f->Area);
@@ -453,8 +460,7 @@ TEST_F(DbControls, ATypedTextTheFieldRefusesStopsThePost)
     q->BeforePost = [&](db::Query&) { before = true; };
     ShowActive(f);
     f->Area->SetFocus();
-    f->Area->selectAll();
-    QTest::keyClicks(f->Area, "12a");
+    f->Area->SetText("12a");
     EXPECT_THROW(q->Post(), rtl::EConvertError);
     EXPECT_FALSE(before);
     EXPECT_EQ(q->State(), db::DataSetState::Edit);
@@ -465,4 +471,22 @@ TEST_F(DbControls, ATypedTextTheFieldRefusesStopsThePost)
     q->Post();
     EXPECT_TRUE(before);
     EXPECT_DOUBLE_EQ(q->FieldByName("AREA").AsFloat(), 8.0);
+}
+
+TEST(Numbers, KeysANumberTakesAndTheValueOfItsText)
+{
+    struct Tecla {
+        ui::KeyChar typed;
+        bool decimals;
+        ui::KeyChar taken;
+    } teclas[] = {{'7', true, '7'}, {'-', true, '-'}, {'.', true, ','}, {',', true, ','}, {'.', false, 0},
+                  {'a', true, 0},   {' ', true, 0},   {8, true, 8},     {3, false, 3}};
+    for (const Tecla& t : teclas) EXPECT_EQ(ui::NumericKey(t.typed, t.decimals), t.taken) << char(t.typed);
+
+    struct Texto {
+        const char* text;
+        double value;
+    } textos[] = {{"1.234,56", 1234.56}, {"-12,50", -12.5}, {"", 0},         {"abc", 0},
+                  {"12,", 12},           {"-0", 0},         {"1,2,3", 1.23}, {" 4 5", 45}};
+    for (const Texto& t : textos) EXPECT_DOUBLE_EQ(ui::NumericValue(t.text), t.value) << t.text;
 }

@@ -270,10 +270,17 @@ TEST_F(Grid, APostFromCodeTakesTheTextOfAnOpenCellEditor)
     EXPECT_EQ(seen, "51");
     EXPECT_DOUBLE_EQ(q->FieldByName("KM").AsFloat(), 51.0);
 
-    // A text the field refuses stops the post and is not lost.
-    seen.clear();
+    // A number's editor takes no letter; "." gives the decimal separator.
     g.SetFocus();
-    QTest::keyClick(&g, 'x');
+    QTest::keyClick(&g, '7');
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "x.5");
+    EXPECT_EQ(editor->text().toStdString(), "7,5");
+
+    // A text the field refuses (pasted, say) stops the post and is not lost.
+    seen.clear();
+    editor->setText("5x");
     ASSERT_EQ(q->State(), db::DataSetState::Edit);
     EXPECT_THROW(q->Post(), rtl::EConvertError);
     EXPECT_TRUE(seen.empty());
