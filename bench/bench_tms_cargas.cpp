@@ -108,18 +108,15 @@ int main()
     const soap::MethodInfo* method = nullptr;
     for (const soap::MethodInfo& m : TMSCargas::ICargas::Info().methods)
         if (std::strcmp(m.name, "BuscarCarga") == 0) method = &m;
-    const std::string service = entry.ns;
 
-    // The answer as the service sends it: the result element inside the operation's response.
+    // The answer as the service sends it: the result element inside the operation's response,
+    // written by the run time's message writer (namespaces declared once, at the top).
+    const soap::ParamInfo response[] = {
+        {"BuscarCargaResult", {soap::Kind::Contract, &answer.Type()}, soap::ParamDir::In}};
+    const soap::MethodInfo writer{"BuscarCargaResponse", response, {}};
+    const soap::InValue args[] = {soap::In(static_cast<const soap::TRemotable*>(&answer))};
     std::string bytes;
-    const double write = bench::bestSeconds(
-        [&] {
-            bytes = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
-                    "<BuscarCargaResponse xmlns=\"" +
-                    service + "\">" + soap::WriteElement(service, "BuscarCargaResult", answer) +
-                    "</BuscarCargaResponse></s:Body></s:Envelope>";
-        },
-        3);
+    const double write = bench::bestSeconds([&] { bytes = soap::BuildRequest(entry, writer, args); }, 3);
     const QByteArray data = QByteArray::fromStdString(bytes);
     const double mb = double(bytes.size()) / (1024.0 * 1024.0);
 
