@@ -186,6 +186,18 @@ std::vector<WireCase> WireCases()
          "<c:ProtocoloCotacao>5000000001</c:ProtocoloCotacao></cargaIntegracao>"
          "<protocolo><c:protocoloIntegracaoCarga>901</c:protocoloIntegracaoCarga></protocolo>",
          ""},
+        // A booking's plain members travel whether assigned or not, its parts as nil.
+        {"RecebimentoBooking",
+         [](ICargas& s) {
+             wsc::Booking booking;
+             booking.SetReference("REF-1");
+             booking.SetModeOfTransport(1);
+             EXPECT_TRUE(s.RecebimentoBooking(&booking)->Objeto());
+         },
+         "<booking><c:ProtocolReferenceIntegration/><c:ClientReference/><c:Reference>REF-1</c:Reference>"
+         "<c:ModeOfTransport>1</c:ModeOfTransport><c:TypeOfTransport>0</c:TypeOfTransport>"
+         "<c:Status i:nil=\"true\"/><c:Portage i:nil=\"true\"/><c:Container i:nil=\"true\"/></booking>",
+         "<a:Objeto>true</a:Objeto>"},
         {"AgruparCargas",
          [](ICargas& s) {
              tms::Arrays::ArrayOfint protocolos;
