@@ -65,8 +65,10 @@ const char* const SqlEntregasViagem =
     " GROUP BY X.CHAVE"
     " ORDER BY MAX(X.SEQUENCIA)";
 
-// A delivery's invoices: those of its place, or of its customer's orders without a place. An
-// order without a sales representative keeps its invoice, with empty seller columns.
+// A delivery's invoices: those of its place, or, for a delivery without a place (place 0), its
+// customer's orders without one; so a customer's orders without a place do not travel again in
+// the delivery of a place of the same customer. An order without a sales representative keeps
+// its invoice, with empty seller columns.
 const char* const SqlNotasFiscaisEntrega =
     "SELECT PE.ORDEM_CARREGAMENTO SEQUENCIA, NS.NOTA_SAIDA NUMERO, NS.SERIE SERIE, 'E' TIPO_OPERACAO,"
     " CL.RAZAO_SOCIAL REFERENCIA, MAX(NVL(PE.DATA_ENTREGA, NS.DATA_SAIDA)) OVER () ESTIMATIVA_INICIO,"
@@ -86,7 +88,8 @@ const char* const SqlNotasFiscaisEntrega =
     " AND NS.SEQUENCIAL_ROMANEIO IN (" ROMANEIOS_DO_EMBARQUE ")"
     " AND ((NVL(PE.SEQUENCIAL_LOCAL_ENTREGA, 0) <> 0"
     " AND NVL(PE.SEQUENCIAL_LOCAL_ENTREGA, -1) = :sequencial_local_entrega)"
-    " OR (PE.CODIGO_CLIENTE = :codigo_cliente AND NVL(PE.SEQUENCIAL_LOCAL_ENTREGA, 0) = 0))";
+    " OR (:sequencial_local_entrega = 0 AND PE.CODIGO_CLIENTE = :codigo_cliente"
+    " AND NVL(PE.SEQUENCIAL_LOCAL_ENTREGA, 0) = 0))";
 
 // Per product of the invoice's order: batch dates, batch weight, shipped gross weight and tares.
 #define RESUMO_LOTES                                                                                                   \

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 namespace {
@@ -205,6 +206,30 @@ TEST_F(ConsultasRavex, InvoicesOfADelivery)
     const auto proprio = Notas(7001, rtl::Variant(0), rtl::Variant(901));
     ASSERT_EQ(proprio.size(), 1u);
     EXPECT_EQ(S(proprio[0].at("NUMERO")), "1506");
+}
+
+TEST_F(ConsultasRavex, EachInvoiceTravelsInOneDeliveryOnly)
+{
+    // Customer 901 has an order at place 61 and now one more without a place: two deliveries
+    // of one customer, each asked for its invoices with the link columns of its own row.
+    Exec("INSERT INTO vorda_ven.pedido (sequencial_pedido, sequencial_romaneio, codigo_cliente, "
+         "ordem_carregamento) VALUES (8007, 7001, 901, 5)");
+    Exec("INSERT INTO vorda_mat.nota_saida (sequencial_nota_saida, sequencial_pedido, sequencial_romaneio, nota_saida, "
+         "situacao) VALUES (9007, 8007, 7001, 1507, 'I')");
+    const auto entregas = Entregas(7001);
+    ASSERT_EQ(entregas.size(), 3u);
+    std::map<std::string, std::string> entregaDaNota;
+    for (const Row& e : entregas) {
+        const std::string chave = S(e.at("CODIGO"));
+        for (const Row& n : Notas(7001, e.at("SEQUENCIAL_LOCAL_ENTREGA"), e.at("CODIGO_CLIENTE"))) {
+            const auto [at, novo] = entregaDaNota.emplace(S(n.at("NUMERO")), chave);
+            EXPECT_TRUE(novo) << "invoice " << at->first << " in " << at->second << " and in " << chave;
+        }
+    }
+    EXPECT_EQ(entregaDaNota, (std::map<std::string, std::string>{{"1501", "CD-01"},
+                                                                 {"1502", "98.765.432/0001-10"},
+                                                                 {"1503", "98.765.432/0001-10"},
+                                                                 {"1507", "12.345.678/0001-95"}}));
 }
 
 TEST_F(ConsultasRavex, ItemsOfAnInvoice)
