@@ -749,9 +749,18 @@ void TF_PropriedadeRuralDetalhe::FormClose(ui::Component* Sender, ui::CloseActio
 {
     db::Query& d = *Q_Propriedade_Rural_Distancia;
     if (d.Active()) {
-        if (!registro::EstaEditando(d)) d.CancelUpdates();
-        else if (B_Grava->Enabled()) d.Post();
-        else d.Cancel();
+        if (!registro::EstaEditando(d)) {
+            d.CancelUpdates();
+        } else {
+            // Entering the grid puts its row into edit (a new one when there is none): a row
+            // left untouched, or with no distance at all, is dropped, since posting it would
+            // save the property unasked, before the question of the close step.
+            d.UpdateRecord();
+            const bool digitada = d.Modified() && !(d.FieldByName("DISTANCIA_ASFALTO").IsNull() &&
+                                                    d.FieldByName("DISTANCIA_TERRA").IsNull());
+            if (B_Grava->Enabled() && digitada) d.Post();
+            else d.Cancel();
+        }
     }
     TF_DetailGrid5::FormClose(Sender, Action);
 }
