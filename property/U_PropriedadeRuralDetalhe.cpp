@@ -749,27 +749,32 @@ void TF_PropriedadeRuralDetalhe::FormClose(ui::Component* Sender, ui::CloseActio
 {
     db::Query& d = *Q_Propriedade_Rural_Distancia;
     if (d.Active()) {
-        if (!registro::EstaEditando(d)) {
-            d.CancelUpdates();
-        } else {
-            // Entering the grid puts its row into edit (a new one when there is none): a row
-            // left untouched, or with no distance at all, is dropped, since posting it would
-            // save the property unasked, before the question of the close step.
-            d.UpdateRecord();
-            const bool digitada = d.Modified() && !(d.FieldByName("DISTANCIA_ASFALTO").IsNull() &&
-                                                    d.FieldByName("DISTANCIA_TERRA").IsNull());
-            if (B_Grava->Enabled() && digitada) d.Post();
-            else d.Cancel();
-        }
+        if (!registro::EstaEditando(d)) d.CancelUpdates();
+        else assentaDistancia();
     }
     TF_DetailGrid5::FormClose(Sender, Action);
 }
 
 // ---------------------------------------------------------------- save, new, exit
 
+void TF_PropriedadeRuralDetalhe::assentaDistancia()
+{
+    db::Query& d = *Q_Propriedade_Rural_Distancia;
+    if (!registro::EstaEditando(d)) return;
+    // Entering the grid puts its row into edit (a new one when there is none). Posting a row
+    // left untouched, or one with no distance at all, would save the property first (before
+    // the close step's question, or without any distance) and only then drop the row: such a
+    // row is dropped at once.
+    d.UpdateRecord();
+    const bool digitada =
+        d.Modified() && !(d.FieldByName("DISTANCIA_ASFALTO").IsNull() && d.FieldByName("DISTANCIA_TERRA").IsNull());
+    if (digitada && B_Grava->Enabled()) d.Post();
+    else d.Cancel();
+}
+
 void TF_PropriedadeRuralDetalhe::exigeDistancia()
 {
-    if (registro::EstaEditando(*Q_Propriedade_Rural_Distancia)) Q_Propriedade_Rural_Distancia->Post();
+    assentaDistancia();
     AbreDistancias();
     if (Q_Propriedade_Rural_Distancia->IsEmpty()) {
         Mensagem(kSemDistancia, ui::MsgDlgType::Warning);

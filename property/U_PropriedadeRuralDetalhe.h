@@ -181,7 +181,10 @@ public:
     void AbreMonitoramento();
 
 private:
-    // The distance row being edited or inserted is posted; then the record must have a distance.
+    // The distance row being edited or inserted is posted when something was typed in it, and
+    // dropped otherwise.
+    void assentaDistancia();
+    // The distance row is settled; then the record must have a distance.
     void exigeDistancia();
     bool usaWebServiceCep();
     // The look-up's result into the record (the postal code itself too when comCep).

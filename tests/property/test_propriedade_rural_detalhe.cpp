@@ -660,6 +660,28 @@ TEST_F(Detalhe, SemDistanciasNaoGrava)
         "S/N");
 }
 
+// The grid entered on a property without distances starts an empty row: saving drops it and
+// refuses, as for any property without a distance, with nothing stored.
+TEST_F(Detalhe, GradeDeDistanciasVaziaNaoGravaAPropriedade)
+{
+    conn->exec("DELETE FROM vorda_pec.propriedade_rural_distancia WHERE id_propriedade_rural = 5");
+    Abre();
+    Edita(5, [&] {
+        Digita(det->DBEdit7, "100");
+        det->PageControl1->SetActivePage(det->TabSheet4);
+        det->FocusControl(det->DBGrid2, true);
+        ASSERT_EQ(Distancias().State(), db::DataSetState::Insert);
+        Clica(det->B_Grava);
+        EXPECT_EQ(Mensagens(), std::vector<std::string>{kSemDistancia});
+        EXPECT_TRUE(det->Visible());
+        desk->AnswerMessage(ui::mrNo);
+    });
+    EXPECT_EQ(
+        conn->selectValue("SELECT numero FROM vorda_pec.propriedade_rural WHERE id_propriedade_rural = 5").toString(),
+        "S/N");
+    EXPECT_EQ(Conta("SELECT count(*) FROM vorda_pec.propriedade_rural_distancia WHERE id_propriedade_rural = 5"), 0);
+}
+
 TEST_F(Detalhe, GravarEFechar)
 {
     Abre();
