@@ -1241,8 +1241,8 @@ void TF_PropriedadeRuralDetalhe::Q_Propriedade_Rural_DistanciaAfterScroll(db::Qu
 
 void TF_PropriedadeRuralDetalhe::Q_Propriedade_Rural_DistanciaBeforePost(db::Query& DataSet)
 {
-    if (MainTable && registro::EstaEditando(*MainTable) && B_Grava->Enabled()) Grava();
-
+    // The row is checked before its property is saved for it: a refused or dropped row saves
+    // nothing, and a new property is never stored without a distance.
     const bool semAsfalto = DataSet.FieldByName("DISTANCIA_ASFALTO").IsNull();
     const bool semTerra = DataSet.FieldByName("DISTANCIA_TERRA").IsNull();
     if (semAsfalto && semTerra) {
@@ -1256,21 +1256,26 @@ void TF_PropriedadeRuralDetalhe::Q_Propriedade_Rural_DistanciaBeforePost(db::Que
 
     // One row per company: the register's total and the report read one distance per company.
     const db::Field& empresa = DataSet.FieldByName("CODIGO_EMPRESA");
-    if (empresa.IsNull()) return;
-    db::Query q(kDatabaseName);
-    Linhas(q.SQL(), {"select /*PRG# 3397*/ count(*) QUANTIDADE", "  from VORDA_PEC.PROPRIEDADE_RURAL_DISTANCIA",
-                     " where ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL", "   and CODIGO_EMPRESA = :CODIGO_EMPRESA",
-                     "   and ID_PROPRIEDADE_RURAL_DISTANCIA <> :ID_PROPRIEDADE_RURAL_DISTANCIA"});
-    q.ParamByName("ID_PROPRIEDADE_RURAL").setAsFloat(DataSet.FieldByName("ID_PROPRIEDADE_RURAL").AsFloat());
-    q.ParamByName("CODIGO_EMPRESA").setAsFloat(empresa.AsFloat());
-    q.ParamByName("ID_PROPRIEDADE_RURAL_DISTANCIA")
-        .setAsFloat(DataSet.FieldByName("ID_PROPRIEDADE_RURAL_DISTANCIA").AsFloat());
-    q.Open();
-    if (q.Fields(0).AsFloat() > 0) {
-        Mensagem("A distância da empresa " + empresa.AsString() + " já foi informada para esta propriedade rural!",
-                 ui::MsgDlgType::Error);
-        rtl::Abort();
+    if (!empresa.IsNull()) {
+        db::Query q(kDatabaseName);
+        Linhas(q.SQL(),
+               {"select /*PRG# 3397*/ count(*) QUANTIDADE", "  from VORDA_PEC.PROPRIEDADE_RURAL_DISTANCIA",
+                " where ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL", "   and CODIGO_EMPRESA = :CODIGO_EMPRESA",
+                "   and ID_PROPRIEDADE_RURAL_DISTANCIA <> :ID_PROPRIEDADE_RURAL_DISTANCIA"});
+        q.ParamByName("ID_PROPRIEDADE_RURAL").setAsFloat(DataSet.FieldByName("ID_PROPRIEDADE_RURAL").AsFloat());
+        q.ParamByName("CODIGO_EMPRESA").setAsFloat(empresa.AsFloat());
+        q.ParamByName("ID_PROPRIEDADE_RURAL_DISTANCIA")
+            .setAsFloat(DataSet.FieldByName("ID_PROPRIEDADE_RURAL_DISTANCIA").AsFloat());
+        q.Open();
+        if (q.Fields(0).AsFloat() > 0) {
+            Mensagem("A distância da empresa " + empresa.AsString() + " já foi informada para esta propriedade rural!",
+                     ui::MsgDlgType::Error);
+            rtl::Abort();
+        }
     }
+
+    // The row is written the moment it is posted: its property is saved first.
+    if (MainTable && registro::EstaEditando(*MainTable) && B_Grava->Enabled()) Grava();
 }
 
 void TF_PropriedadeRuralDetalhe::Q_Propriedade_Rural_DistanciaAfterPost(db::Query& DataSet)

@@ -553,6 +553,45 @@ TEST_F(Detalhe, RegrasAoPostarUmaDistancia)
     }
 }
 
+// A distance row that is refused or dropped stores nothing: not the row, and not the new
+// property it would have saved first (which would then be stored without any distance).
+TEST_F(Detalhe, DistanciaRecusadaNaoGravaAPropriedade)
+{
+    struct Caso {
+        const char* nome;
+        rtl::Variant asfalto, terra;
+        std::vector<std::string> mensagens;
+    } casos[] = {
+        {"dirt empty: refused", rtl::Variant(12), {}, {kDistancia}},
+        {"both empty: dropped", {}, {}, {}},
+    };
+    Abre();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        desk->clear();
+        Edita(0, [&] {
+            PreencheNova();
+            det->PageControl1->SetActivePage(det->TabSheet4);
+            Clica(det->SpeedButton5);
+            db::Query& d = Distancias();
+            d.FieldByName("CODIGO_EMPRESA").setAsFloat(1);
+            d.FieldByName("DISTANCIA_ASFALTO").setValue(c.asfalto);
+            d.FieldByName("DISTANCIA_TERRA").setValue(c.terra);
+            EXPECT_THROW(d.Post(), rtl::EAbort);
+            EXPECT_EQ(Mensagens(), c.mensagens);
+            EXPECT_EQ(Registro().State(), db::DataSetState::Insert);
+            EXPECT_EQ(Conta("SELECT count(*) FROM vorda_pec.propriedade_rural WHERE descricao = 'FAZENDA NOVA'"), 0);
+            d.Cancel();
+            desk->AnswerMessage(ui::mrNo);
+        });
+        EXPECT_EQ(Conta("SELECT count(*) FROM vorda_pec.propriedade_rural WHERE descricao = 'FAZENDA NOVA'"), 0);
+        EXPECT_EQ(Conta("SELECT count(*) FROM vorda_pec.propriedade_rural_distancia d WHERE NOT EXISTS "
+                        "(SELECT 1 FROM vorda_pec.propriedade_rural p "
+                        "WHERE p.id_propriedade_rural = d.id_propriedade_rural)"),
+                  0);
+    }
+}
+
 TEST_F(Detalhe, UmaEmpresaSoUmaDistancia)
 {
     Abre();
