@@ -783,6 +783,13 @@ void TF_PropriedadeRuralDetalhe::exigeDistancia()
     if (!registro::EstaEditando(*MainTable)) MainTable->Edit();
 }
 
+void TF_PropriedadeRuralDetalhe::gravaNova()
+{
+    // Saved as the save button saves it: never without a distance.
+    exigeDistancia();
+    Grava();
+}
+
 void TF_PropriedadeRuralDetalhe::B_GravaClick(ui::Component* Sender)
 {
     exigeDistancia();
@@ -993,7 +1000,7 @@ void TF_PropriedadeRuralDetalhe::editaDocumento(bool novo)
         // A property that is not in the database yet is saved first, so that no document
         // points at a property that may never be saved; a stored one with changes goes into the
         // list's cache.
-        if (MainTable->State() == db::DataSetState::Insert) Grava();
+        if (MainTable->State() == db::DataSetState::Insert) gravaNova();
         else if (registroMudou()) MainTable->Post();
     }
     MainTable->Edit();
@@ -1126,7 +1133,7 @@ void TF_PropriedadeRuralDetalhe::solicitaMonitoramento(IClienteMonitoramento& cl
     // A property not in the database yet is saved first, so that the request's row never
     // points at a property that may never be saved.
     if (MainTable->State() == db::DataSetState::Insert) {
-        Grava();
+        gravaNova();
         MainTable->Edit();
     }
     const TMonitoramento r = cliente.obterMonitoramento(car, unidade, "0", "", true, nivel, observacao, propriedade);

@@ -186,6 +186,8 @@ private:
     void assentaDistancia();
     // The distance row is settled; then the record must have a distance.
     void exigeDistancia();
+    // A new record stored ahead of what must point at it (a document, a monitoring request).
+    void gravaNova();
     bool usaWebServiceCep();
     // The look-up's result into the record (the postal code itself too when comCep).
     void copiaDadosCep(bool comCep);
