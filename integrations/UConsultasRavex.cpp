@@ -35,8 +35,8 @@ const char* const SqlViagem =
     " LEFT JOIN VORDA_PEC.PESAGEM PS ON PS.ID_PESAGEM = R.ID_PESAGEM"
     " WHERE R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio";
 
-// Invoices are grouped by delivery place, or by customer for orders without one. Each delivery
-// is estimated by its own invoices' latest date.
+// Invoices are grouped by delivery place, or by customer for orders without one. Every delivery
+// of the trip carries the trip's latest date as its estimate.
 const char* const SqlEntregasViagem =
     "SELECT MAX(X.SEQUENCIA) SEQUENCIA, MAX(X.CODIGO) CODIGO, MAX(X.REFERENCIA) REFERENCIA,"
     " MAX(X.LATITUDE) LATITUDE, MAX(X.LONGITUDE) LONGITUDE, MAX(X.ESTIMATIVA) ESTIMATIVA_INICIO,"
@@ -48,7 +48,7 @@ const char* const SqlEntregasViagem =
     " CL.RAZAO_SOCIAL REFERENCIA,"
     " NVL(CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NULL THEN CL.LATITUDE ELSE LE.LATITUDE END, 0) LATITUDE,"
     " NVL(CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NULL THEN CL.LONGITUDE ELSE LE.LONGITUDE END, 0) LONGITUDE,"
-    " NVL(PE.DATA_ENTREGA, NS.DATA_SAIDA) ESTIMATIVA, 0 PESO, 0 CUBAGEM, 0 VALOR,"
+    " MAX(NVL(PE.DATA_ENTREGA, NS.DATA_SAIDA)) OVER () ESTIMATIVA, 0 PESO, 0 CUBAGEM, 0 VALOR,"
     " CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NULL THEN CL.ENDERECO || ' ' || CL.NUMERO"
     " ELSE LE.ENDERECO || ' ' || LE.NUMERO END ENDERECO,"
     " CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NULL THEN CL.BAIRRO ELSE LE.BAIRRO END BAIRRO,"

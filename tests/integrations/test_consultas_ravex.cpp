@@ -117,11 +117,12 @@ TEST_F(ConsultasRavex, DeliveriesGroupInvoicesByPlaceOrCustomer)
     EXPECT_EQ(D(local.at("LATITUDE")), -23.5412);
     EXPECT_EQ(S(local.at("SEQUENCIAL_LOCAL_ENTREGA")), "61");
     for (const Row& r : rows) EXPECT_EQ(S(r.at("QTDE_REG")), "2");
-    // Each delivery is estimated by its own invoices: the order's delivery date, else the
-    // invoice's departure date, the latest of them.
-    EXPECT_EQ(rtl::Variant(cliente.at("ESTIMATIVA_INICIO")).toDateTime(), rtl::EncodeDateTime(2024, 5, 7, 14, 0, 0));
-    EXPECT_EQ(rtl::Variant(cliente.at("ESTIMATIVA_FIM")).toDateTime(), rtl::EncodeDateTime(2024, 5, 7, 14, 0, 0));
-    EXPECT_EQ(rtl::Variant(local.at("ESTIMATIVA_FIM")).toDateTime(), rtl::EncodeDateTime(2024, 5, 8, 8, 0, 0));
+    // Every delivery carries the trip's estimate: the latest of the orders' delivery dates, or
+    // the invoices' departure dates where an order has none.
+    for (const Row& r : rows) {
+        EXPECT_EQ(rtl::Variant(r.at("ESTIMATIVA_INICIO")).toDateTime(), rtl::EncodeDateTime(2024, 5, 8, 8, 0, 0));
+        EXPECT_EQ(rtl::Variant(r.at("ESTIMATIVA_FIM")).toDateTime(), rtl::EncodeDateTime(2024, 5, 8, 8, 0, 0));
+    }
     EXPECT_TRUE(consultas::AliasesWithoutMember(columns, WSIntegracaoRavex::Entrega::Info(),
                                                 {"CODIGO_CLIENTE", "SEQUENCIAL_LOCAL_ENTREGA", "QTDE_REG"})
                     .empty());
