@@ -111,11 +111,17 @@ std::vector<Caixa> GradeRFC()
     ItemDesenho nomeCedente = Texto("txtNomeCedente", "", 8, 11, 530, 12, 8);
     ItemDesenho enderecoCedente = Texto("txtEnderecoCedente", "", 8, 15, 530, 9, 5);
 
+    // The first row is tall: the place sits clear of its caption's descenders, with room for
+    // the tail of a Q.
+    ItemDesenho localPagamento = Valor("txtLocalPagamento");
+    localPagamento.y = 11;
+    localPagamento.altura = 14;
+
     const auto direita = [](std::string nome, bool negrito = false) {
         return Valor(std::move(nome), 8, Alignment::Right, negrito);
     };
     return {
-        Box(SRFC, 0, 0, kColuna, "lblLocalPagamento", "Local de Pagamento", {Valor("txtLocalPagamento")}),
+        Box(SRFC, 0, 0, kColuna, "lblLocalPagamento", "Local de Pagamento", {localPagamento}),
         Box(SRFC, 0, kColuna, kLarguraColuna, "lblVencimento", "Vencimento", {direita("txtDataVencimento", true)}),
         Box(SRFC, 1, 0, kColuna, "lblBeneficiario", "Beneficiário", {nomeCedente, enderecoCedente}),
         Box(SR, 1, kColuna, kLarguraColuna, "lblAgenciaCodigoCedente", "Agência/Código Beneficiario",
@@ -131,8 +137,8 @@ std::vector<Caixa> GradeRFC()
         Box(SRFC, 3, 0, 95, "lblUsoBanco", "Uso do Banco", {Valor("txtUsoBanco")}),
         Box(SRFC, 3, 95, 60, "lblCIP", "CIP", {Valor("txtCIP")}),
         Box(SRFC, 3, 155, 70, "lblCarteira", "Carteira", {Valor("txtCarteira")}),
-        Box(SRFC, 3, 225, 60, "lblEspecieMoeda", "Espécie", {Valor("txtEspecieMoeda")}),
-        Box(SRFC, 3, 285, 130, "lblQuantidadeMoeda", "Quantidade", {Valor("txtQuantidadeMoeda")}),
+        Box(SRFC, 3, 225, 70, "lblEspecieMoeda", "Espécie", {Valor("txtEspecieMoeda")}),
+        Box(SRFC, 3, 295, 120, "lblQuantidadeMoeda", "Quantidade", {Valor("txtQuantidadeMoeda")}),
         Box(SRFC, 3, 415, 130, "lblValorMoeda", "Valor", {Valor("txtValorMoeda")}),
         Box(SRFC, 3, kColuna, kLarguraColuna, "lblValorDocumento", "(=) Valor do Documento",
             {direita("txtValorDocumento", true)}),
@@ -161,7 +167,7 @@ std::vector<Caixa> GradeRFC()
 std::vector<Caixa> GradeEntrega()
 {
     ItemDesenho motivos = Texto("lblMotivos", "Motivos de não entrega(para uso da empresa entregadora)", 3, 1,
-                                kLarguraColuna - 6, 18, 6, true);
+                                kLarguraColuna - 6, 20, 6, true);
     motivos.tipo = TipoItem::Memo;
     std::vector<ItemDesenho> valoresMotivos = {motivos};
     const char* marcas[] = {"(  ) Mudou-se",
@@ -179,7 +185,7 @@ std::vector<Caixa> GradeEntrega()
         valoresMotivos.push_back(Texto("lblMotivo" + std::to_string(i + 1), marcas[i], 4 + coluna * 68, 24 + linha * 21,
                                        coluna ? 104 : 66, 10, 6));
     }
-    return {
+    std::vector<Caixa> caixas = {
         Box(SE, 0, 0, kColuna, "lblLocalPagamento", "Local de Pagamento", {Valor("txtLocalPagamento", 7)}),
         Box(SE, 0, kColuna, kLarguraColuna, "", "", valoresMotivos, 5),
         Box(SE, 1, 0, 360, "lblBeneficiario", "Beneficiário", {Valor("txtNomeCedente", 7)}),
@@ -199,6 +205,11 @@ std::vector<Caixa> GradeEntrega()
         Box(SE, 4, 290, 70, "lblDataEntrega", "Data"),
         Box(SE, 4, 360, 185, "lblEntregador", "Entregador"),
     };
+    // The rows are tall: the values sit clear of their captions' descenders.
+    for (Caixa& c : caixas)
+        if (!c.legenda.empty())
+            for (ItemDesenho& v : c.valores) v.y = 11;
+    return caixas;
 }
 
 std::vector<Logo> LogosGerais()
@@ -721,7 +732,7 @@ const std::vector<Edicao>& Edicoes104()
                                       "SAC CAIXA: 0800 726 0101 (informações, reclamações, sugestões e elogios)\n"
                                       "Para pessoas com deficiência auditiva ou de fala: 0800 726 2492\n"
                                       "Ouvidoria: 0800 725 7474    www.caixa.gov.br",
-                                      0, 33, kLargura, 28, 6, false, Alignment::Center)));
+                                      0, 32, kLargura, 30, 6, false, Alignment::Center)));
                      m.tipo = TipoItem::Memo;
                      return m;
                  }()},

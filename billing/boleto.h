@@ -40,7 +40,8 @@ struct ItemDesenho {
     std::string nome;
     bool semSufixo = false; // the name is used as it stands
     std::string texto;
-    int x = 3, y = 10, largura = 0, altura = 11; // largura 0: the box's width less 6
+    // A value sits low in its box, under the caption, with room for the comma of an amount.
+    int x = 3, y = 9, largura = 0, altura = 12; // largura 0: the box's width less 6
     int fonte = 8;
     bool negrito = false;
     report::Alignment alinhamento = report::Alignment::Left;

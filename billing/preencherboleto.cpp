@@ -225,6 +225,8 @@ protected:
             nome->Caption = "ASA";
             nome->Font.Size = 19;
             nome->Top = kTopo[static_cast<int>(s)];
+            // Tall enough for the larger letters, and still above the section's grid.
+            nome->Height = 25;
             Frente(nome);
         } else if (banco_ == "004") {
             nome->Font.Size = 8;

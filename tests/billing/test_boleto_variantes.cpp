@@ -1,5 +1,8 @@
 // The layouts of banks 104 and 021 and of unregistered slips: only the rules where they
 // differ from the general layout.
+#include <QFontMetrics>
+#include <QFontMetricsF>
+
 #include "boleto_fixture.h"
 #include "pdf_tools.h"
 
@@ -254,6 +257,62 @@ TEST_F(Variantes, EachLayoutsPdfReadsBack)
     }
     if (tmp.isNull()) qunsetenv("TMPDIR");
     else qputenv("TMPDIR", tmp);
+}
+
+// Texts that do not fit their component are clipped on paper: a decimal comma loses its tail,
+// a caption its end, a memo its last line. Every text of the sample slip on every layout must
+// fit: a label's ink within its box, a memo's lines as the engine measures them.
+std::vector<std::string> TextosCortados(const TLayoutBoleto& b)
+{
+    std::vector<std::string> cortados;
+    for (Secao s : kSecoes) {
+        if (!b.Banda(s).Enabled) continue;
+        for (const auto& e : b.Banda(s).Elements()) {
+            const auto* t = dynamic_cast<const report::TextElement*>(e.get());
+            if (!t || !t->Enabled) continue;
+            std::string caption;
+            if (const auto* l = dynamic_cast<const report::Label*>(t)) caption = l->Caption;
+            if (const auto* m = dynamic_cast<const report::Memo*>(t))
+                for (const std::string& linha : m->Lines) caption += (caption.empty() ? "" : "\n") + linha;
+            const QString texto = QString::fromStdString(caption);
+            if (texto.isEmpty()) continue;
+            const QFont fonte = report::ReportFont(t->Font.Name, t->Font.Size, t->Font.Bold, false, false);
+            bool cabe;
+            if (t->WordWrap) {
+                const QRect r = QFontMetrics(fonte).boundingRect(QRect(0, 0, t->Width, 1 << 20),
+                                                                 int(Qt::AlignTop | Qt::TextWordWrap), texto);
+                cabe = r.width() <= t->Width && r.height() <= t->Height;
+            } else {
+                const QFontMetricsF fm(fonte);
+                // Half a pixel of a descender is lost in the frame line anyway.
+                cabe = fm.horizontalAdvance(texto) <= t->Width &&
+                       fm.ascent() + fm.tightBoundingRect(texto).bottom() <= t->Height + 0.5;
+            }
+            if (!cabe) cortados.push_back(t->Name() + " \"" + texto.toStdString() + "\"");
+        }
+    }
+    return cortados;
+}
+
+TEST_F(Variantes, EveryTextFitsItsComponent)
+{
+    const struct {
+        const char* banco;
+        int registrada;
+    } casos[] = {{"341", 1}, {"341", 0}, {"594", 1}, {"001", 1}, {"409", 1}, {"104", 1}, {"021", 1}, {"399", 0}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.banco) + " " + std::to_string(c.registrada));
+        auto t = Completo(c.banco);
+        t->CobrancaRegistrada = c.registrada;
+        t->Cedente.EnderecoCedente = "Rodovia BR-163, 1200 - Campo Grande/MS";
+        t->Cedente.LinhaDigitavelRecibPagador = "1";
+        t->SacadoAvalista.Nome = "Quitanda Fiadora Ltda";
+        t->SacadoAvalista.TipoInscricao = tiPessoaJuridica;
+        t->SacadoAvalista.NumeroCPFCGC = "12345678000195";
+        t->ValorCobrado = t->ValorDocumento;
+        t->Parcela = "001";
+        EXPECT_EQ(TextosCortados(*t->CriarBoleto()), std::vector<std::string>());
+    }
 }
 
 } // namespace
