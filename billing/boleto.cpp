@@ -152,9 +152,10 @@ std::vector<Caixa> GradeRFC()
             {direita("txtValorMoraMultaB")}),
         Box(SRFC, 8, kColuna, kLarguraColuna, "lblValorCobrado", "(=) Valor Cobrado", {direita("txtValorCobrado")}),
         Box(SRFC, 9, 0, kColuna, "lblSacado", "Pagador",
-            {Texto("txtSacadoNome", "", 3, 9, 535, 10, 7, true),
-             Texto("txtSacadoRuaNumeroComplemento", "", 3, 19, 535, 10, 7),
-             Texto("txtSacadoCEPBairroCidadeEstado", "", 3, 29, 535, 10, 7)},
+            // Under the caption's descenders: an accented capital of the name would meet them.
+            {Texto("txtSacadoNome", "", 3, 10, 535, 10, 7, true),
+             Texto("txtSacadoRuaNumeroComplemento", "", 3, 20, 535, 10, 7),
+             Texto("txtSacadoCEPBairroCidadeEstado", "", 3, 30, 535, 10, 7)},
             2),
         Box(SRFC, 9, kColuna, kLarguraColuna, "lblSacadoCPFCGC", "CPF/CNPJ do Pagador", {direita("txtSacadoCPFCGC")}),
         Box(SRFC, 10, kColuna, kLarguraColuna, "lblCodigoBaixa", "Código de Baixa", {direita("txtCodigoBaixa")}),

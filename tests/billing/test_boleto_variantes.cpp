@@ -260,13 +260,15 @@ TEST_F(Variantes, EachLayoutsPdfReadsBack)
 }
 
 // Texts that do not fit their component are clipped on paper: a decimal comma loses its tail,
-// a caption its end, a memo its last line. Every text of the sample slip on every layout must
-// fit: a label's ink within its box, a memo's lines as the engine measures them.
-std::vector<std::string> TextosCortados(const TLayoutBoleto& b)
+// a caption its end, a memo its last line; texts whose ink meets run into each other. Every
+// text of the sample slip on every layout must fit (a label's ink within its box, a memo's
+// lines as the engine measures them) and stay clear of the others.
+std::vector<std::string> TextosComFalha(const TLayoutBoleto& b)
 {
-    std::vector<std::string> cortados;
+    std::vector<std::string> falhas;
     for (Secao s : kSecoes) {
         if (!b.Banda(s).Enabled) continue;
+        std::vector<std::pair<std::string, QRectF>> tintas;
         for (const auto& e : b.Banda(s).Elements()) {
             const auto* t = dynamic_cast<const report::TextElement*>(e.get());
             if (!t || !t->Enabled) continue;
@@ -277,41 +279,69 @@ std::vector<std::string> TextosCortados(const TLayoutBoleto& b)
             const QString texto = QString::fromStdString(caption);
             if (texto.isEmpty()) continue;
             const QFont fonte = report::ReportFont(t->Font.Name, t->Font.Size, t->Font.Bold, false, false);
+            const QRectF caixa(t->Left, t->Top, t->Width, t->Height);
             bool cabe;
+            QRectF tinta;
             if (t->WordWrap) {
-                const QRect r = QFontMetrics(fonte).boundingRect(QRect(0, 0, t->Width, 1 << 20),
+                const QRect r = QFontMetrics(fonte).boundingRect(QRect(t->Left, t->Top, t->Width, 1 << 20),
                                                                  int(Qt::AlignTop | Qt::TextWordWrap), texto);
                 cabe = r.width() <= t->Width && r.height() <= t->Height;
+                tinta = QRectF(r);
             } else {
                 const QFontMetricsF fm(fonte);
+                const double largura = fm.horizontalAdvance(texto);
+                const QRectF justa = fm.tightBoundingRect(texto);
                 // Half a pixel of a descender is lost in the frame line anyway.
-                cabe = fm.horizontalAdvance(texto) <= t->Width &&
-                       fm.ascent() + fm.tightBoundingRect(texto).bottom() <= t->Height + 0.5;
+                cabe = largura <= t->Width && fm.ascent() + justa.bottom() <= t->Height + 0.5;
+                double x = t->Left;
+                if (t->Align == report::Alignment::Right) x += t->Width - largura;
+                if (t->Align == report::Alignment::Center) x += (t->Width - largura) / 2;
+                tinta = justa.translated(x, t->Top + fm.ascent());
             }
-            if (!cabe) cortados.push_back(t->Name() + " \"" + texto.toStdString() + "\"");
+            if (!cabe) falhas.push_back(t->Name() + " \"" + texto.toStdString() + "\"");
+            tintas.emplace_back(t->Name(), tinta.intersected(caixa));
         }
+        for (size_t i = 0; i < tintas.size(); ++i)
+            for (size_t j = i + 1; j < tintas.size(); ++j) {
+                const QRectF comum = tintas[i].second.intersected(tintas[j].second);
+                if (comum.width() > 0.5 && comum.height() > 0.5)
+                    falhas.push_back(tintas[i].first + " x " + tintas[j].first);
+            }
     }
-    return cortados;
+    return falhas;
 }
 
-TEST_F(Variantes, EveryTextFitsItsComponent)
+TEST_F(Variantes, EveryTextFitsItsComponentClearOfTheOthers)
 {
     const struct {
         const char* banco;
         int registrada;
-    } casos[] = {{"341", 1}, {"341", 0}, {"594", 1}, {"001", 1}, {"409", 1}, {"104", 1}, {"021", 1}, {"399", 0}};
+        const char* endereco; // the beneficiary's address line
+        const char* linha;    // the digitable line on the payer's receipt
+    } casos[] = {
+        {"341", 1, "Rodovia BR-163, 1200 - Campo Grande/MS", "1"},
+        {"341", 0, "", "0"},
+        {"594", 1, "Rodovia BR-163, 1200 - Campo Grande/MS", "0"},
+        {"001", 1, "", "1"},
+        {"409", 1, "Rodovia BR-163, 1200 - Campo Grande/MS", "1"},
+        {"104", 1, "Rodovia BR-163, 1200 - Campo Grande/MS", "1"},
+        {"021", 1, "", "1"},
+        {"021", 1, "Rodovia BR-163, 1200 - Campo Grande/MS", "0"},
+        {"399", 0, "", "0"},
+    };
     for (const auto& c : casos) {
-        SCOPED_TRACE(std::string(c.banco) + " " + std::to_string(c.registrada));
+        SCOPED_TRACE(std::string(c.banco) + " " + std::to_string(c.registrada) + " " + c.endereco + " " + c.linha);
         auto t = Completo(c.banco);
         t->CobrancaRegistrada = c.registrada;
-        t->Cedente.EnderecoCedente = "Rodovia BR-163, 1200 - Campo Grande/MS";
-        t->Cedente.LinhaDigitavelRecibPagador = "1";
+        t->Cedente.EnderecoCedente = c.endereco;
+        t->Cedente.LinhaDigitavelRecibPagador = c.linha;
+        t->Cedente.Endereco.Complemento = "Km 5";
         t->SacadoAvalista.Nome = "Quitanda Fiadora Ltda";
         t->SacadoAvalista.TipoInscricao = tiPessoaJuridica;
         t->SacadoAvalista.NumeroCPFCGC = "12345678000195";
         t->ValorCobrado = t->ValorDocumento;
         t->Parcela = "001";
-        EXPECT_EQ(TextosCortados(*t->CriarBoleto()), std::vector<std::string>());
+        EXPECT_EQ(TextosComFalha(*t->CriarBoleto()), std::vector<std::string>());
     }
 }
 
