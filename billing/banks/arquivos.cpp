@@ -56,9 +56,37 @@ std::string_view EnderecoSacado(const TqvTitulo& ATitulo)
     return endereco;
 }
 
-void CabecalhoRemessa400(cnab::Registro& r)
+bool GerarRemessa400(const BancoArquivo& banco, TqvCobranca& ACobranca, rtl::TStringList& Remessa,
+                     CabecalhoRemessa400 cabecalho, DetalheRemessa400 detalhe)
 {
-    r.Literal(1, "01REMESSA01").Esquerda(12, 15, "COBRANCA").Literal(395, "000001");
+    Remessa.Clear();
+    // The record number has six digits: the header, the details and the trailer.
+    ConferirQuantidade(ACobranca, 999997, "CNAB400");
+    const TqvTitulo& primeiro = ACobranca.Titulos[0];
+    const TqvContaBancaria& conta = primeiro.Cedente.ContaBancaria;
+    cnab::Registro header(400);
+    header.Literal(1, "01REMESSA01")
+        .Esquerda(12, 15, "COBRANCA")
+        .Direita(27, 4, conta.CodigoAgencia)
+        .Esquerda(47, 30, primeiro.Cedente.Nome)
+        .Direita(77, 3, conta.Banco.Codigo())
+        .Data(95, 6, ACobranca.DataArquivo)
+        .Literal(395, "000001");
+    cabecalho(header, ACobranca, primeiro);
+    Remessa.Add(header.Take());
+
+    const std::string outroBanco = "Titulo não pertence ao banco " + banco.codigo + " - " + banco.nome;
+    for (int i = 0; i < ACobranca.Titulos.Count(); ++i) {
+        const TqvTitulo& t = ACobranca.Titulos[i];
+        if (!DoBanco(t, banco)) throw rtl::Exception(outroBanco);
+        cnab::Registro r(400);
+        detalhe(r, t, i);
+        Remessa.Add(r.Take());
+    }
+    cnab::Registro trailer(400);
+    trailer.Literal(1, "9").Numero(395, 6, ACobranca.Titulos.Count() + 2, "Número do registro");
+    Remessa.Add(trailer.Take());
+    return true;
 }
 
 void DetalheComum400(cnab::Registro& r, const TqvTitulo& t, int indice)
@@ -87,13 +115,6 @@ void DetalheComum400(cnab::Registro& r, const TqvTitulo& t, int indice)
         .Numero(395, 6, indice + 2, "Número do registro");
 }
 
-std::string TrailerRemessa400(int titulos)
-{
-    cnab::Registro r(400);
-    r.Literal(1, "9").Numero(395, 6, titulos + 2, "Número do registro");
-    return r.Take();
-}
-
 void RetornoVazio() { throw rtl::Exception("O retorno está vazio. Não há dados para processar"); }
 
 void ConferirTamanho(const cnab::LinhaRetorno& linha, int tamanho)
@@ -104,7 +125,7 @@ void ConferirTamanho(const cnab::LinhaRetorno& linha, int tamanho)
 }
 
 void LerRetorno400(TqvCobranca& ACobranca, const rtl::TStringList& Retorno, const BancoArquivo& banco,
-                   std::string_view mensagemHeader, int posNumeroArquivo, const LeitorDetalhe400& detalhe)
+                   std::string_view mensagemHeader, int posNumeroArquivo, LeitorDetalhe400 detalhe)
 {
     TqvTitulo titulo;
     if (Retorno.Count() == 0) RetornoVazio();
@@ -133,6 +154,37 @@ void LerRetorno400(TqvCobranca& ACobranca, const rtl::TStringList& Retorno, cons
         detalhe(linha, titulo);
         ACobranca.Titulos.Add(titulo);
     }
+}
+
+void BeneficiarioRetorno400(const cnab::LinhaRetorno& l, TqvTitulo& t)
+{
+    t.Cedente.TipoInscricao = InscricaoLida(l.Campo(2, 2), "01", "02");
+    t.Cedente.NumeroCPFCGC.assign(l.Campo(4, 14));
+    t.Cedente.ContaBancaria.CodigoAgencia.assign(l.Campo(18, 4));
+}
+
+void ValoresRetorno400(const cnab::LinhaRetorno& l, TqvTitulo& t)
+{
+    t.ValorDespesaCobranca = l.Centavos(176, 13);
+    t.ValorIOF = l.Centavos(215, 13);
+    t.ValorAbatimento = l.Centavos(228, 13);
+    t.ValorDesconto = l.Centavos(241, 13);
+    t.ValorMoraJuros = l.Centavos(267, 13);
+    t.ValorOutrosCreditos = l.Centavos(280, 13);
+}
+
+cnab::LinhaRetorno ConferirTamanhoRetorno(TqvCobranca& ACobranca, const rtl::TStringList& Retorno, int tamanho,
+                                          TLayoutArquivo layout)
+{
+    if (Retorno.Count() == 0) RetornoVazio();
+    cnab::LinhaRetorno header(Retorno[0], 1);
+    if (header.Tamanho() != tamanho) {
+        ACobranca.LayoutArquivo = laOutro;
+        throw rtl::Exception("Tamanho de registro diferente de " + std::to_string(tamanho) +
+                             " bytes. Tamanho = " + std::to_string(header.Tamanho()) + " bytes");
+    }
+    ACobranca.LayoutArquivo = layout;
+    return header;
 }
 
 } // namespace billing::banks

@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,12 +34,54 @@ TTipoInscricao InscricaoLida(std::string_view codigo, std::string_view fisica, s
 // The payer's street, number and complement in one text (valid until the next call).
 std::string_view EnderecoSacado(const TqvTitulo& ATitulo);
 
-// CNAB400 remittance: header positions 1-26 and 395-400, the trailer, and the detail fields
-// that every CNAB400 writer places alike (the payer block at 219-234 and 275-351, dates,
-// amount, bank and record number).
-void CabecalhoRemessa400(cnab::Registro& r);
+// A code of a layout's table, looked up by the value it stands for.
+template <class T>
+struct CodigoTabela {
+    T valor;
+    const char* codigo;
+};
+// The code of `valor`, or `outro` when the table has none.
+template <class T, size_t N>
+const char* CodigoDe(const CodigoTabela<T> (&tabela)[N], T valor, const char* outro = nullptr)
+{
+    for (const CodigoTabela<T>& c : tabela)
+        if (c.valor == valor) return c.codigo;
+    return outro;
+}
+// The remittance code of the title's occurrence; an occurrence the table lacks is refused.
+template <size_t N>
+const char* CodigoOcorrencia(const CodigoTabela<TTipoOcorrencia> (&tabela)[N], const TqvTitulo& ATitulo)
+{
+    const char* codigo = CodigoDe(tabela, ATitulo.TipoOcorrencia);
+    if (!codigo) OcorrenciaInvalida(ATitulo);
+    return codigo;
+}
+
+// Codes of a return file's table: de..ate stand for `valor`.
+template <class T>
+struct FaixaRetorno {
+    int64_t de, ate;
+    T valor;
+};
+// The value of a return code, or `outro` when the table has none.
+template <class T, size_t N>
+T ValorRetorno(const FaixaRetorno<T> (&tabela)[N], int64_t codigo, T outro)
+{
+    for (const FaixaRetorno<T>& f : tabela)
+        if (codigo >= f.de && codigo <= f.ate) return f.valor;
+    return outro;
+}
+
+// CNAB400 remittance: the header (positions 1-30, 47-79, 95-100 and 395-400 alike for every
+// bank, the rest by `cabecalho`), one detail per title, built by `detalhe` (a title of another bank is
+// refused with "Titulo não pertence ao banco"), and the trailer.
+using CabecalhoRemessa400 = void (*)(cnab::Registro& r, const TqvCobranca& ACobranca, const TqvTitulo& primeiro);
+using DetalheRemessa400 = void (*)(cnab::Registro& r, const TqvTitulo& t, int indice);
+bool GerarRemessa400(const BancoArquivo& banco, TqvCobranca& ACobranca, rtl::TStringList& Remessa,
+                     CabecalhoRemessa400 cabecalho, DetalheRemessa400 detalhe);
+// The detail fields that every CNAB400 writer places alike: the payer block at 219-234 and
+// 275-351, dates, amount, bank and record number.
 void DetalheComum400(cnab::Registro& r, const TqvTitulo& t, int indice);
-std::string TrailerRemessa400(int titulos);
 
 // Clears the batch's titles unless the reading completed: a failed read leaves no half-read list.
 class LeituraRetorno {
@@ -72,8 +113,18 @@ void ConferirTamanho(const cnab::LinhaRetorno& linha, int tamanho);
 // 1-19 are wrong), reads the beneficiary name, the file date and, from `posNumeroArquivo`,
 // the file number into the batch; then hands every detail line ("1" in position 1, between
 // the header and the trailer) to `detalhe` with the work title, which it adds to the batch.
-using LeitorDetalhe400 = std::function<void(const cnab::LinhaRetorno& linha, TqvTitulo& titulo)>;
+using LeitorDetalhe400 = void (*)(const cnab::LinhaRetorno& linha, TqvTitulo& titulo);
 void LerRetorno400(TqvCobranca& ACobranca, const rtl::TStringList& Retorno, const BancoArquivo& banco,
-                   std::string_view mensagemHeader, int posNumeroArquivo, const LeitorDetalhe400& detalhe);
+                   std::string_view mensagemHeader, int posNumeroArquivo, LeitorDetalhe400 detalhe);
+// What every CNAB400 return detail holds at the same positions: the beneficiary's
+// registration (2-17) and agency (18-21), and the amounts from 176 to 292.
+void BeneficiarioRetorno400(const cnab::LinhaRetorno& linha, TqvTitulo& titulo);
+void ValoresRetorno400(const cnab::LinhaRetorno& linha, TqvTitulo& titulo);
+
+// The first line of a return file of `tamanho` characters sets the batch's layout; a line of
+// another length is refused and the layout set to laOutro, a file without lines refused as
+// empty. The first line as read.
+cnab::LinhaRetorno ConferirTamanhoRetorno(TqvCobranca& ACobranca, const rtl::TStringList& Retorno, int tamanho,
+                                          TLayoutArquivo layout);
 
 } // namespace billing::banks
