@@ -47,13 +47,18 @@ TTipoInscricao InscricaoLida(std::string_view codigo, std::string_view fisica, s
     return tiOutro;
 }
 
-std::string_view EnderecoSacado(const TqvTitulo& ATitulo)
+void EnderecoPagador(cnab::Registro& r, int pos, int larguraBairro, const TqvPessoa& sacado)
 {
-    // A scratch buffer reused from one record to the next; only the caller's field reads it.
-    thread_local std::string endereco;
-    const TqvEndereco& e = ATitulo.Sacado.Endereco;
-    endereco.assign(e.Rua).append(" ").append(e.Numero).append(" ").append(e.Complemento);
-    return endereco;
+    // A scratch buffer reused from one record to the next for street, number and complement.
+    thread_local std::string rua;
+    const TqvEndereco& e = sacado.Endereco;
+    rua.assign(e.Rua).append(" ").append(e.Numero).append(" ").append(e.Complemento);
+    const int cep = pos + 40 + larguraBairro;
+    r.Esquerda(pos, 40, rua)
+        .Esquerda(pos + 40, larguraBairro, e.Bairro)
+        .Campo(cep, 8, e.CEP.str(), true, '0')
+        .Esquerda(cep + 8, 15, e.Cidade)
+        .Campo(cep + 23, 2, e.Estado.str(), false, ' ');
 }
 
 bool GerarRemessa400(const BancoArquivo& banco, TqvCobranca& ACobranca, rtl::TStringList& Remessa,
@@ -107,12 +112,8 @@ void DetalheComum400(cnab::Registro& r, const TqvTitulo& t, int indice)
         .Data(151, 6, t.DataDocumento)
         .Literal(219, CodigoInscricao(sacado.TipoInscricao))
         .Direita(221, 14, sacado.NumeroCPFCGC)
-        .Esquerda(275, 40, EnderecoSacado(t))
-        .Esquerda(315, 12, sacado.Endereco.Bairro)
-        .Campo(327, 8, sacado.Endereco.CEP.str(), true, '0')
-        .Esquerda(335, 15, sacado.Endereco.Cidade)
-        .Campo(350, 2, sacado.Endereco.Estado.str(), false, ' ')
         .Numero(395, 6, indice + 2, "Número do registro");
+    EnderecoPagador(r, 275, 12, sacado);
 }
 
 void RetornoVazio() { throw rtl::Exception("O retorno está vazio. Não há dados para processar"); }

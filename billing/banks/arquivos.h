@@ -31,8 +31,9 @@ std::string CodigoInscricao(TTipoInscricao tipo);
 // Reads "1"/"01" as an individual, "2"/"02" as a company, anything else as other.
 TTipoInscricao InscricaoLida(std::string_view codigo, std::string_view fisica, std::string_view juridica);
 
-// The payer's street, number and complement in one text (valid until the next call).
-std::string_view EnderecoSacado(const TqvTitulo& ATitulo);
+// The payer's address from `pos`: street, number and complement (40), district
+// (`larguraBairro`), postal code (8, zeros on the right), city (15) and state (2).
+void EnderecoPagador(cnab::Registro& r, int pos, int larguraBairro, const TqvPessoa& sacado);
 
 // A code of a layout's table, looked up by the value it stands for.
 template <class T>

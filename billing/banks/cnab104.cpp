@@ -173,12 +173,8 @@ std::string SegmentoQ(const TqvTitulo& t, int i, const char* ocorrencia)
         .Direita(18, 1, Inscricao240(sacado.TipoInscricao, "9"))
         .Direita(19, 15, sacado.NumeroCPFCGC)
         .Esquerda(34, 40, sacado.Nome)
-        .Esquerda(74, 40, EnderecoSacado(t))
-        .Esquerda(114, 15, sacado.Endereco.Bairro)
-        .Campo(129, 8, sacado.Endereco.CEP.str(), true, '0')
-        .Esquerda(137, 15, sacado.Endereco.Cidade)
-        .Campo(152, 2, sacado.Endereco.Estado.str(), false, ' ')
         .Zeros(154, 16);
+    EnderecoPagador(r, 74, 15, sacado);
     return r.Take();
 }
 
