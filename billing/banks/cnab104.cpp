@@ -41,6 +41,19 @@ void Conta240(cnab::Registro& r, int pos, const TqvContaBancaria& conta, const s
         .Literal(pos + 19, dv);
 }
 
+// The beneficiary in the file and batch headers from position 18: registration type, number
+// (`larguraCpf` digits), code (16), four blanks, the account block (20) and the name (30).
+void Beneficiario240(cnab::Registro& r, int larguraCpf, const TqvCedente& cedente, const std::string& inscricao,
+                     const std::string& dv)
+{
+    const int codigo = 19 + larguraCpf;
+    r.Literal(18, inscricao)
+        .Direita(19, larguraCpf, cedente.NumeroCPFCGC)
+        .Direita(codigo, 16, cedente.CodigoCedente)
+        .Esquerda(codigo + 40, 30, cedente.Nome);
+    Conta240(r, codigo + 20, cedente.ContaBancaria, dv);
+}
+
 std::string Inscricao240(TTipoInscricao tipo, const char* outro)
 {
     switch (tipo) {
@@ -196,11 +209,8 @@ bool GerarRemessaCNAB240(TqvCobranca& ACobranca, rtl::TStringList& Remessa)
     const std::string dv = digito(conta);
 
     cnab::Registro arquivo(240);
+    Beneficiario240(arquivo, 14, cedente, inscricao, dv);
     arquivo.Literal(1, "10400000")
-        .Literal(18, inscricao)
-        .Direita(19, 14, cedente.NumeroCPFCGC)
-        .Direita(33, 16, cedente.CodigoCedente)
-        .Esquerda(73, 30, cedente.Nome)
         .Esquerda(103, 30, "CAIXA ECONOMICA FEDERAL")
         .Literal(143, "1")
         .Data(144, 8, ACobranca.DataArquivo)
@@ -209,18 +219,13 @@ bool GerarRemessaCNAB240(TqvCobranca& ACobranca, rtl::TStringList& Remessa)
         .Literal(164, "030")
         .Zeros(167, 5)
         .Esquerda(192, 20, ACobranca.TipoMovimento == tmRemessaTeste ? "REMESSA-TESTE" : "");
-    Conta240(arquivo, 53, conta, dv);
     Remessa.Add(arquivo.Take());
 
     cnab::Registro lote(240);
+    Beneficiario240(lote, 15, cedente, inscricao, dv);
     lote.Literal(1, "10400011R0100020")
-        .Literal(18, inscricao)
-        .Direita(19, 15, cedente.NumeroCPFCGC)
-        .Direita(34, 16, cedente.CodigoCedente)
-        .Esquerda(74, 30, cedente.Nome)
         .Numero(184, 8, ACobranca.NumeroArquivo, "Número do arquivo")
         .Data(192, 8, ACobranca.DataArquivo);
-    Conta240(lote, 54, conta, dv);
     Remessa.Add(lote.Take());
 
     const int titulos = ACobranca.Titulos.Count();
