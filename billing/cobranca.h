@@ -14,6 +14,11 @@
 namespace billing {
 
 class TConsultaImediata;
+class TLayoutBoleto;
+class TBoleto;
+class TBoleto104;
+class TBoleto021;
+class TBoletoSemRegistro;
 
 // Movement of a title: remittance instructions (0-13), then return events (14-70).
 enum TTipoOcorrencia : int {
@@ -391,6 +396,27 @@ public:
     TQrCodePIX& GerarLocationPix();
     TQrCodePIX& ConsultarLocation();
     std::unique_ptr<TConsultaImediata> ConsultarCobrancaImediataTXId();
+
+    // The printed slip (boleto*.cpp). Every output creates, fills and frees its own layout.
+    void Visualizar();
+    void Imprimir();
+    // Writes the slip as PDF into the temporary folder and returns the file's path; then
+    // Operacao "I" prints it and "V" previews it. OrigemGeracao other than "A" prints on the
+    // first PDF printer. MensagemInstrucao receives the slip's instruction lines.
+    std::string GerarPDF(std::string_view Operacao, std::string_view OrigemGeracao,
+                         rtl::TStringList& MensagemInstrucao);
+    // The general layout's first page as a monochrome picture, and its compensation slip.
+    QImage ImagemBoleto();
+    QImage ImagemFichaCompensacao();
+
+    // The layout the slip prints on (by bank and registration), filled.
+    std::unique_ptr<TLayoutBoleto> CriarBoleto();
+    void PreencherBoleto(TBoleto& ABoleto);
+    void PreencherBoleto104(TBoleto104& ABoleto);
+    void PreencherBoleto021(TBoleto021& ABoleto);
+    void PreencherBoletoSemRegistro(TBoletoSemRegistro& ABoleto);
+    // Makes the first installed printer with "PDF" in its name the layout's printer.
+    void SelecionarImpressoraPDF(TLayoutBoleto& ABoleto);
 };
 
 // Titles owned by the list: Add stores a copy, Insert and SetItems take the given title.

@@ -106,7 +106,14 @@ TQrCodePIX& TqvTitulo::GerarCobrancaImediataPix()
     const pix::TCobranca cob = Cobranca(EmissaoQrCode, false);
     QRCodePix.QrCode.clear();
     EmissaoQrCode.TXID.clear();
-    const pix::TDadosQrCode d = pix::GerarCobrancaImediata(cfg, cob);
+    pix::TDadosQrCode d;
+    try {
+        d = pix::GerarCobrancaImediata(cfg, cob);
+    } catch (...) {
+        // The old charge may still be live: the next call must find it to reuse or cancel it.
+        EmissaoQrCode.TXID = cob.QR_TXID;
+        throw;
+    }
     Copiar(QRCodePix, d);
     GuardarCobranca(EmissaoQrCode, d);
     return QRCodePix;

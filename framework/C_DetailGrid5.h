@@ -2,148 +2,38 @@
 // Base of the framework's record editors: a list form hands its main query to NovoRegistro,
 // AlteraRegistro, ExcluiRegistro or ConsultaRegistro; the editor works on that same query,
 // shows itself modally over it and saves with a transaction around the cached updates.
-#include "framework/C_Global_Form5.h"
+#include "framework/RecordEditor.h"
 
 #include "ui/lang.h"
-#include "ui/menus.h"
-#include "ui/style.h"
 
-#include "rtl/variant.h"
-
-#include <functional>
-#include <string>
-#include <vector>
-
-namespace db {
-class Query;
-}
 namespace ui {
 class GridColumn;
 }
 
-namespace framework {
-
-// The record rights of the session's user in the current program; true = denied.
-struct DireitosRegistro {
-    bool NO_Insert = false;
-    bool NO_Update = false;
-    bool NO_Delete = false;
-};
-// Reads the rights from the host's core package on kDatabaseName: a flag is denied exactly when
-// its value is 1 (null counts as allowed).
-DireitosRegistro LeDireitosRegistro();
-
-// Texts of a refused record operation.
-inline constexpr const char* kSemDireitoIncluir = "Atenção! Você não tem permissão para incluir registros.";
-inline constexpr const char* kSemDireitoAlterar = "Atenção! Você não tem permissão para alterar registros.";
-inline constexpr const char* kSemDireitoExcluir = "Atenção! Você não tem permissão para excluir registros.";
-
-// A tool-bar button of the framework's forms: flat, glyph above the caption, bold navy text.
-ui::SpeedButton* BotaoBarra(ui::Component* owner, ui::ToolBar* bar, const char* name, const char* caption,
-                            const char* hint, ui::Glyph glyph);
-
-// A divider between groups of tool-bar buttons.
-ui::Bevel* DivisorBarra(ui::Component* owner, ui::ToolBar* bar, const char* name);
-
-// Enter moves to the next control and is consumed; in a data grid (TDBGrid) it walks the
-// columns, wrapping from the last to the first, and the grid still gets the key; with
-// memoKeepsEnter a memo keeps the key for its line break.
-void EnterPassaAdiante(ui::Form& form, ui::KeyChar& Key, bool memoKeepsEnter);
-
-// The query behind a grid column: the dataset of the data grid that holds the column.
-// Raises rtl::Exception when that grid is not linked to a query.
-db::Query& ConsultaDaColuna(const ui::GridColumn& Column);
-
-} // namespace framework
-
-// One saved control state of a read-only session.
-struct TSavedObject {
-    ui::Component* SavedObject = nullptr;
-    std::string SavedClass;
-    bool Enabled = false;
-    bool ReadOnly = false;
-    ui::NotifyEvent OnShow;
-    ui::NotifyEvent OnEnter;
-    ui::NotifyEvent OnExit;
-    ui::KeyEvent OnKeyDown;
-};
-// Entry 0 holds the form's show handler; the others the saved controls, as many as there are.
-using TSavedObjects = std::vector<TSavedObject>;
-
-class TF_DetailGrid5 : public TF_Global_Form5 {
+class TF_DetailGrid5 : public framework::RecordEditor {
 public:
     UI_CLASS("TF_DetailGrid5", "TForm", "TCustomForm", "TScrollingWinControl", "TWinControl", "TControl", "TComponent")
     explicit TF_DetailGrid5(ui::Component* owner);
 
-    ui::SpeedButton* B_Novo;
-    ui::SpeedButton* B_Grava;
-    ui::Bevel* Template_Separator1;
-    ui::SpeedButton* B_Sair;
-    ui::Bevel* Template_Separator2;
-    ui::PopupMenu* PopupMenu1;
-    ui::MenuItem* Novo1;
-    ui::MenuItem* Grava1;
-    ui::MenuItem* N1;
-    ui::MenuItem* Sair1;
-    // For the derived forms' child grids; no handlers in the base.
-    ui::PopupMenu* PopupMenu2;
-    ui::MenuItem* Adiciona1;
-    ui::MenuItem* Modifica1;
-    ui::MenuItem* Exclui1;
     ui::LangContainer* siLang_F_DetailGrid5;
-
-    std::string LogVorda;
-    TSavedObjects SavedObjects;
-    // Entries in use, entry 0 included; 0 when nothing is saved.
-    int SavedObjectsCount() const { return int(SavedObjects.size()); }
-    // Start a read-only session at the next activation.
-    bool SaveObjectsNow = false;
-    // The list's query handed to the last record operation (not owned).
-    db::Query* MainTable = nullptr;
-    int ButtonResult = 0;
-    ui::Control* FirstTabField = nullptr;
-    // Called inside the save (0) and delete (1) transactions; a derived form may replace it.
-    std::function<void(int)> OnCommit;
-    std::function<void()> OnCancel;
-    bool NO_Insert = false;
-    bool NO_Update = false;
-    bool NO_Delete = false;
 
     // Record operations on the list's query.
     void NovoRegistro(db::Query& MTable);
-    void AlteraRegistro(db::Query& MTable);
     void ConsultaRegistro(db::Query& MTable);
     // With Pergunta the person is asked and Retorno is the answer; otherwise Retorno decides
     // (ui::mrYes deletes, anything else does nothing).
     void ExcluiRegistro(db::Query& MTable, bool Pergunta, int Retorno);
 
     void Novo();
-    void Altera();
     void Grava();
-    void Cancela();
-    void ExecutaOnExit();
     void CliqueTitulo(ui::GridColumn* Column);
 
-    // Handlers; derived forms call them as inherited steps of their own.
-    virtual void B_NovoClick(ui::Component* Sender);
-    virtual void B_GravaClick(ui::Component* Sender);
-    virtual void B_SairClick(ui::Component* Sender);
-    virtual void Novo1Click(ui::Component* Sender);
-    virtual void Grava1Click(ui::Component* Sender);
-    virtual void Sair1Click(ui::Component* Sender);
-    virtual void FormCreate(ui::Component* Sender);
-    virtual void FormShow(ui::Component* Sender);
-    virtual void FormActivate(ui::Component* Sender);
-    virtual void FormClose(ui::Component* Sender, ui::CloseAction& Action);
-    virtual void FormKeyPress(ui::Component* Sender, ui::KeyChar& Key);
+    void B_NovoClick(ui::Component* Sender) override;
+    void B_GravaClick(ui::Component* Sender) override;
+    void FormCreate(ui::Component* Sender) override;
+    void FormShow(ui::Component* Sender) override;
+    void FormClose(ui::Component* Sender, ui::CloseAction& Action) override;
 
-private:
-    void leDireitos();
-    void garanteDireitos();
-    [[noreturn]] void recusa(const char* texto);
-    void exigeDireitoGravar();
-    void encerraSessaoSomenteLeitura();
-    void mostraSobre(db::Query& MTable);
-    void voltaInclusao(const std::vector<rtl::Variant>& valores);
-    bool direitosLidos_ = false;
+protected:
+    void GravaRegistro() override { Grava(); }
 };

@@ -15,6 +15,7 @@
 #include "ui/lists.h"
 
 #include "rtl/errors.h"
+#include "rtl/stringlist.h"
 #include "rtl/strings.h"
 
 #include <algorithm>
@@ -26,22 +27,6 @@ TF_FiltroGlobal* F_FiltroGlobal = nullptr;
 namespace {
 
 constexpr const char* kSelecione = "Selecione um campo disponível!";
-
-// An item of comma text: quoted when it holds a blank, a comma, a double quote or a control
-// character, inner double quotes doubled.
-std::string ItemDeTextoComVirgulas(const std::string& item)
-{
-    const bool aspas = item.empty() || std::any_of(item.begin(), item.end(), [](char c) {
-                           return static_cast<unsigned char>(c) <= ' ' || c == ',' || c == '"';
-                       });
-    if (!aspas) return item;
-    std::string q = "\"";
-    for (char c : item) {
-        q += c;
-        if (c == '"') q += '"';
-    }
-    return q + "\"";
-}
 
 // The name of an ordering entry without a final " desc".
 std::string SemDesc(const std::string& item)
@@ -230,12 +215,9 @@ void TF_FiltroGlobal::B_RemoveClick(ui::Component*)
 
 std::string TF_FiltroGlobal::Ordenacao() const
 {
-    std::string texto;
-    for (int i = 0; i < ListFieldOrderSelect->Count(); ++i) {
-        if (i) texto += ",";
-        texto += ItemDeTextoComVirgulas(ListFieldOrderSelect->Item(i));
-    }
-    texto = rtl::Trim(texto);
+    rtl::TStringList itens;
+    for (const std::string& item : ListFieldOrderSelect->Items()) itens.Add(item);
+    std::string texto = rtl::Trim(itens.CommaText());
     // A quoted name-and-desc entry becomes the quoted name followed by desc.
     for (size_t at; (at = rtl::LowerCase(texto).find(" desc\"")) != std::string::npos;) {
         texto.erase(at + 5, 1);

@@ -46,6 +46,23 @@ std::string SearchConditionLine(const std::string& column, SearchCase mode, cons
     return "WHERE " + expression + " " + SearchPredicate(operador, value);
 }
 
+SearchCase SearchCaseOf(const ui::RadioButton& upper, const ui::RadioButton& lower)
+{
+    if (upper.Checked()) return SearchCase::Upper;
+    if (lower.Checked()) return SearchCase::Lower;
+    return SearchCase::Identical;
+}
+
+bool SingleHit(db::Query& q)
+{
+    if (q.IsEmpty()) return false;
+    q.First();
+    q.Next();
+    if (q.Eof()) return true;
+    q.First();
+    return false;
+}
+
 void WrapSearchSql(db::SQLLines& sql, const std::string& callerSql)
 {
     rtl::TStringList lines;
@@ -153,11 +170,9 @@ void SqlSearchDialog::FillColumnChoice(std::vector<std::string> columns, int Def
 void SqlSearchDialog::RunSearch()
 {
     ui::HourGlass wait;
-    SearchCase mode = SearchCase::Identical;
-    if (RadioMaiuscula->Checked()) mode = SearchCase::Upper;
-    else if (RadioMinuscula->Checked()) mode = SearchCase::Lower;
     ReplaceSearchCondition(Query->SQL(),
-                           SearchConditionLine(ComboBox1->Text(), mode, ComboBox2->Text(), Word_Search->Text()));
+                           SearchConditionLine(ComboBox1->Text(), SearchCaseOf(*RadioMaiuscula, *RadioMinuscula),
+                                               ComboBox2->Text(), Word_Search->Text()));
     Query->Open();
 }
 

@@ -28,6 +28,13 @@ std::string SearchPredicate(const std::string& operador, const std::string& valo
 std::string SearchConditionLine(const std::string& column, SearchCase mode, const std::string& operador,
                                 const std::string& text);
 
+// The case mode the three radio buttons choose (the third one, Identical, when neither of these).
+SearchCase SearchCaseOf(const ui::RadioButton& upper, const ui::RadioButton& lower);
+
+// After a search: true when the query holds exactly one row (the answer); with more rows the
+// first one is left current.
+bool SingleHit(db::Query& q);
+
 // Replaces the caller's statement of a search dialog: the caller's SQL wrapped in an outer
 // query followed by the two marker lines.
 void WrapSearchSql(db::SQLLines& sql, const std::string& callerSql);

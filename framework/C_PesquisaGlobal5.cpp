@@ -77,13 +77,5 @@ void TF_PesquisaGlobal5::Word_SearchChange(ui::Component*) { B_Localiza->SetEnab
 void TF_PesquisaGlobal5::B_LocalizaClick(ui::Component*)
 {
     RunSearch();
-    if (Query->IsEmpty()) return;
-    // A single hit is the answer; with more the first row stays current.
-    Query->First();
-    Query->Next();
-    if (!Query->Eof()) {
-        Query->First();
-        return;
-    }
-    B_OK->Click();
+    if (framework::SingleHit(*Query)) B_OK->Click();
 }

@@ -55,6 +55,11 @@ void ReplaceOrderBy(Lines& lines, const std::string& orderByLine, WhereMarkerRul
     lines.Add(orderByLine);
 }
 
+// Where the last marker comment outside any parenthesis (and outside literals) starts in a
+// statement's text; npos when there is none. A marker inside a wrapped sub-select is not the
+// outer statement's.
+size_t LastTopLevelMarker(std::string_view sql, std::string_view marker);
+
 // "ORDER BY " + the quoted column, with an optional direction ("ASC", "DESC").
 std::string OrderByLine(std::string_view column, std::string_view direction = {});
 

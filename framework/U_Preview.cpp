@@ -177,15 +177,16 @@ void TF_Preview::NumEdit1KeyDown(ui::Component*, ui::Word& Key, ui::ShiftState S
         ppViewer1->GotoPage(paginaDigitada());
         break;
     case ui::VK_NEXT:
+        // On the last page there is no next one: the position still goes to the top.
         if (v->value() < v->maximum()) v->setValue(v->value() + 10 * passo);
-        else if (ppViewer1->AbsolutePageNo() < ppViewer1->PageCount()) {
+        else {
             ppViewer1->NextPage();
             v->setValue(0);
         }
         break;
     case ui::VK_PRIOR:
         if (v->value() > 0) v->setValue(v->value() - 10 * passo);
-        else if (ppViewer1->AbsolutePageNo() > 1) {
+        else {
             ppViewer1->PriorPage();
             v->setValue(v->maximum());
         }

@@ -96,12 +96,13 @@ TF_Erro::TF_Erro(ui::Component* owner) : ui::Form(owner)
 void TF_Erro::Translate(ui::Component*, const std::exception& E)
 {
     const std::string message = E.what();
-    if (message.find("CTB_ONLINE") == std::string::npos) {
+    // The person reads the database's own text; the statement that failed stays in the
+    // technical text that the copy action hands over. The accounting marker is the database's
+    // too: a statement that only names an accounting routine does not make its error one.
+    const auto* dbError = dynamic_cast<const db::EDatabaseError*>(&E);
+    const std::string shown = dbError ? rtl::Exception::VisibleNul(dbError->message()) : message;
+    if (shown.find("CTB_ONLINE") == std::string::npos) {
         sMensagemTecnica = message;
-        // The person reads the database's own text; the statement that failed stays in the
-        // technical text that the copy action hands over.
-        const auto* dbError = dynamic_cast<const db::EDatabaseError*>(&E);
-        const std::string shown = dbError ? rtl::Exception::VisibleNul(dbError->message()) : message;
         try {
             db::Query q(kDatabaseName);
             q.SQL().Add("select vorda.pkg_erro.mensagem_erro(:1) mensagem from dual");

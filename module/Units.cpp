@@ -3,6 +3,10 @@
 #include "ApisulLog.soap.h"
 #include "ApisulLogProd.soap.h"
 #include "InvoiceCareServices1.soap.h"
+#include "TMSCTe.soap.h"
+#include "TMSCargas.soap.h"
+#include "TMSMDFe.soap.h"
+#include "TMSNFe.soap.h"
 #include "U_AverbacaoSeguroATM.soap.h"
 #include "U_RoterizacaoVisilogWS.soap.h"
 #include "WSIntegracaoRavex.soap.h"
@@ -37,7 +41,11 @@ const Unit kUnits[] = {
     {"WSIntegracaoRavex", WSIntegracaoRavex::Initialization, WSIntegracaoRavex::Finalization},
     {"WSIntegracaoSafeTrace", WSIntegracaoSafeTrace::Initialization, WSIntegracaoSafeTrace::Finalization},
     {"InvoiceCareServices1", InvoiceCareServices1::Initialization, InvoiceCareServices1::Finalization},
-    // The transport-management endpoints register here: loads, invoices, transport documents, manifests.
+    // The transport-management endpoints: loads, invoices, transport documents, manifests.
+    {"TMSCargas", TMSCargas::Initialization, TMSCargas::Finalization},
+    {"TMSNFe", TMSNFe::Initialization, TMSNFe::Finalization},
+    {"TMSCTe", TMSCTe::Initialization, TMSCTe::Finalization},
+    {"TMSMDFe", TMSMDFe::Initialization, TMSMDFe::Finalization},
     {"WS_MDE", WS_MDE::Initialization, WS_MDE::Finalization},
     {"U_RoterizacaoVisilogWS", U_RoterizacaoVisilogWS::Initialization, U_RoterizacaoVisilogWS::Finalization},
     {"ApisulLogProd", ApisulLogProd::Initialization, ApisulLogProd::Finalization},

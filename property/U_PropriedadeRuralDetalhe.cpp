@@ -1,6 +1,8 @@
 #include "property/U_PropriedadeRuralDetalhe.h"
 
+#include "property/ClienteMonitoramento.h"
 #include "property/RegistroAux.h"
+#include "property/U_CepCadastro.h"
 #include "property/U_OrdemCompraDetalhePrioridadeMonitoramento.h"
 #include "property/U_PropriedadeRural.h"
 #include "property/U_PropriedadeRuralDetalheDocumentos.h"
@@ -18,13 +20,14 @@
 
 #include "rtl/convert.h"
 #include "rtl/errors.h"
+#include "rtl/scope.h"
 #include "rtl/strings.h"
 
+#include <exception>
 #include <initializer_list>
+#include <iterator>
 
 TF_PropriedadeRuralDetalhe* F_PropriedadeRuralDetalhe = nullptr;
-
-std::function<void(ui::Component* owner)> MostraCadastroCep;
 
 using property_layout::Campo;
 using property_layout::Rotulo;
@@ -134,6 +137,119 @@ ui::SpeedButton* BotaoAba(ui::Component* owner, QWidget* parent, const char* nom
     return b;
 }
 
+constexpr const char* kSolicitarMonitoramento = "Solicitar Monitoramento";
+constexpr const char* kConsultarMonitoramento = "Consultar Monitoramento";
+
+// The columns of a monitoring request, in the table's order.
+constexpr const char* kColunasMonitoramento[] = {"ID_ORDEM_COMPRA_MONITORAMENTO",
+                                                 "ID_ORDEM_COMPRA_GADO",
+                                                 "ID_SOLICITACAO",
+                                                 "DATA_SOLICITACAO",
+                                                 "DATA_CONCLUSAO",
+                                                 "SITUACAO_SOLICITACAO",
+                                                 "ID_MONITORAMENTO",
+                                                 "USUARIO_SOLICITACAO",
+                                                 "SITUACAO_MONITORAMENTO",
+                                                 "MENSAGEM",
+                                                 "BIOMA",
+                                                 "LATITUDE",
+                                                 "LONGITUDE",
+                                                 "COORDENADAS_ALTERADAS",
+                                                 "PARECER",
+                                                 "TIPO_MONITORAMENTO",
+                                                 "DATA_MONITORAMENTO",
+                                                 "ANOTACOES",
+                                                 "STATUS",
+                                                 "LATITUDE_DECIMAL",
+                                                 "LONGITUDE_DECIMAL",
+                                                 "ID_SMBA",
+                                                 "COMERCIALIZACAO",
+                                                 "DATA_CADASTRO_PARTIDA",
+                                                 "USUARIO_ALTERACAO_PERTIDA",
+                                                 "BLOCKCHAINHASH",
+                                                 "ANALISE_CARTOGRAFICA_COMPL",
+                                                 "ANALISE_CARTOGRAFICA_PARECER",
+                                                 "LINK_PDF_RESULTADO",
+                                                 "ID_PROPRIEDADE_RURAL"};
+
+// One column filled from the service's answer: a text or a date of TMonitoramento.
+struct ColunaMonitoramento {
+    const char* coluna;
+    std::string TMonitoramento::*texto;
+    rtl::TDateTime TMonitoramento::*data;
+};
+// Written from every answer that names a request.
+constexpr ColunaMonitoramento kColunasSolicitacao[] = {
+    {"SITUACAO_SOLICITACAO", &TMonitoramento::status_solicitacao, nullptr},
+    {"DESCRICAO_SOLICITACAO", &TMonitoramento::status_solicitacao_descricao, nullptr},
+    {"ID_SOLICITACAO", &TMonitoramento::idSolicitacao, nullptr},
+    {"MENSAGEM", &TMonitoramento::smessage, nullptr}};
+// Written from a consultation once the request is answered.
+constexpr ColunaMonitoramento kColunasConclusao[] = {
+    {"DATA_CONCLUSAO", nullptr, &TMonitoramento::data_conclusao},
+    {"ID_MONITORAMENTO", &TMonitoramento::monitoramento, nullptr},
+    {"SITUACAO_MONITORAMENTO", &TMonitoramento::status_monitoramento, nullptr},
+    {"DESCRICAO_MONITORAMENTO", &TMonitoramento::status_monitoramento_descricao, nullptr}};
+// The monitoring result.
+constexpr ColunaMonitoramento kColunasResultado[] = {
+    {"BIOMA", &TMonitoramento::bioma, nullptr},
+    {"LATITUDE", &TMonitoramento::latitude, nullptr},
+    {"LONGITUDE", &TMonitoramento::longitude, nullptr},
+    {"COORDENADAS_ALTERADAS", &TMonitoramento::coordenadas_alteradas, nullptr},
+    {"PARECER", &TMonitoramento::parecer, nullptr},
+    {"TIPO_MONITORAMENTO", &TMonitoramento::tipo_monitoramento, nullptr},
+    {"DATA_MONITORAMENTO", nullptr, &TMonitoramento::data_monitoramento},
+    {"ANOTACOES", &TMonitoramento::anotacoes, nullptr},
+    {"STATUS", &TMonitoramento::status, nullptr},
+    {"LATITUDE_DECIMAL", &TMonitoramento::latitudeDecimal, nullptr},
+    {"LONGITUDE_DECIMAL", &TMonitoramento::longitudeDecimal, nullptr},
+    {"ID_SMBA", &TMonitoramento::id_smba, nullptr},
+    {"COMERCIALIZACAO", &TMonitoramento::nao_teve_comercializacao, nullptr},
+    {"DATA_CADASTRO_PARTIDA", nullptr, &TMonitoramento::data_cadastro_partida},
+    {"USUARIO_ALTERACAO_PERTIDA", &TMonitoramento::user_alteracao_partida, nullptr},
+    {"BLOCKCHAINHASH", &TMonitoramento::blockChainHash, nullptr},
+    {"ANALISE_CARTOGRAFICA_COMPL", &TMonitoramento::analise_cartografica_complemento, nullptr},
+    {"ANALISE_CARTOGRAFICA_PARECER", &TMonitoramento::analise_cartografica_parecer, nullptr},
+    {"LINK_PDF_RESULTADO", &TMonitoramento::pdf, nullptr}};
+
+// An empty text leaves the column empty; a date of 0 is one the service did not give and
+// leaves it empty too, rather than store 30/12/1899.
+template <size_t N>
+void CopiaMonitoramento(db::Query& q, const ColunaMonitoramento (&colunas)[N], const TMonitoramento& m)
+{
+    for (const ColunaMonitoramento& c : colunas) {
+        db::Field& f = q.FieldByName(c.coluna);
+        if (c.texto) f.setAsString(m.*c.texto);
+        else if (m.*c.data == 0) f.Clear();
+        else f.setAsDateTime(m.*c.data);
+    }
+}
+
+// The columns of one request of the union, as the table holds them plus the texts of its codes.
+void SelecaoMonitoramento(db::SQLLines& sql, const char* inicio)
+{
+    std::string linha = inicio;
+    for (const char* c : kColunasMonitoramento) {
+        if (linha.size() > 90) {
+            sql.Add(linha);
+            linha = "      ";
+        }
+        linha += std::string(" M.") + c + ",";
+    }
+    sql.Add(linha);
+    sql.Add("       case M.SITUACAO_SOLICITACAO when 0 then 'Em Aberto' when 1 then 'Em Análise'");
+    sql.Add("            when 2 then 'Respondida' when 3 then 'Dados Insuficientes' end DESCRICAO_SOLICITACAO,");
+    sql.Add("       case M.SITUACAO_MONITORAMENTO when 0 then 'Em Aberto' when 1 then 'Liberado'");
+    sql.Add("            when 2 then 'Alerta' when 3 then 'Bloqueado' end DESCRICAO_MONITORAMENTO");
+}
+
+// The database component every query of the module reaches by name.
+db::Database& BancoCompartilhado()
+{
+    if (db::Database* d = db::Database::find(kDatabaseName)) return *d;
+    throw db::EDatabaseError(std::string("Database '") + kDatabaseName + "' not found");
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- construction
@@ -142,8 +258,9 @@ TF_PropriedadeRuralDetalhe::TF_PropriedadeRuralDetalhe(ui::Component* owner, TF_
     : TCF_PropriedadeRuralDetalhe(owner, lista.DS_MainTable), Lista(lista),
       cidade_(std::make_unique<db::Query>(kDatabaseName)), distancia_(std::make_unique<db::Query>(kDatabaseName)),
       documentos_(std::make_unique<db::Query>(kDatabaseName)),
-      parametroCompra_(std::make_unique<db::Query>(kDatabaseName)), updDistancia_(std::make_unique<db::UpdateSQL>()),
-      updDocumentos_(std::make_unique<db::UpdateSQL>())
+      parametroCompra_(std::make_unique<db::Query>(kDatabaseName)),
+      monitoramento_(std::make_unique<db::Query>(kDatabaseName)), updDistancia_(std::make_unique<db::UpdateSQL>()),
+      updDocumentos_(std::make_unique<db::UpdateSQL>()), updMonitoramento_(std::make_unique<db::UpdateSQL>())
 {
     SetName("F_PropriedadeRuralDetalhe");
     SetCaption("Detalhes das Propriedades Rurais");
@@ -168,6 +285,7 @@ TF_PropriedadeRuralDetalhe::TF_PropriedadeRuralDetalhe(ui::Component* owner, TF_
     buildDistancia();
     buildCaracterizacao();
     buildHistoricos();
+    buildMonitoramento();
 
     PageControl1->OnChange = [this](ui::Component* s) { PageControl1Change(s); };
     DBEdit6->OnExit = [this](ui::Component* s) { DBEdit6Exit(s); };
@@ -422,8 +540,104 @@ void TF_PropriedadeRuralDetalhe::buildHistoricos()
     DBGrid3->AddColumn("MOTIVO", "Motivo", 420);
     DBGrid3->AddColumn("Descricao_Tipo", "Tipo", 100);
     DBGrid3->AddColumn("USUARIO", "Usuário", 110);
+}
 
+void TF_PropriedadeRuralDetalhe::buildMonitoramento()
+{
     TabSheet7 = new ui::TabSheet(this, PageControl1, "TabSheet7", "Histórico Monitoramento");
+    pnlMonitoramento = new ui::Panel(this, TabSheet7, "pnlMonitoramento");
+    pnlMonitoramento->SetBevelOuter(ui::BevelKind::None);
+    pnlMonitoramento->SetHeight(32);
+    pnlMonitoramento->SetAlign(ui::Align::Top);
+    btnIntegracaoNicePlanet = BotaoAba(this, pnlMonitoramento, "btnIntegracaoNicePlanet", "Monitoramento",
+                                       kSolicitarMonitoramento, ui::Glyph::Find, 4);
+    btnIntegracaoNicePlanet->SetWidth(120);
+
+    Q_Monitoramento = monitoramento_.get();
+    UPD_Monitoramento = updMonitoramento_.get();
+    db::SQLLines& sql = Q_Monitoramento->SQL();
+    // Requests of the property's purchase orders, then those made for the property itself.
+    SelecaoMonitoramento(sql, "select /*PRG# 3397*/");
+    Linhas(sql, {"  from VORDA_PEC.ORDEM_COMPRA_MONITORAMENTO M, VORDA_PEC.ORDEM_COMPRA_GADO O",
+                 " where O.ID_ORDEM_COMPRA_GADO = M.ID_ORDEM_COMPRA_GADO",
+                 "   and O.ID_PROPRIEDADE_RURAL = :id_propriedade_rural", "union all"});
+    SelecaoMonitoramento(sql, "select");
+    Linhas(sql,
+           {"  from VORDA_PEC.ORDEM_COMPRA_MONITORAMENTO M", " where M.ID_ORDEM_COMPRA_GADO is null",
+            "   and M.ID_PROPRIEDADE_RURAL = :id_propriedade_rural", " order by ID_ORDEM_COMPRA_MONITORAMENTO desc"});
+
+    auto& modifica = UPD_Monitoramento->ModifySQL();
+    modifica.Add("update /*PRG# 3397*/ VORDA_PEC.ORDEM_COMPRA_MONITORAMENTO set");
+    auto& insere = UPD_Monitoramento->InsertSQL();
+    insere.Add("insert /*PRG# 3397*/ into VORDA_PEC.ORDEM_COMPRA_MONITORAMENTO (");
+    std::string valores = "values (";
+    for (size_t i = 0; i < std::size(kColunasMonitoramento); ++i) {
+        const std::string c = kColunasMonitoramento[i];
+        const bool ultima = i + 1 == std::size(kColunasMonitoramento);
+        modifica.Add("       " + c + " = :" + c + (ultima ? "" : ","));
+        insere.Add("       " + c + (ultima ? ")" : ","));
+        valores += ":" + c + (ultima ? ")" : ", ");
+    }
+    modifica.Add(" where ID_ORDEM_COMPRA_MONITORAMENTO = :OLD_ID_ORDEM_COMPRA_MONITORAMENTO");
+    insere.Add(valores);
+    Linhas(UPD_Monitoramento->DeleteSQL(),
+           {"delete /*PRG# 3397*/ from VORDA_PEC.ORDEM_COMPRA_MONITORAMENTO",
+            " where ID_ORDEM_COMPRA_MONITORAMENTO = :OLD_ID_ORDEM_COMPRA_MONITORAMENTO"});
+    Q_Monitoramento->setCachedUpdates(true);
+    Q_Monitoramento->setUpdateObject(UPD_Monitoramento);
+    Q_Monitoramento->AfterInsert = [this](db::Query& q) { Q_MonitoramentoAfterInsert(q); };
+    Q_Monitoramento->AfterPost = [this](db::Query& q) { Q_MonitoramentoAfterPost(q); };
+    dtsMonitoramento = new ui::DataSource(this, "dtsMonitoramento", Q_Monitoramento);
+
+    grdMonitoramento = new ui::CxGrid(this, TabSheet7, "grdMonitoramento");
+    grdMonitoramento->SetAlign(ui::Align::Client);
+    grdMonitoramento->SetReadOnly(true);
+    grdMonitoramento->SetDataSource(dtsMonitoramento);
+    ui::CxGrid& g = *grdMonitoramento;
+    const int solicitacao = g.AddBand("Solicitação");
+    const int monitoramento = g.AddBand("Monitoramento");
+    const int mensagem = g.AddBand("");
+    struct Coluna {
+        const char* campo;
+        const char* titulo;
+        int largura;
+        bool memo;
+    };
+    const Coluna colunasSolicitacao[] = {{"ID_SOLICITACAO", "ID", 60, false},
+                                         {"DATA_SOLICITACAO", "Data", 120, false},
+                                         {"USUARIO_SOLICITACAO", "Usuário", 90, false},
+                                         {"DESCRICAO_SOLICITACAO", "Situação", 115, false}};
+    const Coluna colunasMonitoramento[] = {
+        {"ID_MONITORAMENTO", "ID", 60, false},
+        {"DATA_CONCLUSAO", "Data", 120, false},
+        {"DESCRICAO_MONITORAMENTO", "Situação", 80, false},
+        {"BIOMA", "Bioma", 90, false},
+        {"LATITUDE", "Latitude", 80, false},
+        {"LONGITUDE", "Longitude", 80, false},
+        {"COORDENADAS_ALTERADAS", "Coordenadas Alteradas", 130, false},
+        {"PARECER", "Parecer", 200, true},
+        {"TIPO_MONITORAMENTO", "Tipo", 90, false},
+        {"DATA_MONITORAMENTO", "Data", 120, false},
+        {"ANOTACOES", "Anotações", 200, true},
+        {"STATUS", "Status", 80, false},
+        {"LATITUDE_DECIMAL", "Latitude Decimal", 100, false},
+        {"LONGITUDE_DECIMAL", "Longitude Decimal", 105, false},
+        {"ID_SMBA", "ID SMBA", 70, false},
+        {"COMERCIALIZACAO", "Comercialização", 95, false},
+        {"DATA_CADASTRO_PARTIDA", "Data Partida", 120, false},
+        {"USUARIO_ALTERACAO_PERTIDA", "Usuário Partida", 100, false},
+        {"BLOCKCHAINHASH", "Código Hash", 140, false},
+        {"ANALISE_CARTOGRAFICA_COMPL", "Analise Cartográfica Complementar", 200, true},
+        {"ANALISE_CARTOGRAFICA_PARECER", "Analise Cartográfica Receber", 170, false}};
+    auto adiciona = [&g](const Coluna& c, int banda) {
+        g.AddColumn(c.campo, c.titulo, c.largura).SetBand(banda).SetMemo(c.memo);
+    };
+    for (const Coluna& c : colunasSolicitacao) adiciona(c, solicitacao);
+    for (const Coluna& c : colunasMonitoramento) adiciona(c, monitoramento);
+    g.AddColumn("LINK_PDF_RESULTADO", "Arquivo Retorno NicePlanet", 220).SetBand(monitoramento).SetLink(true);
+    adiciona({"MENSAGEM", "Mensagem", 260, true}, mensagem);
+
+    btnIntegracaoNicePlanet->OnClick = [this](ui::Component* s) { btnIntegracaoNicePlanetClick(s); };
 }
 
 // ---------------------------------------------------------------- what the register's checks need
@@ -505,6 +719,14 @@ void TF_PropriedadeRuralDetalhe::FormShow(ui::Component* Sender)
     ExibeNumeroADEPARA();
 
     AbreDocumentos();
+    AbreMonitoramento();
+    // The hint of a request made for the record shown before does not describe this one.
+    btnIntegracaoNicePlanet->SetHint(kSolicitarMonitoramento);
+    AbreParametroCompra();
+}
+
+void TF_PropriedadeRuralDetalhe::AbreParametroCompra()
+{
     Q_Parametro_Compra->Close();
     db::Param& empresa = Q_Parametro_Compra->ParamByName("CODIGO_EMPRESA");
     empresa.setDataType(db::FieldType::Float);
@@ -712,8 +934,10 @@ void TF_PropriedadeRuralDetalhe::copiaDadosCep(bool comCep)
 
 void TF_PropriedadeRuralDetalhe::sbCadastroCepClick(ui::Component*)
 {
-    if (!MostraCadastroCep) throw rtl::Exception("O cadastro de CEP não está disponível nesta versão do módulo.");
-    MostraCadastroCep(this);
+    auto* cadastro = ui::CreateForm<TF_CepCadastro>(this);
+    // Released afterwards, also when showing it fails.
+    const rtl::ScopeExit libera([cadastro]() noexcept { cadastro->Release(); });
+    cadastro->ShowModal();
 }
 
 int TF_PropriedadeRuralDetalhe::ConsultaCepLocal(const std::string& CEP)
@@ -810,6 +1034,113 @@ void TF_PropriedadeRuralDetalhe::Q_DocumentosAfterInsert(db::Query& DataSet)
 }
 
 void TF_PropriedadeRuralDetalhe::Q_DocumentosAfterPost(db::Query& DataSet)
+{
+    DataSet.ApplyUpdates();
+    DataSet.CommitUpdates();
+}
+
+// ---------------------------------------------------------------- monitoring
+
+void TF_PropriedadeRuralDetalhe::AbreMonitoramento()
+{
+    Q_Monitoramento->Close();
+    db::Param& p = Q_Monitoramento->ParamByName("id_propriedade_rural");
+    p.setDataType(db::FieldType::Float);
+    p.setValue(ValorAtual(*MainTable, "ID_PROPRIEDADE_RURAL"));
+    Q_Monitoramento->Open();
+}
+
+void TF_PropriedadeRuralDetalhe::btnIntegracaoNicePlanetClick(ui::Component*)
+{
+    if (!MainTable) return;
+    std::unique_ptr<IClienteMonitoramento> cliente;
+    std::exception_ptr erro;
+    try {
+        cliente = CriaClienteMonitoramento(BancoCompartilhado());
+        AbreMonitoramento();
+        AbreParametroCompra();
+        solicitaMonitoramento(*cliente);
+    } catch (...) {
+        erro = std::current_exception();
+    }
+    // Also after a cancelled dialog or an error: the client goes, the list shows what is stored.
+    cliente.reset();
+    try {
+        AbreMonitoramento();
+        AtualizaHintMonitoramento();
+    } catch (...) {
+        if (!erro) erro = std::current_exception();
+    }
+    if (erro) std::rethrow_exception(erro);
+}
+
+void TF_PropriedadeRuralDetalhe::solicitaMonitoramento(IClienteMonitoramento& cliente)
+{
+    db::Query& m = *Q_Monitoramento;
+    const std::string car = ValorAtual(*MainTable, "NUMERO_CAR").toString();
+    const std::string unidade = ValorAtual(*Q_Parametro_Compra, "NICEPLANET_CODIGO_UNIDADE").toString();
+    const std::string propriedade = rtl::FloatToStr(MainTable->FieldByName("ID_PROPRIEDADE_RURAL").AsFloat());
+
+    // The newest request is open while the service has it in state 0 or 1 (no state reads as
+    // 0). One without a request id cannot be consulted: asking with an empty id would place a
+    // new request unasked and write its answer over that row.
+    m.First();
+    const bool temLinha = TemRegistro(m);
+    const int64_t situacao = temLinha ? m.FieldByName("SITUACAO_SOLICITACAO").AsInteger() : -1;
+    const std::string aberta = temLinha ? m.FieldByName("ID_SOLICITACAO").AsString() : std::string();
+    if ((situacao == 0 || situacao == 1) && !aberta.empty()) {
+        const TMonitoramento r = cliente.obterMonitoramento(car, unidade, "0", aberta, true, "0", " ", propriedade);
+        if (r.idSolicitacao.empty()) return;
+        m.First();
+        m.Edit();
+        CopiaMonitoramento(m, kColunasSolicitacao, r);
+        if (r.status_solicitacao == "2") {
+            CopiaMonitoramento(m, kColunasConclusao, r);
+            CopiaMonitoramento(m, kColunasResultado, r);
+        }
+        m.Post();
+        return;
+    }
+
+    if (!prioridade) throw rtl::Exception("O diálogo de prioridade do monitoramento não foi criado.");
+    prioridade->rdgPrioridade->SetItemIndex(0);
+    prioridade->ShowModal();
+    if (!prioridade->vConfirmaSolicitacao) rtl::Abort();
+    const std::string nivel = std::to_string(std::max(0, prioridade->rdgPrioridade->ItemIndex()));
+    const std::string observacao = prioridade->edtObservacao->Text();
+
+    // A property not in the database yet is saved first, so that the request's row never
+    // points at a property that may never be saved.
+    if (MainTable->State() == db::DataSetState::Insert) {
+        Grava();
+        MainTable->Edit();
+    }
+    const TMonitoramento r = cliente.obterMonitoramento(car, unidade, "0", "", true, nivel, observacao, propriedade);
+    if (r.status_solicitacao.empty() || r.idSolicitacao == "0") return;
+    m.Insert();
+    CopiaMonitoramento(m, kColunasSolicitacao, r);
+    m.FieldByName("DATA_SOLICITACAO").setAsDateTime(DataHoraServidor());
+    CopiaMonitoramento(m, kColunasResultado, r);
+    m.Post();
+}
+
+void TF_PropriedadeRuralDetalhe::AtualizaHintMonitoramento()
+{
+    db::Query& m = *Q_Monitoramento;
+    if (m.Active()) m.First();
+    const bool semMonitoramento = TemRegistro(m) && m.FieldByName("ID_MONITORAMENTO").AsString().empty();
+    btnIntegracaoNicePlanet->SetHint(semMonitoramento ? kConsultarMonitoramento : kSolicitarMonitoramento);
+}
+
+void TF_PropriedadeRuralDetalhe::Q_MonitoramentoAfterInsert(db::Query& DataSet)
+{
+    DataSet.FieldByName("ID_ORDEM_COMPRA_MONITORAMENTO")
+        .setAsFloat(ProximoSequencial("vorda_pec.sq_ordem_compra_monitoramento"));
+    DataSet.FieldByName("ID_PROPRIEDADE_RURAL").setValue(ValorAtual(*MainTable, "ID_PROPRIEDADE_RURAL"));
+    DataSet.FieldByName("USUARIO_SOLICITACAO").setAsString(UsuarioBanco());
+}
+
+void TF_PropriedadeRuralDetalhe::Q_MonitoramentoAfterPost(db::Query& DataSet)
 {
     DataSet.ApplyUpdates();
     DataSet.CommitUpdates();

@@ -2,7 +2,8 @@
 // The editor of one rural property of the register: a record form over the register's own
 // query. Besides the record's columns it looks the postal code up (local tables or the
 // postal-code service), keeps the distances per company (written the moment they are posted)
-// and the property's documents, and shows the blocking history.
+// and the property's documents, shows the blocking history, and asks the monitoring service for
+// the property's monitoring, listing every request made for it.
 #include "property/C_PropriedadeRuralDetalhe.h"
 #include "property/ConsultaCep.h"
 #include "property/PropriedadeRuralDetalhe.h"
@@ -12,17 +13,13 @@
 #include "db/query.h"
 #include "db/updatesql.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 
 class TF_PropriedadeRural;
 class TF_PropriedadeRuralDetalheDocumentos;
 class TF_OrdemCompraDetalhePrioridadeMonitoramento;
-
-// Opens the postal-code register for the editor's "Cadastrar Cep" (owner: the editor). Without
-// one the button says that the register is not part of this version of the module.
-extern std::function<void(ui::Component* owner)> MostraCadastroCep;
+class IClienteMonitoramento;
 
 class TF_PropriedadeRuralDetalhe : public TCF_PropriedadeRuralDetalhe, public IPropriedadeRuralDetalhe {
 public:
@@ -86,10 +83,15 @@ public:
     ui::DBRadioGroup* DBRadioGroup20;  // DESTINO_ANIMAL_MORTO
     ui::DBMemo* DBMemo6;               // DESTINO_MORTO_OUTROS
 
-    // "&Histórico Bloqueio" and "Histórico Monitoramento".
+    // "&Histórico Bloqueio".
     ui::TabSheet* TabSheet6;
     ui::DBGrid* DBGrid3;
+
+    // "Histórico Monitoramento".
     ui::TabSheet* TabSheet7;
+    ui::Panel* pnlMonitoramento;
+    ui::SpeedButton* btnIntegracaoNicePlanet;
+    ui::CxGrid* grdMonitoramento;
 
     // City and state of a postal code (parameter CEP).
     db::Query* Q_Cidade;
@@ -103,6 +105,11 @@ public:
     ui::DataSource* dtsDocumentos;
     // The cattle-purchase parameters of the current company.
     db::Query* Q_Parametro_Compra;
+    // The monitoring requests of the property and of its purchase orders, newest first; every
+    // post is written at once.
+    db::Query* Q_Monitoramento;
+    db::UpdateSQL* UPD_Monitoramento;
+    ui::DataSource* dtsMonitoramento;
 
     // The postal-code look-up (owned by this form), the document dialog and the monitoring-priority
     // dialog (without owner, freed by this form).
@@ -148,6 +155,10 @@ public:
     virtual void grdDocumentosDBTableView1DblClick(ui::Component* Sender);
     virtual void Q_DocumentosAfterInsert(db::Query& DataSet);
     virtual void Q_DocumentosAfterPost(db::Query& DataSet);
+    // Monitoring.
+    virtual void btnIntegracaoNicePlanetClick(ui::Component* Sender);
+    virtual void Q_MonitoramentoAfterInsert(db::Query& DataSet);
+    virtual void Q_MonitoramentoAfterPost(db::Query& DataSet);
     // Distances.
     virtual void SpeedButton5Click(ui::Component* Sender);
     virtual void SpeedButton7Click(ui::Component* Sender);
@@ -167,6 +178,7 @@ public:
     // Reads the distances and the documents of the record again.
     void AbreDistancias();
     void AbreDocumentos();
+    void AbreMonitoramento();
 
 private:
     // The distance row being edited or inserted is posted; then the record must have a distance.
@@ -183,9 +195,15 @@ private:
     void buildDistancia();
     void buildCaracterizacao();
     void buildHistoricos();
+    void buildMonitoramento();
+    // The button's hint from the newest request: consult while it has no monitoring id.
+    void AtualizaHintMonitoramento();
+    // The request or consultation of one click, through the client made for it.
+    void solicitaMonitoramento(IClienteMonitoramento& cliente);
+    void AbreParametroCompra();
 
-    std::unique_ptr<db::Query> cidade_, distancia_, documentos_, parametroCompra_;
-    std::unique_ptr<db::UpdateSQL> updDistancia_, updDocumentos_;
+    std::unique_ptr<db::Query> cidade_, distancia_, documentos_, parametroCompra_, monitoramento_;
+    std::unique_ptr<db::UpdateSQL> updDistancia_, updDocumentos_, updMonitoramento_;
 };
 
 extern TF_PropriedadeRuralDetalhe* F_PropriedadeRuralDetalhe;

@@ -9,6 +9,7 @@
 #include <openssl/rand.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 namespace pix {
@@ -536,8 +537,14 @@ bool TPixCDPSP::EnviarUmaVez(std::string& Method, std::string& URL)
     }
     if (NivelAcima(2)) {
         std::vector<std::string> shown;
-        for (const auto& h : Http_.Headers)
-            shown.push_back(rtl::StartsText("Authorization:", h) ? std::string("Authorization: ***") : h);
+        // Headers that carry the token show their name only.
+        static const char* const kCredenciais[] = {"Authorization:", "x-sandbox-token:"};
+        for (const auto& h : Http_.Headers) {
+            std::string linha = h;
+            for (const char* nome : kCredenciais)
+                if (rtl::StartsText(nome, h)) linha = h.substr(0, std::strlen(nome)) + " ***";
+            shown.push_back(linha);
+        }
         RegistrarLog("  Req.Headers:\r\n" + JoinLines(shown), 2);
         RegistrarLog("  Req.Body:\r\n" + MascararLog(Http_.Document), 2);
     }
@@ -793,37 +800,37 @@ bool TACBrPixEndPointLoc::ConsultarLocation(const std::string& idLocation)
 void TACBrPSPCertificate::SetArquivoCertificado(const std::string& v)
 {
     ArquivoCertificado_ = rtl::Trim(v);
-    if (!ArquivoCertificado_.empty()) Certificado_.Set({});
+    Certificado_.Set({});
 }
 
 void TACBrPSPCertificate::SetArquivoChavePrivada(const std::string& v)
 {
     ArquivoChavePrivada_ = rtl::Trim(v);
-    if (!ArquivoChavePrivada_.empty()) ChavePrivada_.Set({});
+    ChavePrivada_.Set({});
 }
 
 void TACBrPSPCertificate::SetArquivoPFX(const std::string& v)
 {
     ArquivoPFX_ = rtl::Trim(v);
-    if (!ArquivoPFX_.empty()) PFX_.Set({});
+    PFX_.Set({});
 }
 
 void TACBrPSPCertificate::SetCertificado(const std::string& v)
 {
     Certificado_.Set(v);
-    if (!v.empty()) ArquivoCertificado_.clear();
+    ArquivoCertificado_.clear();
 }
 
 void TACBrPSPCertificate::SetChavePrivada(const std::string& v)
 {
     ChavePrivada_.Set(v);
-    if (!v.empty()) ArquivoChavePrivada_.clear();
+    ArquivoChavePrivada_.clear();
 }
 
 void TACBrPSPCertificate::SetPFX(const std::string& v)
 {
     PFX_.Set(v);
-    if (!v.empty()) ArquivoPFX_.clear();
+    ArquivoPFX_.clear();
 }
 
 bool TACBrPSPCertificate::UsarPFX(const std::string&, const std::string&)

@@ -239,7 +239,7 @@ void Image::Paint(QPainter& p, const PrintState&, int height) const
 void Shape::Paint(QPainter& p, const PrintState&, int height) const
 {
     p.save();
-    p.setPen(QPen(PenColor, std::max(1, PenWidth)));
+    p.setPen(QPen(QBrush(PenColor), std::max(1, PenWidth), PenStyle));
     switch (ShapeKind) {
     case Kind::HorLine: {
         const int y = Top + height / 2;
@@ -279,6 +279,18 @@ void Band::Remove(Element& e)
 {
     const auto it = std::find_if(elements_.begin(), elements_.end(), [&](const auto& p) { return p.get() == &e; });
     if (it != elements_.end()) elements_.erase(it);
+}
+
+void Band::BringToFront(Element& e)
+{
+    const auto it = std::find_if(elements_.begin(), elements_.end(), [&](const auto& p) { return p.get() == &e; });
+    if (it != elements_.end()) std::rotate(it, it + 1, elements_.end());
+}
+
+void Band::SendToBack(Element& e)
+{
+    const auto it = std::find_if(elements_.begin(), elements_.end(), [&](const auto& p) { return p.get() == &e; });
+    if (it != elements_.end()) std::rotate(elements_.begin(), it, it + 1);
 }
 
 Element* Band::Find(const std::string& name) const
@@ -485,6 +497,7 @@ private:
         if (body && b.ForceNewPage && body_) newPage();
         int h = bandHeight(b);
         if (body && y_ + h > bottom_ && body_) newPage();
+        if (body && b.AlignToBottom && y_ + h <= bottom_) y_ = bottom_ - h;
         // A band taller than a whole page is cut at the page's end.
         if (y_ + h > bottom_ && body) h = std::max(0, bottom_ - y_);
         drawBand(b, h);

@@ -164,6 +164,7 @@ public:
     Shape(Band& band, std::string name) : Element(band, std::move(name)) {}
     Kind ShapeKind = Kind::Rectangle;
     int PenWidth = 1;
+    Qt::PenStyle PenStyle = Qt::SolidLine; // a dashed line marks where to cut
     QColor PenColor = Qt::black;
     QColor BrushColor; // invalid: not filled
     void Paint(QPainter& p, const PrintState& s, int height) const override;
@@ -203,6 +204,9 @@ public:
     QColor Color;    // invalid: transparent
     // Starts a new page before the band (not on an empty page).
     bool ForceNewPage = false;
+    // Printed at the bottom of the page (above the page footers); on the next page when the
+    // room left is too small.
+    bool AlignToBottom = false;
 
     // Group header: the field of the report's dataset whose text starts a new group when it
     // changes; FooterBand (optional) closes each group.
@@ -229,6 +233,9 @@ public:
     }
     // Deletes an element of this band.
     void Remove(Element& e);
+    // Elements print in their order: the last one lies in front.
+    void BringToFront(Element& e);
+    void SendToBack(Element& e);
     const std::vector<std::unique_ptr<Element>>& Elements() const { return elements_; }
     Element* Find(const std::string& name) const;
     // The right edge of the rightmost element, 0 when the band is empty.

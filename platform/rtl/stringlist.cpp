@@ -4,6 +4,7 @@
 #include "rtl/strings.h"
 #include "rtl/utf8.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -52,6 +53,70 @@ void TStringList::SetText(std::string_view text)
         lines_.emplace_back(text.substr(i, j - i));
         i = j + 1;
         if (text[j] == '\r' && i < text.size() && text[i] == '\n') ++i;
+    }
+}
+
+namespace {
+bool blankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
+} // namespace
+
+std::string TStringList::CommaText() const
+{
+    std::string t;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        const std::string& l = lines_[i];
+        if (i) t += ',';
+        const bool quote = l.empty() || std::any_of(l.begin(), l.end(),
+                                                    [](char c) { return blankOrControl(c) || c == ',' || c == '"'; });
+        if (!quote) {
+            t += l;
+            continue;
+        }
+        t += '"';
+        for (char c : l) {
+            t += c;
+            if (c == '"') t += '"';
+        }
+        t += '"';
+    }
+    return t;
+}
+
+void TStringList::SetCommaText(std::string_view text)
+{
+    lines_.clear();
+    size_t p = 0;
+    auto skipBlanks = [&] {
+        while (p < text.size() && blankOrControl(text[p])) ++p;
+    };
+    skipBlanks();
+    while (p < text.size()) {
+        std::string item;
+        if (text[p] == '"') {
+            // Up to the closing quote; a doubled quote stands for itself.
+            for (++p; p < text.size(); ++p) {
+                if (text[p] != '"') {
+                    item += text[p];
+                } else if (p + 1 < text.size() && text[p + 1] == '"') {
+                    item += '"';
+                    ++p;
+                } else {
+                    ++p;
+                    break;
+                }
+            }
+        } else {
+            const size_t start = p;
+            while (p < text.size() && !blankOrControl(text[p]) && text[p] != ',') ++p;
+            item.assign(text.substr(start, p - start));
+        }
+        lines_.push_back(std::move(item));
+        skipBlanks();
+        if (p < text.size() && text[p] == ',') {
+            if (p + 1 == text.size()) lines_.emplace_back(); // a final comma ends with an empty item
+            ++p;
+            skipBlanks();
+        }
     }
 }
 

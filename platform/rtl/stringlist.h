@@ -27,6 +27,12 @@ public:
     std::string Text() const;
     void SetText(std::string_view text);
 
+    // The lines joined by commas, a line in double quotes (inner ones doubled) when it is empty
+    // or holds a blank, a control character, a comma or a double quote. Setting splits on
+    // commas and, outside double quotes, on blanks and control characters.
+    std::string CommaText() const;
+    void SetCommaText(std::string_view text);
+
     int IndexOfName(std::string_view name) const;
     std::string Names(size_t index) const;
     std::string ValueFromIndex(size_t index) const;

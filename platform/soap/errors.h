@@ -12,6 +12,18 @@ public:
     using rtl::Exception::Exception;
 };
 
+// A name read from an answer that is none of an enumeration's values (one the service added
+// later, for example); Text is the name as it came.
+class EUnknownEnumValue : public ESOAPError {
+public:
+    EUnknownEnumValue(const std::string& enumeration, const std::string& text)
+        : ESOAPError("'" + text + "' is not a value of the enumeration " + enumeration), Enumeration(enumeration),
+          Text(text)
+    {}
+    std::string Enumeration;
+    std::string Text;
+};
+
 // A SOAP fault sent by the service; what() is its fault string.
 class ERemotableException : public ESOAPError {
 public:

@@ -73,16 +73,21 @@ bool InheritsFrom(const TypeInfo* type, const TypeInfo* base)
 
 int EnumOrdinal(const TypeInfo& enumeration, std::string_view name)
 {
+    // A value whose name is not known ("") matches no text.
     for (size_t i = 0; i < enumeration.values.size(); ++i)
-        if (name == enumeration.values[i]) return int(i);
-    throw ESOAPError("'" + std::string(name) + "' is not a value of the enumeration " + enumeration.xmlName);
+        if (*enumeration.values[i] && name == enumeration.values[i]) return int(i);
+    throw EUnknownEnumValue(enumeration.xmlName, std::string(name));
 }
 
 const char* EnumName(const TypeInfo& enumeration, int64_t ordinal)
 {
     if (ordinal < 0 || ordinal >= int64_t(enumeration.values.size()))
         throw ESOAPError(std::to_string(ordinal) + " is not a value of the enumeration " + enumeration.xmlName);
-    return enumeration.values[size_t(ordinal)];
+    const char* name = enumeration.values[size_t(ordinal)];
+    if (!*name)
+        throw ESOAPError("The value " + std::to_string(ordinal) + " of the enumeration " + enumeration.xmlName +
+                         " has no known name, so it cannot be sent");
+    return name;
 }
 
 // ---------------------------------------------------------------- Value
@@ -185,6 +190,33 @@ Value::Storage& TRemotable::touch(int i)
 {
     specified_[i] = true;
     return slots_[i].storage();
+}
+
+namespace {
+
+template <class T>
+T* replaceIn(Value::Storage& storage, T* v)
+{
+    auto& old = std::get<std::unique_ptr<T>>(storage);
+    T* previous = old.release();
+    old.reset(v);
+    return previous;
+}
+
+} // namespace
+
+TRemotable* TRemotable::replaceObject(int i, TRemotable* v) { return replaceIn(touch(i), v); }
+TXSDecimal* TRemotable::replaceObject(int i, TXSDecimal* v) { return replaceIn(touch(i), v); }
+TXSDateTime* TRemotable::replaceObject(int i, TXSDateTime* v) { return replaceIn(touch(i), v); }
+
+void TRemotable::replaceArray(int i, ArrayBase&& v, ArrayBase& previous)
+{
+    auto& slot = std::get<std::unique_ptr<ArrayBase>>(touch(i));
+    if (slot) previous = std::move(*slot);
+    // A fresh array of the same type takes the items over.
+    std::unique_ptr<ArrayBase> fresh(v.Type().createArray());
+    *fresh = std::move(v);
+    slot = std::move(fresh);
 }
 
 // ---------------------------------------------------------------- ArrayBase

@@ -235,10 +235,7 @@ protected:
     template <class T>
     std::unique_ptr<T> SetObject(int i, std::unique_ptr<T> v)
     {
-        auto& old = std::get<std::unique_ptr<TypeSlot<T>>>(touch(i));
-        std::unique_ptr<T> previous(static_cast<T*>(old.release()));
-        old.reset(v.release());
-        return previous;
+        return std::unique_ptr<T>(static_cast<T*>(replaceObject(i, static_cast<TypeSlot<T>*>(v.release()))));
     }
     template <class A>
     const A& GetArray(int i) const
@@ -249,10 +246,8 @@ protected:
     template <class A>
     A SetArray(int i, A v)
     {
-        auto& slot = std::get<std::unique_ptr<ArrayBase>>(touch(i));
         A previous;
-        if (slot) previous = std::move(static_cast<A&>(*slot));
-        slot = std::make_unique<A>(std::move(v));
+        replaceArray(i, std::move(v), previous);
         return previous;
     }
 
@@ -262,6 +257,12 @@ private:
     TRemotable* objectIn(int i) const;
     const void* decimalOrDate(int i) const;
     Value::Storage& touch(int i);
+    // The work of SetObject and SetArray, out of line: each takes the new value, raises the
+    // flag and hands back what the slot held (for arrays, moved into previous).
+    TRemotable* replaceObject(int i, TRemotable* v);
+    TXSDecimal* replaceObject(int i, TXSDecimal* v);
+    TXSDateTime* replaceObject(int i, TXSDateTime* v);
+    void replaceArray(int i, ArrayBase&& v, ArrayBase& previous);
 
     const TypeInfo* type_;
     std::vector<Value> slots_;

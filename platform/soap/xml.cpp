@@ -491,6 +491,8 @@ InValue In(const XmlDocumentRef& v) { return with(Kind::XmlDocument, v.get()); }
 
 namespace {
 
+bool isByteArray(const TypeInfo& array) { return array.item.kind == Kind::UnsignedByte && !array.item.type; }
+
 bool isObjectKind(Kind k)
 {
     return k == Kind::Contract || k == Kind::Array || k == Kind::Decimal || k == Kind::DateTime ||
@@ -602,7 +604,15 @@ void XmlValueWriter::element(const std::string& ns, const std::string& name, Typ
         }
         break;
     case Kind::Array:
-        if (v.p) {
+        if (v.p && isByteArray(static_cast<const ArrayBase*>(v.p)->Type())) {
+            // A sequence of bytes travels as base64Binary text.
+            const auto& a = *static_cast<const ArrayBase*>(v.p);
+            if (encoded) typeAttribute(ns::XSD, "base64Binary");
+            std::string bytes;
+            bytes.reserve(size_t(a.Count()));
+            for (const Value& item : a.Items()) bytes += char(uint8_t(item.i64()));
+            w_.writeCharacters(qs(xs::Base64ToXS(bytes)));
+        } else if (v.p) {
             const auto& a = *static_cast<const ArrayBase*>(v.p);
             if (encoded) {
                 const TypeRef item = a.Type().item;
@@ -854,6 +864,13 @@ std::unique_ptr<TRemotable> XmlValueReader::contract(uint32_t i, const TypeInfo&
 std::unique_ptr<ArrayBase> XmlValueReader::array(uint32_t i, const TypeInfo& type)
 {
     std::unique_ptr<ArrayBase> a(type.createArray());
+    if (isByteArray(type) && t_.firstChild(i) >= t_[i].end) {
+        // Bytes as base64Binary text, as they are written.
+        const std::string bytes = xs::XSToBase64(t_.textContent(i));
+        a->Items().reserve(bytes.size());
+        for (unsigned char c : bytes) a->Items().push_back(Value(int64_t(c)));
+        return a;
+    }
     for (uint32_t child = t_.firstChild(i); child < t_[i].end; child = t_.nextSibling(child, i))
         a->Items().push_back(read(child, type.item));
     return a;

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -169,12 +170,60 @@ GridColumn& GridColumn::SetLink(bool v)
     changed();
     return *this;
 }
+GridColumn& GridColumn::SetMemo(bool v)
+{
+    memo_ = v;
+    changed();
+    return *this;
+}
 GridColumn& GridColumn::SetBand(int band)
 {
     band_ = band;
     changed();
     return *this;
 }
+
+GridColumn& GridColumn::SetCheckBox(const std::string& checkedValue, const std::string& uncheckedValue)
+{
+    checkBox_ = true;
+    checked_ = checkedValue;
+    unchecked_ = uncheckedValue;
+    changed();
+    return *this;
+}
+
+namespace {
+
+// The read-only viewer of a memo cell: gone when it loses the focus or on Esc.
+class MemoViewer : public QPlainTextEdit {
+public:
+    MemoViewer(QWidget* parent, const QString& text) : QPlainTextEdit(text, parent)
+    {
+        setObjectName("MemoViewer");
+        setReadOnly(true);
+        setAttribute(Qt::WA_DeleteOnClose);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // long lines wrap
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Escape) {
+            close();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QPlainTextEdit::focusOutEvent(e);
+        // A context menu of its own keeps it open.
+        if (e->reason() != Qt::PopupFocusReason) close();
+    }
+};
+
+} // namespace
 
 Control* GridColumn::Grid() const { return &core_.owner; }
 
@@ -202,6 +251,11 @@ QVariant QueryTableModel::data(const QModelIndex& index, int role) const
     if (!q || !q->Active() || row >= q->FetchedRowCount() || index.column() >= int(core_.visible.size())) return {};
     GridColumn* c = core_.visible[size_t(index.column())];
     db::Field* f = c->Field();
+    if (c->IsCheckBox()) {
+        if (role == Qt::DisplayRole || role == Qt::EditRole) return {};
+        if (role == Qt::CheckStateRole)
+            return f && q->RowDisplayText(row, f->Index()) == c->CheckedValue() ? Qt::Checked : Qt::Unchecked;
+    }
     switch (role) {
     case Qt::DisplayRole: {
         if (!f) return {};
@@ -214,7 +268,7 @@ QVariant QueryTableModel::data(const QModelIndex& index, int role) const
         if (!f) return {};
         return qs(q->RowValue(row, f->Index()).toString());
     case Qt::ToolTipRole: {
-        if (!f || f->DataType() != db::FieldType::Memo) return {};
+        if (!f || (f->DataType() != db::FieldType::Memo && !c->IsMemo())) return {};
         return qs(q->RowDisplayText(row, f->Index()));
     }
     case Qt::TextAlignmentRole:
@@ -248,6 +302,7 @@ QVariant QueryTableModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation == Qt::Horizontal) {
         if (section < 0 || section >= int(core_.visible.size())) return {};
         GridColumn* c = core_.visible[size_t(section)];
+        if (role == Qt::DisplayRole && c->IsCheckBox()) return qs(c->Title());
         if (role == Qt::DisplayRole) {
             QString t =
                 qs(c->Title().empty() ? (c->Field() ? c->Field()->DisplayLabel() : c->FieldName()) : c->Title());
@@ -280,14 +335,20 @@ Qt::ItemFlags QueryTableModel::flags(const QModelIndex& index) const
     GridColumn* c = core_.visible[size_t(index.column())];
     db::Field* f = c->Field();
     if (!c->ReadOnly() && f && !f->ReadOnly() && core_.GetDataSource() && core_.GetDataSource()->CanModify())
-        fl |= Qt::ItemIsEditable;
+        fl |= c->IsCheckBox() ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return fl;
 }
 
 bool QueryTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || index.column() >= int(core_.visible.size())) return false;
-    return core_.writeCell(index.row(), core_.visible[size_t(index.column())], value.toString());
+    if (!index.isValid() || index.column() >= int(core_.visible.size())) return false;
+    GridColumn* c = core_.visible[size_t(index.column())];
+    if (role == Qt::CheckStateRole && c->IsCheckBox()) {
+        const bool checked = value.toInt() == Qt::Checked;
+        return core_.writeCell(index.row(), c, qs(checked ? c->CheckedValue() : c->UncheckedValue()));
+    }
+    if (role != Qt::EditRole || c->IsCheckBox()) return false;
+    return core_.writeCell(index.row(), c, value.toString());
 }
 
 bool QueryTableModel::canFetchMore(const QModelIndex& parent) const
@@ -638,6 +699,23 @@ bool DataGridCore::writeCell(int row, GridColumn* c, const QString& text)
     return Dispatch(&owner, write);
 }
 
+void DataGridCore::showMemo(const QModelIndex& index)
+{
+    GridColumn* c = columnAtSection(index.column());
+    if (!c || !c->IsMemo() || (model.flags(index) & Qt::ItemIsEditable)) return;
+    const QRect cell = view.visualRect(index);
+    if (cell.isEmpty()) return;
+    auto* memo = new MemoViewer(view.viewport(), model.data(index, Qt::ToolTipRole).toString());
+    const QRect area = view.viewport()->rect();
+    QRect r(cell.topLeft(), QSize(std::max(cell.width(), 280), memo->fontMetrics().lineSpacing() * 7 + 10));
+    // Inside the cells' area where it fits: moved left and up rather than cut off.
+    if (r.right() > area.right()) r.moveRight(std::max(area.left() + r.width() - 1, area.right()));
+    if (r.bottom() > area.bottom()) r.moveBottom(std::max(area.top() + r.height() - 1, area.bottom()));
+    memo->setGeometry(r);
+    memo->show();
+    memo->setFocus(Qt::OtherFocusReason);
+}
+
 void DataGridCore::UpdateData()
 {
     if (writing_ || directError_) return;
@@ -796,6 +874,7 @@ bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 void DBGrid::mouseDoubleClickEvent(QMouseEvent* e)
 {
     QTableView::mouseDoubleClickEvent(e);
+    if (state() != EditingState) core_.showMemo(indexAt(e->position().toPoint()));
     if (state() != EditingState)
         Dispatch(this, [this] {
             if (OnDblClick) OnDblClick(this);
@@ -842,7 +921,9 @@ protected:
                 p.setPen(QColor(0xAC, 0xA8, 0x99));
                 p.drawLine(r.right(), r.top(), r.right(), r.bottom());
                 p.setPen(Qt::black);
-                p.drawText(r.adjusted(4, 0, -4, 0), Qt::AlignCenter, qs(grid_.bands_[size_t(b)]));
+                // A band wider than the cells' area keeps its caption in the part that shows.
+                const QRect shown = r.intersected(QRect(x0, 0, site->viewport()->width(), height()));
+                p.drawText(shown.adjusted(4, 0, -4, 0), Qt::AlignCenter, qs(grid_.bands_[size_t(b)]));
             }
             return;
         }
@@ -882,6 +963,7 @@ bool CxGridSite::edit(const QModelIndex& index, EditTrigger trigger, QEvent* eve
 void CxGridSite::mouseDoubleClickEvent(QMouseEvent* e)
 {
     QTableView::mouseDoubleClickEvent(e);
+    if (state() != EditingState) grid_.core_.showMemo(indexAt(e->position().toPoint()));
     if (state() != EditingState)
         Dispatch(&grid_, [this] {
             if (grid_.OnDblClick) grid_.OnDblClick(&grid_);

@@ -29,7 +29,14 @@ public:
     SortOrder GetSortOrder() const { return sort_; }
     const std::string& FooterFormat() const { return footer_; }
     bool IsLink() const { return link_; }
+    bool IsMemo() const { return memo_; }
     int Band() const { return band_; }
+    // A check box editor (the grid pack's check box column): the cell shows a box, checked
+    // when the field's text is CheckedValue; a click writes the other value into the field.
+    // Its title is shown as set, also when empty.
+    bool IsCheckBox() const { return checkBox_; }
+    const std::string& CheckedValue() const { return checked_; }
+    const std::string& UncheckedValue() const { return unchecked_; }
     // The cells' alignment: as set, else right for number fields and left otherwise.
     ColumnAlignment Alignment() const;
     // The title's alignment: as set, else left.
@@ -46,7 +53,11 @@ public:
     GridColumn& SetFooterFormat(const std::string& f);
     // The cell's text is a web address, opened by a single click.
     GridColumn& SetLink(bool v);
+    // The cell's text may run over several lines: its tooltip holds it whole, and a double
+    // click on a cell that cannot be edited opens it in a read-only viewer.
+    GridColumn& SetMemo(bool v);
     GridColumn& SetBand(int band);
+    GridColumn& SetCheckBox(const std::string& checkedValue, const std::string& uncheckedValue);
     GridColumn& SetAlignment(ColumnAlignment a);
     GridColumn& SetTitleAlignment(ColumnAlignment a);
 
@@ -63,11 +74,13 @@ private:
     int index_;
     std::string field_, title_;
     int width_ = 64;
-    bool visible_ = true, readOnly_ = false, link_ = false;
+    bool visible_ = true, readOnly_ = false, link_ = false, memo_ = false;
     QColor color_;
     SortOrder sort_ = SortOrder::None;
     std::string footer_;
     int band_ = -1;
+    bool checkBox_ = false;
+    std::string checked_, unchecked_;
     bool alignSet_ = false;
     ColumnAlignment align_ = ColumnAlignment::Left;
     ColumnAlignment titleAlign_ = ColumnAlignment::Left;
@@ -151,6 +164,8 @@ public:
     bool moveTo(int row, int columnIndex, bool userAction);
     void viewCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     bool beginEdit(const QModelIndex& index);
+    // The whole text of a memo cell that cannot be edited, in a read-only viewer over the cell.
+    void showMemo(const QModelIndex& index);
     bool writeCell(int row, GridColumn* c, const QString& text);
     CellStyle styleOf(int row, GridColumn* c) const;
     void syncCurrent();

@@ -123,6 +123,18 @@ TEST_F(Preview, PageKeysScrollWithinAPageAndTurnAtItsEdges)
         key(p, Qt::Key_PageUp);
         EXPECT_EQ(v->value(), v->maximum() - 10 * v->singleStep());
 
+        // At the report's own edges the page stays and the position still jumps.
+        p.ppViewer1->LastPage();
+        v->setValue(v->maximum());
+        key(p, Qt::Key_PageDown);
+        EXPECT_EQ(p.ppViewer1->AbsolutePageNo(), 5);
+        EXPECT_EQ(v->value(), 0);
+        p.ppViewer1->FirstPage();
+        v->setValue(0);
+        key(p, Qt::Key_PageUp);
+        EXPECT_EQ(p.ppViewer1->AbsolutePageNo(), 1);
+        EXPECT_EQ(v->value(), v->maximum());
+
         key(p, Qt::Key_Home);
         EXPECT_EQ(v->value(), 0);
         key(p, Qt::Key_Down);

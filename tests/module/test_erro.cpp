@@ -264,3 +264,30 @@ TEST_F(ErroTest, ADatabaseErrorShowsItsTextAndKeepsTheStatementForTheCopy)
             << desk->clipboard;
     }
 }
+
+// The accounting path is chosen by the database's own message: a statement that merely names an
+// accounting routine, failing for another reason, is an ordinary error.
+TEST_F(ErroTest, AccountingMarkerIsLookedForInTheDatabaseMessageNotInTheStatement)
+{
+    addInconsistency("C1");
+    struct Caso {
+        const char* message;
+        const char* statement;
+        bool accounting;
+    };
+    for (const Caso& c :
+         {Caso{"ORA-00942: table or view does not exist", "BEGIN VORDA_FIS.CTB_ONLINE(:1); END;", false},
+          Caso{"ORA-20000: CTB_ONLINE: lançamento sem conta", "UPDATE vorda_fis.nota SET x = 1", true}}) {
+        bool messageForm = false;
+        desk->OnModal(
+            [&](ui::Form&) {
+                messageForm = true;
+                F_Erro->SpeedButton1->Click();
+            },
+            "F_Erro");
+        desk->OnModal([&](ui::Form& f) { f.Close(); }, "F_ProcessarContabilizacaoInconsistencia");
+        F_Erro->Translate(nullptr, db::EDatabaseError(c.message, c.statement));
+        EXPECT_EQ(messageForm, !c.accounting) << c.message;
+        EXPECT_EQ(allInconsistencyRows(), c.accounting ? 0 : 1) << c.message;
+    }
+}

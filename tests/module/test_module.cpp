@@ -5,6 +5,7 @@
 #include "host/moduleloader.h"
 #include "rtl/datetime.h"
 #include "rtl/errors.h"
+#include "soap/registry.h"
 #include "ui/application.h"
 #include "ui/controls.h"
 #include "ui/dbcontrols.h"
@@ -285,6 +286,28 @@ TEST_F(ModuleTest, ErrorsReachTheErrorFormWithTheDatabaseText)
     ui::App().HandleException(nullptr,
                               std::make_exception_ptr(rtl::Exception("ORA-00001: unique constraint violated")));
     EXPECT_EQ(shown, "Registro já cadastrado.");
+}
+
+TEST_F(ModuleTest, LoadingRegistersTheTransportManagementEndpointsInTheirOrder)
+{
+    // Each load of the library registers its units again, in the unit table's order.
+    module->LibExit();
+    module.reset();
+    soap::ClearRegistrationLog();
+    module = std::make_unique<host::Module>(modulePath());
+    std::vector<std::string> interfaces;
+    for (const std::string& line : soap::RegistrationLog())
+        if (line.rfind("RegisterInterface(", 0) == 0) interfaces.push_back(line.substr(18, line.find(',') - 18));
+    auto at = [&](const char* name) {
+        return std::find(interfaces.begin(), interfaces.end(), name) - interfaces.begin();
+    };
+    // Between the invoice-listing service and the data-module server.
+    EXPECT_LT(at("InvoiceCareServicesSoap"), at("ICargas"));
+    EXPECT_LT(at("IMDFe"), at("IKPX"));
+    EXPECT_LT(at("ICargas"), at("INFe"));
+    EXPECT_LT(at("INFe"), at("ICTe"));
+    EXPECT_LT(at("ICTe"), at("IMDFe"));
+    EXPECT_LT(at("IMDFe"), long(interfaces.size()));
 }
 
 // Run in a copy of this program placed beside an unreadable "traducaodevexpress.ini": the data

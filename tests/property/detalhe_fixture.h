@@ -13,6 +13,7 @@
 #include "db/database.h"
 #include "db/query.h"
 
+#include "ui/dbgrid.h"
 #include "ui/desktop.h"
 
 #include <functional>
@@ -66,6 +67,15 @@ protected:
         EXPECT_TRUE(desk->problems().empty()) << desk->problems().front();
     }
     static void Clica(ui::SpeedButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    // Clicks (or double-clicks) a cell of a table-view grid, scrolled into sight first.
+    static void ClicaCelula(ui::CxGrid& g, const ui::GridColumn& c, int linha, bool duplo = false)
+    {
+        QTableView* v = g.Site();
+        const QModelIndex i = v->model()->index(linha, g.Core().sectionOf(&c));
+        v->scrollTo(i);
+        if (duplo) QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
+        else QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
+    }
     // Types into a data-aware edit as a person does: focus, text; the field takes it on leaving.
     static void Digita(ui::DBEdit* e, const std::string& texto)
     {

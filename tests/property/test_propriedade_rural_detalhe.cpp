@@ -5,6 +5,8 @@
 #include "detalhe_fixture.h"
 
 #include "property/U_CEP.h"
+#include "property/U_CepCadastro.h"
+#include "property/U_CepCadastroDetalhe.h"
 #include "property/WS_CEP.h"
 
 #include "cep_resposta.h"
@@ -357,6 +359,42 @@ TEST_F(Detalhe, FecharComCepForaDasTabelas)
         "99999-999");
 }
 
+TEST_F(Detalhe, RegisteringAMissingPostalCodeFromTheEditor)
+{
+    Abre();
+    ui::Component* dono = nullptr;
+    Edita(4, [&] {
+        Digita(det->DBEdit6, "99999-999");
+        det->FocusControl(det->DBEdit4, true);
+        EXPECT_EQ(Mensagens(), std::vector<std::string>{kCepInvalido});
+        desk->OnModal(
+            [&](ui::Form& cadastro) {
+                dono = cadastro.Owner();
+                Clica(dynamic_cast<TF_CepCadastro&>(cadastro).B_Novo);
+                Clica(dynamic_cast<TF_CepCadastro&>(cadastro).B_Sair);
+            },
+            "F_CepCadastro");
+        desk->OnModal(
+            [&](ui::Form&) {
+                Digita(F_CepCadastroDetalhe->DBEdit1, "99999999");
+                Digita(F_CepCadastroDetalhe->DBEdit3, "5");
+                Clica(F_CepCadastroDetalhe->B_Grava);
+            },
+            "F_CepCadastroDetalhe");
+        Clica(det->sbCadastroCep);
+        // The code is in the local tables now: the editor may close (the change not saved).
+        desk->AnswerMessage(ui::mrNo);
+        EXPECT_TRUE(det->CloseModal());
+        EXPECT_EQ(Mensagens(), (std::vector<std::string>{kCepInvalido, "Dados alterados. Deseja gravar o registro?"}));
+    });
+    EXPECT_EQ(dono, det);
+    EXPECT_EQ(conn->selectValue("SELECT codigo_cidade FROM vorda_fin.cep WHERE cep = '99999-999'").toInt(), 5);
+    ProcessEvents();
+    for (int i = 0; i < det->ComponentCount(); ++i)
+        EXPECT_EQ(dynamic_cast<TF_CepCadastro*>(det->Components(i)), nullptr) << "released after showing";
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 TEST_F(Detalhe, SairSemMudancasNaoPerguntaNada)
 {
     Abre();
@@ -641,9 +679,9 @@ TEST_F(Detalhe, SessaoSomenteLeituraDesligaOsBotoesDasAbas)
     conn->exec("INSERT INTO vorda.hostdb_direito (usuario, no_insert, no_update, no_delete) VALUES ('*', 0, 1, 0)");
     Abre();
     Edita(4, [&] {
-        for (ui::SpeedButton* b :
-             {det->SpeedButton5, det->SpeedButton7, det->btnInserirDocumento, det->btnAlterarDocumentos,
-              det->btnExcluirDocumento, det->SpeedButton8, det->sbCadastroCep, det->B_Grava, det->B_Novo})
+        for (ui::SpeedButton* b : {det->SpeedButton5, det->SpeedButton7, det->btnInserirDocumento,
+                                   det->btnAlterarDocumentos, det->btnExcluirDocumento, det->btnIntegracaoNicePlanet,
+                                   det->SpeedButton8, det->sbCadastroCep, det->B_Grava, det->B_Novo})
             EXPECT_FALSE(b->Enabled()) << b->Name();
         EXPECT_FALSE(det->Adiciona2->Enabled());
         EXPECT_FALSE(det->Exclui2->Enabled());
@@ -651,8 +689,9 @@ TEST_F(Detalhe, SessaoSomenteLeituraDesligaOsBotoesDasAbas)
         EXPECT_TRUE(det->B_Sair->Enabled());
     });
     Edita(0, [&] {
-        for (ui::SpeedButton* b : {det->SpeedButton5, det->SpeedButton7, det->btnInserirDocumento,
-                                   det->btnAlterarDocumentos, det->btnExcluirDocumento, det->B_Grava})
+        for (ui::SpeedButton* b :
+             {det->SpeedButton5, det->SpeedButton7, det->btnInserirDocumento, det->btnAlterarDocumentos,
+              det->btnExcluirDocumento, det->btnIntegracaoNicePlanet, det->B_Grava})
             EXPECT_TRUE(b->Enabled()) << b->Name();
         EXPECT_FALSE(det->DBGrid2->ReadOnly());
         desk->AnswerMessage(ui::mrNo);

@@ -291,16 +291,10 @@ TEST_F(Documentos, LinkSoAbreEnderecoDaWeb)
         ui::GridColumn* link = g->FindColumn("URL_RETORNO_NICEPLANET");
         ASSERT_NE(link, nullptr);
         EXPECT_TRUE(link->IsLink());
-        auto clicaLinha = [&](int linha) {
-            QTableView* v = g->Site();
-            const QModelIndex i = v->model()->index(linha, g->Core().sectionOf(link));
-            v->scrollTo(i);
-            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
-        };
-        clicaLinha(0); // file:///etc/passwd
+        ClicaCelula(*g, *link, 0); // file:///etc/passwd
         EXPECT_TRUE(desk->opened().empty());
         EXPECT_EQ(errors.size(), 1u);
-        clicaLinha(2);
+        ClicaCelula(*g, *link, 2);
         EXPECT_EQ(desk->opened(), std::vector<std::string>{"http://127.0.0.1:8089/arquivos/7002.pdf"});
     });
 }

@@ -189,7 +189,8 @@ VALUES
 INSERT INTO vorda_pec.ordem_compra_gado
   (id_ordem_compra_gado, codigo_empresa, data_ordem, id_entidade_proprietario, id_propriedade_rural, quantidade)
 VALUES
-  (1, 1, '2024-04-02 00:00:00', 1001, 1, 120);
+  (1, 1, '2024-04-02 00:00:00', 1001, 1, 120),
+  (2, 1, '2024-10-01 00:00:00', 1002, 4, 240);
 
 INSERT INTO vorda_pec.ordem_compra_monitoramento
   (id_ordem_compra_monitoramento, id_ordem_compra_gado, id_solicitacao, data_solicitacao, data_conclusao,
@@ -209,6 +210,27 @@ VALUES
    2, '78402', 'VORDA', 2, 'Solicitação respondida.', 'AMAZÔNIA',
    '9°19''56"S', '50°20''48"W', 'NÃO', 'ALERTA DE DESMATAMENTO EM ÁREA VIZINHA.', 'PROPRIEDADE', '2024-08-20 10:50:00', 'VERIFICAR PERÍMETRO NORTE.',
    'ALERTA', '-9.3322', '-50.3467', '5502', 'NÃO', NULL,
+   NULL, NULL, NULL, NULL,
+   'http://127.0.0.1:8089/resultados/78402.pdf', 4),
+  -- The history of property 4: a request of one of its purchase orders, one the service found
+  -- short of data (no request id, the failure in the message) and the newest, still in analysis.
+  (3, 2, '32410', '2024-10-01 09:12:00', '2024-10-02 16:40:00',
+   2, '79015', 'VORDA', 1, NULL, 'AMAZÔNIA',
+   '9°19''56"S', '50°20''48"W', 'NÃO', 'SEM RESTRIÇÕES SOCIOAMBIENTAIS.' || char(13) || char(10) ||
+   'PERÍMETRO CONFERIDO COM O CAR.', 'COMPRA', '2024-10-02 16:30:00', 'ÁREA VIZINHA MONITORADA.',
+   'LIBERADO', '-9.3322', '-50.3467', '5502', 'SIM', '2024-10-01 08:00:00',
+   'ANALISTA.SMGEO', '0x5f2a9c41d7e3b8a06c4e1f9d2b7a3c8e5d0f6a1b', 'SOBREPOSIÇÃO DE 0,3 HA COM APP CORRIGIDA.', 'APROVADA',
+   'http://127.0.0.1:8089/resultados/79015.pdf', NULL),
+  (4, NULL, NULL, '2025-01-15 10:05:00', NULL,
+   3, NULL, 'VORDA', NULL, 'Vínculo não localizado para a propriedade CAR PA-1506708-0A1B2C3D4E5F46A7B8C9D0E1F2A3B4C5', NULL,
+   NULL, NULL, NULL, NULL, NULL, NULL, NULL,
+   NULL, NULL, NULL, NULL, NULL, NULL,
+   NULL, NULL, NULL, NULL,
+   NULL, 4),
+  (5, NULL, '33540', '2025-02-10 14:20:00', NULL,
+   1, NULL, 'VORDA', NULL, NULL, NULL,
+   NULL, NULL, NULL, NULL, NULL, NULL, NULL,
+   NULL, NULL, NULL, NULL, NULL, NULL,
    NULL, NULL, NULL, NULL,
    NULL, 4);
 

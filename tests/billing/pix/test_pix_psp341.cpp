@@ -62,12 +62,18 @@ TEST_F(PixItau, SetterInterplayTable)
              p.SetArquivoCertificado(" c.pem ");
          },
          "c.pem", ""},
-        {"empty file keeps contents",
+        {"empty file empties contents",
          [](TACBrPSPCertificate& p) {
              p.SetCertificado("PEM");
              p.SetArquivoCertificado("  ");
          },
-         "", "PEM"},
+         "", ""},
+        {"empty contents empty the file",
+         [](TACBrPSPCertificate& p) {
+             p.SetArquivoCertificado("c.pem");
+             p.SetCertificado("");
+         },
+         "", ""},
     };
     for (const auto& c : cases) {
         TACBrPSPCertificate p;
@@ -256,6 +262,24 @@ TEST_F(PixItau, HeaderTable)
     EXPECT_EQ(fake->sent[0].url, "https://sandbox.psp.test/api/jwt");
     EXPECT_EQ(fake->sent[1].url,
               "https://sandbox.psp.test/sandboxapi/pix_recebimentos_ext_v2/v2/loc/7?status_code=422");
+}
+
+TEST_F(PixItau, SandboxTokenHeaderNeverReachesTheLog)
+{
+    Itau it(ambTeste);
+    it.pix.NivelLog = 4;
+    std::vector<std::string> log;
+    it.pix.QuandoGravarLog = [&](const std::string& l, bool&) { log.push_back(l); };
+    ScriptWithToken({{200, kLoc}});
+    ASSERT_TRUE(it.psp.epLoc().ConsultarLocation("7"));
+    ASSERT_EQ(fake->sent[1].Header("x-sandbox-token: "), "tok-1");
+    bool shown = false;
+    for (const auto& l : log) {
+        EXPECT_EQ(l.find("tok-1"), std::string::npos) << l;
+        shown = shown || l.find("x-sandbox-token: ***") != std::string::npos;
+    }
+    EXPECT_TRUE(shown);
+    it.pix.QuandoGravarLog = nullptr;
 }
 
 TEST_F(PixItau, TokenCases)

@@ -268,6 +268,35 @@ TEST_F(PixSlip, ImmediateChargeReuseTable)
     }
 }
 
+TEST_F(PixSlip, ImmediateChargeThatStopsKeepsTheOldIdOnTheSlip)
+{
+    struct Case {
+        const char* name;
+        const char* failingMethod; // answered 500
+        const char* debtor;        // a name without document stops before any request
+    } cases[] = {
+        {"old charge cannot be read", "GET", ""},
+        {"old charge cannot be cancelled", "PATCH", ""},
+        {"debtor without document", "", "Ana"},
+    };
+    for (const auto& c : cases) {
+        psp.charges.clear();
+        psp.charges["cob/OLDTX"] = {{"txid", "OLDTX"}, {"status", "ATIVA"}, {"valor", {{"original", "99.90"}}}};
+        psp.Override = [&](const SentRequest& s, FakeAnswer& a) {
+            if (s.method != c.failingMethod) return false;
+            a = {500, "", {}, "Internal Server Error"};
+            return true;
+        };
+        TqvTitulo t;
+        Configurar(t);
+        t.EmissaoQrCode.TXID = "OLDTX";
+        t.EmissaoQrCode.CompradorNome = c.debtor;
+        EXPECT_THROW(t.GerarCobrancaImediataPix(), pix::EACBrPixException) << c.name;
+        EXPECT_EQ(t.EmissaoQrCode.TXID, "OLDTX") << c.name;
+        EXPECT_EQ(psp.charges.size(), 1u) << c.name;
+    }
+}
+
 TEST_F(PixSlip, AnswerWithoutCopiaEColaIsBuiltLocally)
 {
     psp.copiaECola = false;

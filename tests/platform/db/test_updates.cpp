@@ -243,9 +243,9 @@ TEST_F(UpdatesTest, CommentOnlyStatementsAllowEditingWithoutWriting)
 
 TEST_F(UpdatesTest, RefreshingARowThroughAHarmlessModify)
 {
-    // Copy fresh values into the row and let the cache apply a statement that changes nothing.
+    // Copy fresh values into the row and let the cache apply a statement that writes nothing.
     rtl::TStringList kept = upd.ModifySQL();
-    upd.ModifySQL().SetText("UPDATE DUAL SET DUMMY = DUMMY");
+    upd.ModifySQL().SetText("/* atualiza o registro sem gravar */");
     main->Edit();
     main->FieldByName("descricao").setAsString("DO BANCO");
     main->ApplyUpdates();

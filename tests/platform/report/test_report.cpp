@@ -437,6 +437,66 @@ TEST_F(ReportTest, PreviewWindowShowsPagesAndSavesThemAsPdf)
     EXPECT_TRUE(desk->problems().empty()) << desk->problems().front();
 }
 
+TEST_F(ReportTest, BottomAlignedBandsElementOrderAndDashedLines)
+{
+    rep->TopMargin = rep->BottomMargin = rep->LeftMargin = 10;
+    const int margin = report::MmToPixels(10);
+    report::Band& title = rep->AddBand(BandType::Detail, "Body");
+    title.Height = 100;
+    auto& cut = title.Add<report::Shape>("Cut");
+    cut.ShapeKind = report::Shape::Kind::HorLine;
+    cut.PenStyle = Qt::DashLine;
+    cut.Top = 80;
+    cut.Width = 400;
+    cut.Height = 1;
+    report::Band& summary = rep->AddBand(BandType::Summary, "Summary");
+    summary.Height = 50;
+    summary.AlignToBottom = true;
+    auto& box = summary.Add<report::Shape>("Box");
+    box.Width = 100;
+    box.Height = 50;
+    box.BrushColor = Qt::black;
+    auto dark = [](const QImage& img, int x, int y) { return qGray(img.pixel(x, y)) < 128; };
+    const int x = margin + 50;
+    const int bottom = rep->PageHeight() - margin;
+
+    rep->Prepare();
+    ASSERT_EQ(rep->PageCount(), 1);
+    QImage img = rep->PageImage(0);
+    EXPECT_TRUE(dark(img, x, bottom - 5)) << "the band ends at the bottom margin";
+    EXPECT_FALSE(dark(img, x, bottom - 60));
+    EXPECT_FALSE(dark(img, x, margin + 110)) << "not right under the title";
+    int changes = 0;
+    for (int i = margin + 1; i < margin + 399; ++i)
+        changes += dark(img, i, margin + 80) != dark(img, i + 1, margin + 80);
+    EXPECT_GT(changes, 20) << "the cut line is dashed";
+
+    // An opaque label over the box hides it until the box is brought to the front.
+    auto& cover = summary.Add<report::Label>("Cover");
+    cover.AutoSize = false;
+    cover.Transparent = false;
+    cover.Width = 100;
+    cover.Height = 50;
+    rep->Prepare();
+    EXPECT_FALSE(dark(rep->PageImage(0), x, bottom - 5));
+    summary.BringToFront(box);
+    rep->Prepare();
+    EXPECT_TRUE(dark(rep->PageImage(0), x, bottom - 5));
+    summary.SendToBack(box);
+    rep->Prepare();
+    EXPECT_FALSE(dark(rep->PageImage(0), x, bottom - 5));
+    summary.Remove(cover);
+
+    // Too little room left: the band goes to the bottom of the next page.
+    title.Height = rep->PageHeight() - 2 * margin - 20;
+    rep->Prepare();
+    ASSERT_EQ(rep->PageCount(), 2);
+    EXPECT_FALSE(dark(rep->PageImage(0), x, bottom - 5));
+    img = rep->PageImage(1);
+    EXPECT_TRUE(dark(img, x, bottom - 5));
+    EXPECT_FALSE(dark(img, x, margin + 5));
+}
+
 TEST_F(ReportTest, FontsOfWindowsFacesAreDrawnWithTheLiberationFaces)
 {
     EXPECT_EQ(report::FontFamilyFor("Arial"), "Liberation Sans");

@@ -233,6 +233,28 @@ TEST(StringList, NameValueLookupIsCaseInsensitiveFirstWins)
     EXPECT_EQ(l.Text(), "DEFAULT COMPANY=5\r\nlanguage=3\r\nNOVALUE\r\n");
 }
 
+TEST(StringList, CommaTextQuotesWhatNeedsItAndReadsItBack)
+{
+    const rtl::TStringList items{"NOME desc", "CODIGO", "", "A,B", "DIZ \"OI\""};
+    EXPECT_EQ(items.CommaText(), "\"NOME desc\",CODIGO,\"\",\"A,B\",\"DIZ \"\"OI\"\"\"");
+    rtl::TStringList back;
+    back.SetCommaText(items.CommaText());
+    EXPECT_EQ(back.Lines(), items.Lines());
+
+    struct Case {
+        const char* text;
+        std::vector<std::string> lines;
+    } const cases[] = {
+        {"", {}},          {"  a b ,c", {"a", "b", "c"}}, // outside quotes a blank separates too
+        {"a,", {"a", ""}}, {"\"NOME\"", {"NOME"}},        {"\"open", {"open"}},
+    };
+    for (const Case& c : cases) {
+        rtl::TStringList l;
+        l.SetCommaText(c.text);
+        EXPECT_EQ(l.Lines(), c.lines) << c.text;
+    }
+}
+
 TEST(StringList, FilesAreWindows1252WithBomDetection)
 {
     auto dir = std::filesystem::temp_directory_path() / ("rtl_test_" + std::to_string(::getpid()));

@@ -9,6 +9,7 @@
 #include "rtl/errors.h"
 
 #include <QHeaderView>
+#include <QPlainTextEdit>
 
 using namespace uitest;
 
@@ -249,6 +250,35 @@ TEST_F(Grid, EditingCellsAndTheReadOnlySwitch)
     g.Columns(1).SetReadOnly(true);
     EXPECT_FALSE(m.flags(m.index(0, 1)) & Qt::ItemIsEditable);
     EXPECT_TRUE(m.flags(m.index(0, 0)) & Qt::ItemIsEditable);
+}
+
+TEST_F(Grid, CheckBoxColumnsShowAndWriteTheirTwoValues)
+{
+    auto* q2 = query("SELECT 0 SEL, id, nome FROM prop ORDER BY id", true);
+    q2->Open();
+    auto* f = ui::CreateForm<GridForm>(&ui::App(), q2);
+    auto& g = *f->DBGrid1;
+    g.AddColumn("SEL", "", 24).SetCheckBox("1", "0");
+    g.AddColumn("NOME", "Nome", 150);
+    ShowActive(f);
+    auto& m = g.Model();
+    EXPECT_EQ(m.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "") << "the title as set, even empty";
+    EXPECT_EQ(m.data(m.index(1, 0), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_FALSE(m.data(m.index(1, 0), Qt::DisplayRole).isValid());
+    EXPECT_TRUE(m.flags(m.index(1, 0)) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(m.flags(m.index(1, 0)) & Qt::ItemIsEditable);
+
+    // A click on the box of the second row marks it.
+    const QRect cell = g.visualRect(m.index(1, 0));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 8, cell.center().y()));
+    EXPECT_EQ(q2->RecNo(), 2);
+    EXPECT_EQ(q2->FieldByName("SEL").AsString(), "1");
+    EXPECT_EQ(m.data(m.index(1, 0), Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_TRUE(m.setData(m.index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(q2->FieldByName("SEL").AsString(), "0");
+    g.SetReadOnly(true);
+    EXPECT_FALSE(m.flags(m.index(1, 0)) & Qt::ItemIsUserCheckable);
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(Grid, APostFromCodeTakesTheTextOfAnOpenCellEditor)
@@ -525,6 +555,65 @@ TEST_F(Grid, BandCaptionsStandAboveTheirColumns)
     EXPECT_LE(std::abs(a.center().x() - first.center().x()), 2); // centred over its columns
     EXPECT_LE(std::abs(b.center().x() - second.center().x()), 2);
     EXPECT_GT(b.width(), a.width()); // "Monitoramento" is the longer caption
+}
+
+TEST_F(Grid, AWideBandKeepsItsCaptionInTheCellsItShows)
+{
+    auto* f = ui::CreateForm<CxForm>(&ui::App(), q);
+    auto& g = *f->Grid;
+    const int band = g.AddBand("Monitoramento");
+    for (const char* campo : {"ID", "NOME", "UF", "KM", "SITUACAO"}) g.AddColumn(campo, campo, 300).SetBand(band);
+    ShowActive(f);
+    const QImage image = f->grab().toImage();
+    const QRect shown = StripArea(&g, 0, 1, true, f); // the two columns in sight of a 1500-pixel band
+    const QRect ink = InkBox(image, shown);
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_LE(std::abs(ink.center().x() - AreaOf(g.Site()->viewport(), f).center().x()), 3);
+}
+
+TEST_F(Grid, MemoCellsShowTheirWholeTextReadOnly)
+{
+    conn->execScript("CREATE TABLE notas (id INTEGER, texto VARCHAR2(400));"
+                     "INSERT INTO notas VALUES (1, 'PRIMEIRA LINHA' || char(13) || char(10) || 'SEGUNDA LINHA');");
+    db::Query* notas = query("SELECT * FROM notas", true);
+    notas->Open();
+    auto* f = ui::CreateForm<CxForm>(&ui::App(), notas);
+    auto& g = *f->Grid;
+    g.AddColumn("ID", "Id", 40);
+    g.AddColumn("TEXTO", "Texto", 200).SetMemo(true);
+    ShowActive(f);
+    QTableView* v = g.Site();
+    auto dclick = [&](int col) {
+        QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(g.Model().index(0, col)).center());
+    };
+    auto viewer = [&] { return v->viewport()->findChild<QPlainTextEdit*>("MemoViewer"); };
+    EXPECT_EQ(g.Model().data(g.Model().index(0, 1), Qt::DisplayRole).toString().toStdString(),
+              "PRIMEIRA LINHA SEGUNDA LINHA");
+    EXPECT_EQ(g.Model().data(g.Model().index(0, 1), Qt::ToolTipRole).toString().toStdString(),
+              "PRIMEIRA LINHA\r\nSEGUNDA LINHA");
+    EXPECT_FALSE(g.Model().data(g.Model().index(0, 0), Qt::ToolTipRole).isValid());
+
+    // An editable cell opens its own editor, not the viewer.
+    dclick(1);
+    EXPECT_EQ(viewer(), nullptr);
+    QTest::keyClick(v->focusWidget() ? v->focusWidget() : v, Qt::Key_Escape);
+    notas->Cancel();
+
+    g.SetReadOnly(true);
+    dclick(0);
+    EXPECT_EQ(viewer(), nullptr); // not a memo column
+    dclick(1);
+    QPlainTextEdit* memo = viewer();
+    ASSERT_NE(memo, nullptr);
+    EXPECT_TRUE(memo->isReadOnly());
+    EXPECT_EQ(memo->toPlainText().toStdString(), "PRIMEIRA LINHA\nSEGUNDA LINHA");
+    EXPECT_GT(memo->height(), v->visualRect(g.Model().index(0, 1)).height() * 3);
+    QTest::keyClick(memo, Qt::Key_A);
+    EXPECT_EQ(memo->toPlainText().toStdString(), "PRIMEIRA LINHA\nSEGUNDA LINHA");
+    QTest::keyClick(memo, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(viewer(), nullptr);
+    EXPECT_EQ(notas->State(), db::DataSetState::Browse);
 }
 
 // Both grids as drawn: the row colour the drawing event chose, a column's own colour, the
