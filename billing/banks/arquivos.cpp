@@ -18,6 +18,13 @@ bool DoBanco(const TqvTitulo& ATitulo, const BancoArquivo& banco)
     return ATitulo.Cedente.ContaBancaria.Banco.Codigo() == banco.codigo;
 }
 
+void BuscarAdiante(const TqvTitulo& ATitulo)
+{
+    const char* inicio = reinterpret_cast<const char*>(&ATitulo);
+    const char* fim = reinterpret_cast<const char*>(&ATitulo.SacadoAvalista);
+    for (const char* p = inicio; p < fim; p += 64) __builtin_prefetch(p);
+}
+
 std::string IdentificacaoTitulo(const TqvTitulo& ATitulo)
 {
     return " - Nosso número: " + ATitulo.NossoNumero + " / Seu número: " + ATitulo.SeuNumero;
@@ -83,6 +90,7 @@ bool GerarRemessa400(const BancoArquivo& banco, TqvCobranca& ACobranca, rtl::TSt
     const std::string outroBanco = "Titulo não pertence ao banco " + banco.codigo + " - " + banco.nome;
     for (int i = 0; i < ACobranca.Titulos.Count(); ++i) {
         const TqvTitulo& t = ACobranca.Titulos[i];
+        if (i + 1 < ACobranca.Titulos.Count()) BuscarAdiante(ACobranca.Titulos[i + 1]);
         if (!DoBanco(t, banco)) throw rtl::Exception(outroBanco);
         cnab::Registro r(400);
         detalhe(r, t, i);

@@ -22,6 +22,12 @@ void ConferirQuantidade(const TqvCobranca& ACobranca, int maximo, std::string_vi
 // Whether the title's account is of the bank (a title of another bank is refused).
 bool DoBanco(const TqvTitulo& ATitulo, const BancoArquivo& banco);
 
+// Asks for the title's fields to be brought into the cache. Each title lies apart from the
+// others (about 4.5 KB), and a record reads fields from all over it: a writer that fetches the
+// next title while it writes this one does not stall on every field. The fields the records read
+// lie before the guarantor.
+void BuscarAdiante(const TqvTitulo& ATitulo);
+
 // " - Nosso número: %s / Seu número: %s": names the title in a message.
 std::string IdentificacaoTitulo(const TqvTitulo& ATitulo);
 [[noreturn]] void OcorrenciaInvalida(const TqvTitulo& ATitulo);

@@ -231,6 +231,7 @@ bool GerarRemessaCNAB240(TqvCobranca& ACobranca, rtl::TStringList& Remessa)
     const int titulos = ACobranca.Titulos.Count();
     for (int i = 0; i < titulos; ++i) {
         const TqvTitulo& t = ACobranca.Titulos[i];
+        if (i + 1 < titulos) BuscarAdiante(ACobranca.Titulos[i + 1]);
         if (!DoBanco(t, kCaixa)) throw rtl::Exception(outroBanco(t));
         const char* ocorrencia = CodigoOcorrencia(kOcorrencias240, t);
         Remessa.Add(SegmentoP(t, i, ocorrencia, digito));
