@@ -98,7 +98,12 @@ TEST(TmsTables, EachCheckFailsTheBuildOnATableBrokenAgainstIt)
 {
     const BrokenCase cases[] = {
         {"types per endpoint", "loads/TMSCargas.soap", "contracts 234", "contracts 233", "loads/TMSCargas.soap",
-         "TMSCargas.soap:28: the endpoint L has 234 contracts, where the table states 233"},
+         "TMSCargas.soap:150: the endpoint L has 234 contracts, where the table states 233"},
+        {"a parameter that may be nil", "loads/TMSCargas.soap", "faixaInicial decimal nillable", "faixaInicial decimal",
+         "loads/TMSCargas.soap", "the interface ICargas has 186 descriptions, where the table states 187"},
+        {"types no operation reaches", "loads/TMSCargas.soap",
+         "  BuscarPreCarga(protocoloPreCarga int): RetornoOfCarregamentoPreCargaYCIsJlsP\n", "", "loads/TMSCargas.soap",
+         "types that no operation of ICargas reaches: CarregamentoPreCarga (Embarcador.Carga);"},
         {"arrays per endpoint", "documents/TMSNFe.soap", "arrays 30", "arrays 31", "documents/TMSNFe.soap",
          "the endpoint N has 30 arrays, where the table states 31"},
         {"enumerations per endpoint", "documents/TMSMDFe.soap", "enums 32", "enums 33", "documents/TMSMDFe.soap",
