@@ -99,6 +99,8 @@ constexpr std::span<const char* const> kIndicadores(kColunasGravadas + 11, 20);
 static_assert(std::string_view(kIndicadores.front()) == "CURRAL_APARTACAO" &&
               std::string_view(kIndicadores.back()) == "PECUARIA_LEITE");
 
+} // namespace
+
 void MontaConsultaPrincipal(db::SQLLines& sql)
 {
     sql.Add("select * from (");
@@ -147,6 +149,8 @@ void MontaConsultaPrincipal(db::SQLLines& sql)
                     "/* Clausula ORDER BY */",
                 });
 }
+
+namespace {
 
 void MontaAtualizacao(db::UpdateSQL& upd)
 {

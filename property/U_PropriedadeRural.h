@@ -13,6 +13,10 @@
 #include <memory>
 #include <string>
 
+// The list's query (MainTable): every property with its farmer, city, distance to the current
+// company and blocking state; parameter ENTIDADE, 0 for every farmer.
+void MontaConsultaPrincipal(db::SQLLines& sql);
+
 class TF_PropriedadeRural : public TCF_PropriedadeRural {
 public:
     UI_CLASS("TF_PropriedadeRural", "TCF_PropriedadeRural", "TF_EntryGrid5", "TForm", "TCustomForm",

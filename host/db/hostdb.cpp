@@ -5,6 +5,7 @@
 
 #include "db/errors.h"
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -39,18 +40,37 @@ const char* script(const char* name)
     throw db::EDatabaseError(std::string("hostdb: script ") + name + " not embedded");
 }
 
-// Runs a step all or nothing across the attached schema files.
+// Runs a step all or nothing. Outside a transaction the write lock is taken first: a read
+// followed by a write could otherwise meet another workstation's commit in between.
 template <typename Step>
 void atomically(db::Connection& conn, Step step)
 {
-    conn.execScript("SAVEPOINT hostdb");
+    const bool own = !conn.inTransaction();
+    conn.exec(own ? "BEGIN IMMEDIATE" : "SAVEPOINT hostdb");
     try {
         step();
     } catch (...) {
-        conn.execScript("ROLLBACK TO hostdb; RELEASE hostdb");
+        if (own) {
+            conn.exec("ROLLBACK");
+        } else {
+            conn.exec("ROLLBACK TO hostdb");
+            conn.exec("RELEASE hostdb");
+        }
         throw;
     }
-    conn.execScript("RELEASE hostdb");
+    conn.exec(own ? "COMMIT" : "RELEASE hostdb");
+}
+
+// Fingerprint of the schema scripts, kept in the database: a database the same scripts
+// installed needs no writing, so a workstation starts while another one is writing.
+int64_t schemaVersion()
+{
+    uint32_t h = 2166136261u;
+    for (const auto& s : detail::sqlScripts()) {
+        if (std::strcmp(s.name, "demo") == 0) continue;
+        for (const char* p = s.text; *p; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
+    }
+    return int64_t(h & 0x7FFFFFFF);
 }
 
 bool folderHasFiles(const std::filesystem::path& folder)
@@ -65,10 +85,14 @@ bool folderHasFiles(const std::filesystem::path& folder)
 void install(db::Connection& conn)
 {
     detail::defineRoutines(conn);
-    atomically(conn, [&] {
-        for (const auto& s : detail::sqlScripts())
-            if (std::strcmp(s.name, "demo") != 0) conn.execScript(s.text);
-    });
+    const int64_t version = schemaVersion();
+    if (conn.selectValue("PRAGMA user_version").toInt64() != version) {
+        atomically(conn, [&] {
+            for (const auto& s : detail::sqlScripts())
+                if (std::strcmp(s.name, "demo") != 0) conn.execScript(s.text);
+            conn.execScript("PRAGMA user_version = " + std::to_string(version));
+        });
+    }
     for (const auto& s : kSequences)
         if (!conn.sequenceExists(s.name)) conn.createSequence(s.name);
 }

@@ -29,7 +29,8 @@ inline constexpr const char* kSessionMarker = "*BDE*";
 // Creates the host's tables, views and sequences where they are missing, and defines
 // the stored routines and the connection's private identity on this connection. Safe to
 // run again on the same connection (identity and chosen company are kept) and on a
-// database that already has the schema; every connection needs it once.
+// database that already has the schema; every connection needs it once. A database that
+// these scripts installed is only read, so a workstation starts while another one writes.
 void install(db::Connection& conn);
 
 // Loads the demo data into a database whose tables are empty (after install).

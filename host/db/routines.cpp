@@ -80,6 +80,13 @@ void defineTextFunction(db::Connection& conn, const std::string& name,
     });
 }
 
+// Kilometres of one kind between a property (?1) and a company (?2).
+std::string distanciaSql(const char* coluna)
+{
+    return std::string("SELECT COALESCE(SUM(") + coluna +
+           "), 0) FROM vorda_pec.propriedade_rural_distancia WHERE id_propriedade_rural = ?1 AND codigo_empresa = ?2";
+}
+
 } // namespace
 
 int64_t connectionId(db::Connection& conn)
@@ -113,12 +120,17 @@ void defineRoutines(db::Connection& conn)
         state->empresa = numberValue(codigo);
         state->empresaDefinida = true;
     });
-    conn.defineFunction("VORDA.PKG_VORDA.GET_EMPRESA", 0, [state](db::Connection& c, const Args&) {
-        if (state->empresaDefinida) return state->empresa;
-        // Until the session picks one, the stand-in's default company.
-        rtl::Variant padrao = c.selectValue("SELECT valor FROM vorda.hostdb_parametro WHERE nome = 'EMPRESA_PADRAO'");
-        return padrao.isNull() ? padrao : numberValue(padrao);
-    });
+    // Values of the session: the same all through a statement.
+    conn.defineFunction(
+        "VORDA.PKG_VORDA.GET_EMPRESA", 0,
+        [state](db::Connection& c, const Args&) {
+            if (state->empresaDefinida) return state->empresa;
+            // Until the session picks one, the stand-in's default company.
+            rtl::Variant padrao =
+                c.selectValue("SELECT valor FROM vorda.hostdb_parametro WHERE nome = 'EMPRESA_PADRAO'");
+            return padrao.isNull() ? padrao : numberValue(padrao);
+        },
+        true);
 
     conn.defineProcedure("VORDA.SET_NLS_PARAMETERS", [](db::Connection&, Args&) {
         // The SQLite backend has no national-language session settings.
@@ -133,9 +145,9 @@ void defineRoutines(db::Connection& conn)
             return c.selectValue(text, {rtl::Variant(c.session().userName)});
         };
     };
-    conn.defineFunction("VORDA.PKG_VORDA.GET_NO_INSERT", 0, direito("no_insert"));
-    conn.defineFunction("VORDA.PKG_VORDA.GET_NO_UPDATE", 0, direito("no_update"));
-    conn.defineFunction("VORDA.PKG_VORDA.GET_NO_DELETE", 0, direito("no_delete"));
+    conn.defineFunction("VORDA.PKG_VORDA.GET_NO_INSERT", 0, direito("no_insert"), true);
+    conn.defineFunction("VORDA.PKG_VORDA.GET_NO_UPDATE", 0, direito("no_update"), true);
+    conn.defineFunction("VORDA.PKG_VORDA.GET_NO_DELETE", 0, direito("no_delete"), true);
 
     // The user's text for a technical message: that of the first known fragment it
     // contains, else the message itself.
@@ -169,25 +181,28 @@ void defineRoutines(db::Connection& conn)
 
     // Kilometres of asphalt ('A') or dirt road ('T') between a property and a company;
     // 0 when no distance is recorded for that company.
-    conn.defineFunction(
-        "VORDA_PEC.PKG_PROPRIEDADE_RURAL_DISTANC.DISTANCIA_PROPRIEDADE_RURAL", 3,
-        [](db::Connection& c, const Args& args) {
-            const char* nome = "DISTANCIA_PROPRIEDADE_RURAL";
-            const rtl::Variant& propriedade = arg(args, 0, nome);
-            const rtl::Variant& empresa = arg(args, 1, nome);
-            std::string tipo = rtl::UpperCase(rtl::Trim(textOf(arg(args, 2, nome))));
-            const char* coluna = tipo == "A" ? "distancia_asfalto" : tipo == "T" ? "distancia_terra" : nullptr;
-            if (!coluna)
-                throw db::EDatabaseError(std::string(nome) + ": tipo de distância inválido '" + tipo +
-                                         "' (A asfalto, T terra)");
-            if (propriedade.isNull() || empresa.isNull()) return rtl::Variant();
-            rtl::Variant km = c.selectValue(std::string("SELECT COALESCE(SUM(") + coluna +
-                                                "), 0)"
-                                                " FROM vorda_pec.propriedade_rural_distancia"
-                                                " WHERE id_propriedade_rural = ?1 AND codigo_empresa = ?2",
-                                            {rtl::Variant(propriedade.toDouble()), rtl::Variant(empresa.toDouble())});
-            return rtl::Variant(km.toDouble());
-        });
+    // Called twice for every row the register lists.
+    conn.defineFunction("VORDA_PEC.PKG_PROPRIEDADE_RURAL_DISTANC.DISTANCIA_PROPRIEDADE_RURAL", 3,
+                        [](db::Connection& c, const Args& args) {
+                            static const std::string asfalto = distanciaSql("distancia_asfalto"),
+                                                     terra = distanciaSql("distancia_terra");
+                            const char* nome = "DISTANCIA_PROPRIEDADE_RURAL";
+                            const rtl::Variant& propriedade = arg(args, 0, nome);
+                            const rtl::Variant& empresa = arg(args, 1, nome);
+                            const rtl::Variant& tipoArg = arg(args, 2, nome);
+                            const std::string tipo =
+                                tipoArg.type() == rtl::Variant::Type::String && tipoArg.stringValue().size() == 1
+                                    ? rtl::UpperCase(tipoArg.stringValue())
+                                    : rtl::UpperCase(rtl::Trim(textOf(tipoArg)));
+                            const std::string* sql = tipo == "A" ? &asfalto : tipo == "T" ? &terra : nullptr;
+                            if (!sql)
+                                throw db::EDatabaseError(std::string(nome) + ": tipo de distância inválido '" + tipo +
+                                                         "' (A asfalto, T terra)");
+                            if (propriedade.isNull() || empresa.isNull()) return rtl::Variant();
+                            rtl::Variant km = c.selectValue(
+                                *sql, {rtl::Variant(propriedade.toDouble()), rtl::Variant(empresa.toDouble())});
+                            return rtl::Variant(km.toDouble());
+                        });
 
     defineTextFunction(conn, "VORDA.SO_NUMERO", [](std::string_view s) { return soNumero(s); });
     defineTextFunction(conn, "VORDA.FORMATA_CPF", [](std::string_view s) { return formataCpf(s); });

@@ -1,5 +1,9 @@
 #include "db/connection.h"
 #include "db/errors.h"
+#include "db/schemamap.h"
+#include "db/sqltranslate.h"
+#include "db/statement.h"
+#include "db/stmtcache.h"
 #include "db/values.h"
 
 #include "rtl/strings.h"
@@ -21,13 +25,6 @@ using detail::isoDateTime;
 using detail::resultVariant;
 
 namespace {
-
-std::string upper(std::string_view s)
-{
-    std::string r(s);
-    for (char& c : r) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return r;
-}
 
 std::string messageOf(std::exception_ptr e)
 {
@@ -96,14 +93,36 @@ void resultText(sqlite3_context* ctx, const std::string& s)
     else sqlite3_result_text(ctx, s.data(), int(s.size()), SQLITE_TRANSIENT);
 }
 
+// One place in a statement that calls a routine: the routine, found once per run of the
+// statement, and the value of a stable one without arguments.
+struct CallSite {
+    std::shared_ptr<const Connection::Routine> routine;
+    bool known = false;
+    rtl::Variant value;
+};
+
 void fnCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     guarded(ctx, [&] {
-        std::string name = text(argv[0]);
+        Connection& c = *self(ctx);
+        CallSite local;
+        auto* site = static_cast<CallSite*>(sqlite3_get_auxdata(ctx, 0));
+        if (!site) {
+            local.routine = c.function(text(argv[0]));
+            sqlite3_set_auxdata(ctx, 0, new CallSite(local), [](void* p) { delete static_cast<CallSite*>(p); });
+            site = static_cast<CallSite*>(sqlite3_get_auxdata(ctx, 0)); // none kept: the name is no constant
+            if (!site) site = &local;
+        }
+        if (site->known) return resultVariant(ctx, site->value);
         Args args;
         args.reserve(size_t(argc - 1));
         for (int i = 1; i < argc; ++i) args.push_back(fromSqlite(argv[i]));
-        resultVariant(ctx, self(ctx)->callFunction(name, args));
+        rtl::Variant v = c.call(*site->routine, args);
+        if (site->routine->stable && argc == 1) {
+            site->value = v;
+            site->known = true;
+        }
+        resultVariant(ctx, v);
     });
 }
 
@@ -202,7 +221,7 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
                 throw EDatabaseError("TO_DATE without a format needs an ISO date: '" + in + "'");
             return resultText(ctx, isoDateTime(d));
         }
-        std::string fmt = upper(text(argv[1]));
+        std::string fmt = rtl::UpperCase(text(argv[1]));
         auto bad = [&]() { throw EDatabaseError("TO_DATE: '" + in + "' does not match the format '" + fmt + "'"); };
         rtl::DateParts today = rtl::DecodeDate(self(ctx)->serverNow());
         int year = today.year, month = today.month, day = 1, hour = 0, minute = 0, second = 0;
@@ -270,7 +289,7 @@ std::string dateToChar(rtl::TDateTime d, const std::string& format)
         std::snprintf(b, sizeof b, "%0*d", width, v);
         return std::string(b);
     };
-    const std::string fmt = upper(format);
+    const std::string fmt = rtl::UpperCase(format);
     std::string out;
     for (size_t f = 0; f < fmt.size();) {
         auto is = [&](const char* e) { return fmt.compare(f, std::strlen(e), e) == 0; };
@@ -314,7 +333,7 @@ std::string dateToChar(rtl::TDateTime d, const std::string& format)
 // has more digits than the format holds.
 std::string numberToChar(double v, const std::string& format, char decimal, char group)
 {
-    std::string fmt = upper(format);
+    std::string fmt = rtl::UpperCase(format);
     const bool fm = fmt.rfind("FM", 0) == 0;
     if (fm) fmt.erase(0, 2);
     for (char c : fmt)
@@ -372,7 +391,7 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         char decimal = '.', group = ',';
         if (argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL) {
             const std::string nls = text(argv[2]);
-            const size_t key = upper(nls).find("NLS_NUMERIC_CHARACTERS");
+            const size_t key = rtl::UpperCase(nls).find("NLS_NUMERIC_CHARACTERS");
             const size_t quote = key == std::string::npos ? key : nls.find('\'', key);
             if (quote == std::string::npos || quote + 2 >= nls.size())
                 throw EDatabaseError("TO_CHAR: setting not supported: '" + nls + "'");
@@ -404,7 +423,7 @@ void fnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             std::string in = text(argv[0]);
             rtl::TDateTime d;
             if (detail::parseIsoDateTime(in, d)) {
-                if (argc > 1 && upper(rtl::Trim(text(argv[1]))) != "DD")
+                if (argc > 1 && rtl::UpperCase(rtl::Trim(text(argv[1]))) != "DD")
                     throw EDatabaseError("TRUNC: date format '" + text(argv[1]) + "' is not supported");
                 return resultText(ctx, isoDateTime(std::floor(d + 1e-9)));
             }
@@ -434,7 +453,7 @@ void fnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 void fnSysContext(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     guarded(ctx, [&] {
-        std::string ns = upper(text(argv[0])), attr = upper(text(argv[1]));
+        std::string ns = rtl::UpperCase(text(argv[0])), attr = rtl::UpperCase(text(argv[1]));
         if (ns != "USERENV") return sqlite3_result_null(ctx);
         SessionInfo& s = self(ctx)->session();
         if (attr == "SESSION_USER" || attr == "CURRENT_USER" || attr == "CURRENT_SCHEMA")
@@ -521,10 +540,18 @@ std::vector<std::pair<int, std::function<void(Connection&)>>>& openHooks()
     return hooks;
 }
 
+// Another connection held its lock past the busy timeout: said so in the user's words.
+bool inUse(int code) { return (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED; }
+
+[[noreturn]] void fail(const std::string& message, const std::string& statement, int code)
+{
+    throw EDatabaseError(inUse(code) ? std::string(kRegistroEmUso) : message, statement, code);
+}
+
 void check(sqlite3* db, int rc, const std::string& what)
 {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw EDatabaseError(std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), what, rc);
+        fail(std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), what, rc);
 }
 
 void run(sqlite3* db, const std::string& sql)
@@ -534,7 +561,7 @@ void run(sqlite3* db, const std::string& sql)
     if (rc != SQLITE_OK) {
         std::string msg = err ? err : sqlite3_errstr(rc);
         sqlite3_free(err);
-        throw EDatabaseError(msg, sql, rc);
+        fail(msg, sql, rc);
     }
 }
 
@@ -543,14 +570,30 @@ struct Stmt {
     ~Stmt() { sqlite3_finalize(st); }
 };
 
+// A statement that creates, drops or alters objects.
+bool changesSchema(std::string_view sql)
+{
+    size_t i = 0;
+    while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+    auto starts = [&](const char* w) { return rtl::StartsText(w, sql.substr(i)); };
+    return starts("CREATE") || starts("DROP") || starts("ALTER");
+}
+
+// Switches a database file to write-ahead logging (kept in the file once set).
+void writeAheadLog(sqlite3* db, const std::string& file)
+{
+    Stmt s;
+    check(db, sqlite3_prepare_v2(db, "PRAGMA journal_mode = WAL", -1, &s.st, nullptr), file);
+    int rc = sqlite3_step(s.st);
+    check(db, rc, file);
+    const unsigned char* mode = rc == SQLITE_ROW ? sqlite3_column_text(s.st, 0) : nullptr;
+    if (!mode || !rtl::SameText(reinterpret_cast<const char*>(mode), "wal"))
+        throw EDatabaseError("Write-ahead logging is not available for the database file", file);
+}
+
 } // namespace
 
-const std::vector<std::string>& Connection::schemaNames()
-{
-    static const std::vector<std::string> names = {"vorda",     "vorda_pec", "vorda_fis", "vorda_ven",
-                                                   "vorda_fin", "vorda_mat", "vorda_rh",  "vorda_pcp"};
-    return names;
-}
+const std::vector<std::string>& Connection::schemaNames() { return sql::schemaNames(); }
 
 std::unique_ptr<Connection> Connection::open(const std::string& path)
 {
@@ -573,15 +616,21 @@ void Connection::openAll(const std::string& path)
     auto file = [&](const std::string& name) {
         return memory ? std::string(":memory:") : (dir / (name + ".db")).string();
     };
+    if (!memory && std::filesystem::exists(dir / "main.db") && !std::filesystem::exists(file("database")))
+        throw EDatabaseError("The folder holds a database of the older layout of one file per schema (main.db, "
+                             "vorda.db, ...); open it with the version that wrote it, or choose another folder",
+                             path);
 
+    statements_ = std::make_unique<detail::StatementCache>();
+    rawStatements_ = std::make_unique<detail::StatementCache>();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    int rc = sqlite3_open_v2(file("main").c_str(), &db_, flags, nullptr);
-    check(db_, rc, file("main"));
+    int rc = sqlite3_open_v2(file("database").c_str(), &db_, flags, nullptr);
+    check(db_, rc, file("database"));
     rc = sqlite3_open_v2(file("sequences").c_str(), &seq_, flags, nullptr);
     check(seq_, rc, file("sequences"));
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 5000);
-    sqlite3_busy_timeout(seq_, 5000);
+    sqlite3_extended_result_codes(seq_, 1);
+    setBusyTimeout(5000);
     // A double-quoted word is a name, as on Oracle. SQLite would otherwise read a quoted
     // name that matches no column as a text literal, and a misspelt column would run.
     for (sqlite3* h : {db_, seq_}) {
@@ -590,14 +639,12 @@ void Connection::openAll(const std::string& path)
             check(h, sqlite3_db_config(h, option, 0, &on), "double-quoted string literals off");
         }
     }
-
-    for (const std::string& schema : schemaNames()) {
-        Stmt a;
-        std::string sql = "ATTACH DATABASE ?1 AS " + schema;
-        check(db_, sqlite3_prepare_v2(db_, sql.c_str(), -1, &a.st, nullptr), sql);
-        std::string f = file(schema);
-        sqlite3_bind_text(a.st, 1, f.c_str(), -1, SQLITE_TRANSIENT);
-        check(db_, sqlite3_step(a.st), sql);
+    if (!memory) {
+        writeAheadLog(db_, file("database"));
+        writeAheadLog(seq_, file("sequences"));
+        // The log grows while a workstation keeps an old read open (a long list); once it is
+        // written back, it shrinks to this size again.
+        run(db_, "PRAGMA journal_size_limit = 67108864");
     }
     run(db_, "PRAGMA foreign_keys = ON");
     run(db_, "PRAGMA case_sensitive_like = ON"); // Oracle's LIKE tells upper from lower case
@@ -612,9 +659,9 @@ void Connection::openAll(const std::string& path)
               " increment_by INTEGER NOT NULL)");
     registerFunctions();
 
-    session_.dbName =
-        memory ? "MEMORY"
-               : upper(dir.filename().empty() ? dir.parent_path().filename().string() : dir.filename().string());
+    session_.dbName = memory ? "MEMORY"
+                             : rtl::UpperCase(dir.filename().empty() ? dir.parent_path().filename().string()
+                                                                     : dir.filename().string());
     const char* u = std::getenv("USER");
     session_.osUser = u && *u ? u : "user";
     char host[256] = {0};
@@ -667,56 +714,73 @@ void Connection::registerFunctions()
 Connection::~Connection()
 {
     for (auto users = users_; ConnectionUser * u : users) u->connectionDestroyed(*this);
+    statements_.reset();
+    rawStatements_.reset();
     sqlite3_close_v2(db_);
     sqlite3_close_v2(seq_);
 }
 
-void Connection::defineFunction(std::string dottedName, int argc, FunctionBody body)
+void Connection::defineFunction(std::string dottedName, int argc, FunctionBody body, bool stable)
 {
-    Routine r;
-    r.argc = argc;
-    r.function = std::move(body);
-    routines_[upper(dottedName)] = std::move(r);
+    auto r = std::make_shared<Routine>();
+    r->name = rtl::UpperCase(dottedName);
+    r->argc = argc;
+    r->stable = stable;
+    r->function = std::move(body);
+    routines_[r->name] = std::move(r);
+    translations_.clear(); // a name may now read as a call
 }
 
 void Connection::defineProcedure(std::string dottedName, ProcedureBody body)
 {
-    Routine r;
-    r.procedure = true;
-    r.proc = std::move(body);
-    routines_[upper(dottedName)] = std::move(r);
+    auto r = std::make_shared<Routine>();
+    r->name = rtl::UpperCase(dottedName);
+    r->procedure = true;
+    r->proc = std::move(body);
+    routines_[r->name] = std::move(r);
+    translations_.clear();
 }
 
 bool Connection::isFunction(const std::string& dottedName) const
 {
-    auto it = routines_.find(upper(dottedName));
-    return it != routines_.end() && !it->second.procedure;
+    auto it = routines_.find(rtl::UpperCase(dottedName));
+    return it != routines_.end() && !it->second->procedure;
 }
 
 bool Connection::isProcedure(const std::string& dottedName) const
 {
-    auto it = routines_.find(upper(dottedName));
-    return it != routines_.end() && it->second.procedure;
+    auto it = routines_.find(rtl::UpperCase(dottedName));
+    return it != routines_.end() && it->second->procedure;
+}
+
+std::shared_ptr<const Connection::Routine> Connection::function(const std::string& dottedName) const
+{
+    auto it = routines_.find(rtl::UpperCase(dottedName));
+    if (it == routines_.end() || it->second->procedure)
+        throw EDatabaseError("Function " + rtl::UpperCase(dottedName) + " is not defined");
+    return it->second;
+}
+
+rtl::Variant Connection::call(const Routine& f, const Args& args)
+{
+    if (f.argc >= 0 && size_t(f.argc) != args.size())
+        throw EDatabaseError("Wrong number of arguments in the call of " + f.name);
+    return f.function(*this, args);
 }
 
 rtl::Variant Connection::callFunction(const std::string& dottedName, const Args& args)
 {
-    auto it = routines_.find(upper(dottedName));
-    if (it == routines_.end() || it->second.procedure)
-        throw EDatabaseError("Function " + upper(dottedName) + " is not defined");
-    if (it->second.argc >= 0 && size_t(it->second.argc) != args.size())
-        throw EDatabaseError("Wrong number of arguments in the call of " + it->first);
-    FunctionBody body = it->second.function; // the routine may redefine itself
-    return body(*this, args);
+    const std::shared_ptr<const Routine> f = function(dottedName); // the routine may redefine itself
+    return call(*f, args);
 }
 
 void Connection::callProcedure(const std::string& dottedName, Args& args)
 {
-    auto it = routines_.find(upper(dottedName));
-    if (it == routines_.end() || !it->second.procedure)
-        throw EDatabaseError("Procedure " + upper(dottedName) + " is not defined");
-    ProcedureBody body = it->second.proc;
-    body(*this, args);
+    auto it = routines_.find(rtl::UpperCase(dottedName));
+    if (it == routines_.end() || !it->second->procedure)
+        throw EDatabaseError("Procedure " + rtl::UpperCase(dottedName) + " is not defined");
+    const std::shared_ptr<const Routine> p = it->second;
+    p->proc(*this, args);
 }
 
 void Connection::setServerClock(std::function<rtl::TDateTime()> clock) { clock_ = std::move(clock); }
@@ -725,7 +789,7 @@ rtl::TDateTime Connection::serverNow() const { return clock_ ? clock_() : rtl::S
 
 std::string Connection::resolveSequence(const std::string& name) const
 {
-    std::string key = upper(rtl::Trim(name));
+    std::string key = rtl::UpperCase(rtl::Trim(name));
     auto exists = [&](const std::string& n) {
         Stmt s;
         sqlite3_prepare_v2(seq_, "SELECT 1 FROM sequences WHERE name = ?1", -1, &s.st, nullptr);
@@ -735,7 +799,7 @@ std::string Connection::resolveSequence(const std::string& name) const
     if (exists(key)) return key;
     if (key.find('.') == std::string::npos)
         for (const std::string& schema : schemaNames()) {
-            std::string q = upper(schema) + "." + key;
+            std::string q = rtl::UpperCase(schema) + "." + key;
             if (exists(q)) return q;
         }
     throw EDatabaseError("Sequence " + key + " does not exist");
@@ -747,7 +811,7 @@ void Connection::createSequence(const std::string& dottedName, int64_t startWith
     Stmt s;
     const char* sql = "INSERT INTO sequences (name, next_value, increment_by) VALUES (?1, ?2, ?3)";
     check(seq_, sqlite3_prepare_v2(seq_, sql, -1, &s.st, nullptr), sql);
-    std::string key = upper(rtl::Trim(dottedName));
+    std::string key = rtl::UpperCase(rtl::Trim(dottedName));
     sqlite3_bind_text(s.st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int64(s.st, 2, startWith);
     sqlite3_bind_int64(s.st, 3, incrementBy);
@@ -791,42 +855,109 @@ int64_t Connection::currVal(const std::string& name)
 
 bool Connection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
+void Connection::setBusyTimeout(int milliseconds)
+{
+    sqlite3_busy_timeout(db_, milliseconds);
+    sqlite3_busy_timeout(seq_, milliseconds);
+}
+
+namespace {
+
+// A statement of the raw cache while in use; given back when it goes out of scope.
+class RawStatement {
+public:
+    RawStatement(detail::StatementCache& cache, detail::StatementPtr s, bool keep)
+        : cache_(cache), s_(std::move(s)), keep_(keep)
+    {}
+    ~RawStatement()
+    {
+        if (keep_) cache_.give(std::move(s_));
+    }
+    sqlite3_stmt* get() const { return s_->st; }
+
+private:
+    detail::StatementCache& cache_;
+    detail::StatementPtr s_;
+    bool keep_;
+};
+
+} // namespace
+
+detail::StatementPtr Connection::takeRaw(const std::string& sqliteSql)
+{
+    if (auto s = rawStatements_->take(sqliteSql)) return s;
+    const std::string mapped = sql::mapSchemas(sqliteSql);
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v3(db_, mapped.c_str(), int(mapped.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK) raise(rc, sqliteSql);
+    return std::make_unique<detail::PreparedStatement>(sqliteSql, st);
+}
+
+void Connection::schemaChanged()
+{
+    statements_->clear();
+    rawStatements_->clear();
+}
+
 int Connection::exec(const std::string& sqliteSql, const Args& args)
 {
-    Stmt s;
-    const char* tail = nullptr;
-    int rc = sqlite3_prepare_v2(db_, sqliteSql.c_str(), int(sqliteSql.size()), &s.st, &tail);
-    if (rc != SQLITE_OK) raise(rc, sqliteSql);
-    if (!s.st) return 0;
-    for (size_t i = 0; i < args.size(); ++i) detail::bindVariant(s.st, int(i + 1), args[i]);
-    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {}
+    const bool ddl = changesSchema(sqliteSql);
+    RawStatement s(*rawStatements_, takeRaw(sqliteSql), !ddl);
+    if (!s.get()) return 0;
+    for (size_t i = 0; i < args.size(); ++i) detail::bindVariant(s.get(), int(i + 1), args[i]);
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {}
     if (rc != SQLITE_DONE) raise(rc, sqliteSql);
-    return sqlite3_changes(db_);
+    const int changed = sqlite3_changes(db_);
+    if (ddl) schemaChanged();
+    return changed;
 }
 
 void Connection::execScript(const std::string& sqliteScript)
 {
+    const std::string mapped = sql::mapSchemas(sqliteScript);
     char* err = nullptr;
-    int rc = sqlite3_exec(db_, sqliteScript.c_str(), nullptr, nullptr, &err);
+    int rc = sqlite3_exec(db_, mapped.c_str(), nullptr, nullptr, &err);
+    schemaChanged();
     if (rc != SQLITE_OK) {
         std::string msg = err ? err : sqlite3_errstr(rc);
         sqlite3_free(err);
         auto parked = takeParkedError();
         if (parked) std::rethrow_exception(parked);
-        throw EDatabaseError(msg, {}, rc);
+        fail(msg, {}, rc);
     }
 }
 
 rtl::Variant Connection::selectValue(const std::string& sqliteSql, const Args& args)
 {
-    Stmt s;
-    int rc = sqlite3_prepare_v2(db_, sqliteSql.c_str(), int(sqliteSql.size()), &s.st, nullptr);
-    if (rc != SQLITE_OK) raise(rc, sqliteSql);
-    for (size_t i = 0; i < args.size(); ++i) detail::bindVariant(s.st, int(i + 1), args[i]);
-    rc = sqlite3_step(s.st);
-    if (rc == SQLITE_ROW) return detail::columnValue(s.st, 0);
+    RawStatement s(*rawStatements_, takeRaw(sqliteSql), true);
+    if (!s.get()) return {};
+    for (size_t i = 0; i < args.size(); ++i) detail::bindVariant(s.get(), int(i + 1), args[i]);
+    int rc = sqlite3_step(s.get());
+    if (rc == SQLITE_ROW) return detail::columnValue(s.get(), 0);
     if (rc != SQLITE_DONE) raise(rc, sqliteSql);
     return {};
+}
+
+detail::StatementPtr Connection::takeStatement(const std::string& sqliteSql, const std::string& shownSql)
+{
+    if (auto s = statements_->take(sqliteSql)) return s;
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sqliteSql.c_str(), int(sqliteSql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK) raise(rc, shownSql);
+    return std::make_unique<detail::PreparedStatement>(sqliteSql, st);
+}
+
+void Connection::giveStatement(detail::StatementPtr s) { statements_->give(std::move(s)); }
+
+std::shared_ptr<const sql::Translation> Connection::translation(const std::string& oracleSql)
+{
+    auto it = translations_.find(oracleSql);
+    if (it != translations_.end()) return it->second;
+    auto tr = std::make_shared<const sql::Translation>(sql::translate(oracleSql, detail::routineLookup(*this)));
+    if (translations_.size() >= 512) translations_.clear(); // a run of one-off texts
+    translations_.emplace(oracleSql, tr);
+    return tr;
 }
 
 int Connection::addOpenHook(std::function<void(Connection&)> hook)
@@ -883,7 +1014,7 @@ void Connection::raise(int rc, const std::string& shownSql)
             throw EDatabaseError(e.what(), shownSql);
         }
     }
-    throw EDatabaseError(msg, shownSql, code ? code : rc);
+    fail(msg, shownSql, code ? code : rc);
 }
 
 } // namespace db

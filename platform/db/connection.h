@@ -1,7 +1,13 @@
 #pragma once
 // The database handle a host opens and hands to the module. It stands for the host's Oracle
-// session: schemas attached by their Oracle names, the host's stored routines, sequences,
-// the session's user and clock.
+// session: the schemas under their Oracle names, the host's stored routines, sequences, the
+// session's user and clock.
+//
+// Several workstations share one database folder. The schemas live in one SQLite file with
+// write-ahead logging: readers never wait for a writer nor a writer for readers, and a
+// transaction over several schemas commits all at once or not at all, also when the process
+// dies in the middle of it. Writers take turns: a statement that waits longer than the busy
+// timeout for another connection's write fails with the "in use" message (errors.h).
 #include "rtl/datetime.h"
 #include "rtl/variant.h"
 
@@ -12,11 +18,20 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
 
 namespace db {
+
+namespace detail {
+struct PreparedStatement;
+class StatementCache;
+} // namespace detail
+namespace sql {
+struct Translation;
+}
 
 class Connection;
 using Args = std::vector<rtl::Variant>;
@@ -48,14 +63,15 @@ public:
 
 class Connection {
 public:
-    // path: a folder holding one SQLite file per schema (created when missing), or ":memory:".
-    // Raises EDatabaseError when the files cannot be opened.
+    // path: a folder holding the database file and the sequences' file (created when
+    // missing), or ":memory:". Raises EDatabaseError when the files cannot be opened, and for
+    // a folder of the older layout of one file per schema, which it leaves untouched.
     static std::unique_ptr<Connection> open(const std::string& path);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // The schemas attached besides main, by their Oracle names.
+    // The host's schemas by their Oracle names.
     static const std::vector<std::string>& schemaNames();
 
     sqlite3* raw() const { return db_; }
@@ -63,8 +79,10 @@ public:
 
     // Stored routines of the host database. Names are dotted Oracle names matched without
     // regard to case; argc -1 accepts any number of arguments. A routine may run statements
-    // on the connection. Defining a name again replaces it.
-    void defineFunction(std::string dottedName, int argc, FunctionBody body);
+    // on the connection. Defining a name again replaces it. A stable function without
+    // arguments gives one value all through a statement, as a value of the session does:
+    // a statement asks it once per run for each place that calls it.
+    void defineFunction(std::string dottedName, int argc, FunctionBody body, bool stable = false);
     void defineProcedure(std::string dottedName, ProcedureBody body);
     bool isFunction(const std::string& dottedName) const;
     bool isProcedure(const std::string& dottedName) const;
@@ -88,9 +106,13 @@ public:
     int64_t currVal(const std::string& name); // raises until NEXTVAL ran in this session
 
     bool inTransaction() const;
+    // How long a statement waits for another connection's lock (5000 ms when opened).
+    void setBusyTimeout(int milliseconds);
 
-    // Plain SQLite statements for the host stand-in and tests (no Oracle mapping).
-    // exec returns the number of rows changed; selectValue the first column of the first row.
+    // Plain SQLite statements for the host stand-in and tests (no Oracle mapping; schema names
+    // are mapped as schemamap.h tells). exec runs the first statement of the text and returns
+    // the number of rows changed; selectValue the first column of the first row. Both keep
+    // the prepared statement for the next call with the same text.
     int exec(const std::string& sqliteSql, const Args& args = {});
     void execScript(const std::string& sqliteScript);
     rtl::Variant selectValue(const std::string& sqliteSql, const Args& args = {});
@@ -101,6 +123,18 @@ public:
     static void removeOpenHook(int id);
 
     // ---- layer-internal ----
+    struct Routine {
+        std::string name; // upper-case dotted name
+        bool procedure = false;
+        int argc = -1;
+        bool stable = false;
+        FunctionBody function;
+        ProcedureBody proc;
+    };
+    // The function of that name (kept by the caller while it runs, so that a redefinition
+    // cannot pull it away); raises EDatabaseError when there is none.
+    std::shared_ptr<const Routine> function(const std::string& dottedName) const;
+    rtl::Variant call(const Routine& function, const Args& args);
     void addUser(ConnectionUser* u);
     void removeUser(ConnectionUser* u);
     void registerCursor(OpenCursor* c);
@@ -118,24 +152,25 @@ public:
     }
     // Raise the error of a failed SQLite call (a parked routine error first).
     [[noreturn]] void raise(int rc, const std::string& shownSql);
+    // Prepared statements of translated text, from the connection's cache; give them back
+    // when done. Raises EDatabaseError when the text does not prepare.
+    std::unique_ptr<detail::PreparedStatement> takeStatement(const std::string& sqliteSql, const std::string& shownSql);
+    void giveStatement(std::unique_ptr<detail::PreparedStatement> s);
+    // The module's SQL translated, kept until a routine is defined.
+    std::shared_ptr<const sql::Translation> translation(const std::string& oracleSql);
 
 private:
     Connection() = default;
     void openAll(const std::string& path);
     void registerFunctions();
     std::string resolveSequence(const std::string& name) const;
-
-    struct Routine {
-        bool procedure = false;
-        int argc = -1;
-        FunctionBody function;
-        ProcedureBody proc;
-    };
+    std::unique_ptr<detail::PreparedStatement> takeRaw(const std::string& sqliteSql);
+    void schemaChanged();
 
     sqlite3* db_ = nullptr;
     sqlite3* seq_ = nullptr; // separate store: sequence values survive rollbacks
     std::string path_;
-    std::map<std::string, Routine> routines_; // upper-case dotted name
+    std::map<std::string, std::shared_ptr<const Routine>> routines_; // upper-case dotted name
     std::map<std::string, int64_t> currVals_;
     std::any userData_;
     SessionInfo session_;
@@ -143,6 +178,8 @@ private:
     std::vector<ConnectionUser*> users_;
     std::vector<OpenCursor*> cursors_;
     std::exception_ptr parked_;
+    std::unique_ptr<detail::StatementCache> statements_, rawStatements_;
+    std::unordered_map<std::string, std::shared_ptr<const sql::Translation>> translations_;
 };
 
 } // namespace db

@@ -112,7 +112,12 @@ void Database::StartTransaction()
 {
     requireConnected("StartTransaction");
     if (conn_->inTransaction()) throw EDatabaseError("A transaction is already active on database '" + name_ + "'");
-    conn_->exec("BEGIN");
+    // The write lock is taken at the start, waiting for another workstation's write as long
+    // as the busy timeout allows: a transaction that read first and wrote later would fail at
+    // once when another workstation wrote in between. Open result sets read their rest first,
+    // so that the transaction starts from the latest rows.
+    conn_->beginWrite();
+    conn_->exec("BEGIN IMMEDIATE");
 }
 
 void Database::Commit()

@@ -5,6 +5,11 @@
 
 namespace db {
 
+// What a person reads when a statement waited longer than its limit for another
+// workstation's lock; the same action can be tried again.
+inline constexpr const char* kRegistroEmUso =
+    "Registro ou tabela em uso por outro usuário. Aguarde um instante e tente novamente.";
+
 // A failure reported by the database: the backend's message and the statement that caused it.
 // The statement is already cleared of secrets (role passwords never appear).
 class EDatabaseError : public rtl::Exception {

@@ -1,530 +1,29 @@
 #include "db/query.h"
+#include "db/cells.h"
 #include "db/database.h"
 #include "db/errors.h"
 #include "db/statement.h"
 #include "db/updatesql.h"
 #include "db/values.h"
 
-#include "rtl/convert.h"
 #include "rtl/strings.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <set>
+#include <stdexcept>
 
 namespace db {
 
-using detail::Cell;
-
-const char* FieldTypeName(FieldType t)
-{
-    switch (t) {
-    case FieldType::Unknown:
-        return "Unknown";
-    case FieldType::String:
-        return "String";
-    case FieldType::Integer:
-        return "Integer";
-    case FieldType::Float:
-        return "Float";
-    case FieldType::DateTime:
-        return "DateTime";
-    case FieldType::Blob:
-        return "Blob";
-    case FieldType::Memo:
-        return "Memo";
-    }
-    return "Unknown";
-}
+using namespace detail;
 
 namespace {
 
 constexpr int InitialFetch = 64; // about a screenful: enough to show the first rows
 constexpr int FetchBatch = 256;
 
-std::string upper(std::string_view s)
-{
-    std::string r(s);
-    for (char& c : r) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return r;
-}
-
-// Declared column types as the Oracle driver maps them (numbers are floating point
-// unless declared integer).
-FieldType typeFromDecl(const char* decl, int& size)
-{
-    size = 0;
-    if (!decl || !*decl) return FieldType::Unknown;
-    std::string d = upper(decl);
-    if (auto p = d.find('('); p != std::string::npos) size = std::atoi(d.c_str() + p + 1);
-    auto has = [&](const char* w) { return d.find(w) != std::string::npos; };
-    if (has("INT")) return FieldType::Integer;
-    if (d.rfind("DATE", 0) == 0 || has("TIMESTAMP") || has("DATETIME")) return FieldType::DateTime;
-    if (has("BLOB") || has("RAW") || has("BFILE")) return FieldType::Blob;
-    if (has("CLOB") || d == "LONG") return FieldType::Memo;
-    if (has("CHAR") || has("TEXT")) return FieldType::String;
-    if (has("NUMBER") || has("NUMERIC") || has("DECIMAL") || has("REAL") || has("FLOA") || has("DOUB"))
-        return FieldType::Float;
-    return FieldType::String;
-}
-
-bool looksLikeIsoDateTime(std::string_view s)
-{
-    if (s.size() != 19) return false;
-    static const char pattern[] = "dddd-dd-dd dd:dd:dd";
-    for (size_t i = 0; i < 19; ++i) {
-        if (pattern[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(s[i])) : s[i] != pattern[i]) return false;
-    }
-    return true;
-}
-
-[[noreturn]] void notNumber(std::string_view s, const char* what)
-{
-    throw rtl::EConvertError("'" + std::string(s) + "' is not a valid " + what);
-}
-
-// Numbers the database returns as text are written with a dot.
-double textToDouble(std::string_view s)
-{
-    std::string t(s);
-    char* end = nullptr;
-    errno = 0;
-    double d = std::strtod(t.c_str(), &end);
-    while (end && *end == ' ') ++end;
-    if (t.empty() || !end || *end) notNumber(s, "floating point value");
-    return d;
-}
-
-double cellDouble(const Cell& c)
-{
-    switch (c.kind) {
-    case Cell::Null:
-        return 0.0;
-    case Cell::Int:
-        return double(c.i);
-    case Cell::Real:
-        return c.d;
-    default:
-        return textToDouble(c.bytes());
-    }
-}
-
-rtl::TDateTime cellDateTime(const Cell& c)
-{
-    switch (c.kind) {
-    case Cell::Null:
-        return 0.0;
-    case Cell::Int:
-        return double(c.i);
-    case Cell::Real:
-        return c.d;
-    default: {
-        rtl::TDateTime t;
-        if (detail::parseIsoDateTime(c.bytes(), t)) return t;
-        std::string s(c.bytes());
-        if (rtl::TryIsoToDateTime(s, t) || rtl::TryStrToDateTime(s, t)) return t;
-        throw rtl::EConvertError("'" + s + "' is not a valid date and time");
-    }
-    }
-}
-
-rtl::Variant cellValue(const Cell& c, FieldType t)
-{
-    if (c.kind == Cell::Null) return {};
-    switch (t) {
-    case FieldType::Integer:
-        if (c.kind == Cell::Int) return rtl::Variant(c.i);
-        return rtl::Variant(int64_t(std::nearbyint(cellDouble(c))));
-    case FieldType::Float:
-        return rtl::Variant(cellDouble(c));
-    case FieldType::DateTime:
-        return rtl::Variant::DateTime(cellDateTime(c));
-    case FieldType::Blob:
-        return rtl::Variant::Blob(
-            std::string(c.kind == Cell::Text || c.kind == Cell::Blob ? c.bytes() : std::string_view()));
-    default:
-        switch (c.kind) {
-        case Cell::Int:
-            return rtl::Variant(c.i);
-        case Cell::Real:
-            return rtl::Variant(c.d);
-        default:
-            return rtl::Variant(std::string(c.bytes()));
-        }
-    }
-}
-
-std::string cellString(const Cell& c, FieldType t)
-{
-    if (c.kind == Cell::Null) return {};
-    switch (t) {
-    case FieldType::Integer:
-        return rtl::IntToStr(c.kind == Cell::Int ? c.i : int64_t(std::nearbyint(cellDouble(c))));
-    case FieldType::Float:
-        return rtl::FloatToStr(cellDouble(c));
-    case FieldType::DateTime:
-        return rtl::DateTimeToStr(cellDateTime(c));
-    default:
-        switch (c.kind) {
-        case Cell::Int:
-            return rtl::IntToStr(c.i);
-        case Cell::Real:
-            return rtl::FloatToStr(c.d);
-        default:
-            return std::string(c.bytes());
-        }
-    }
-}
-
-std::string cellDisplay(const Field& f, const Cell& c)
-{
-    if (c.kind == Cell::Null) return {};
-    if (!f.DisplayFormat().empty()) {
-        if (f.DataType() == FieldType::Float || f.DataType() == FieldType::Integer)
-            return rtl::FormatFloat(f.DisplayFormat(), cellDouble(c));
-        if (f.DataType() == FieldType::DateTime) return rtl::FormatDateTime(f.DisplayFormat(), cellDateTime(c));
-    }
-    return cellString(c, f.DataType());
-}
-
-FieldType typeOfVariant(const rtl::Variant& v)
-{
-    switch (v.type()) {
-    case rtl::Variant::Type::Bool:
-    case rtl::Variant::Type::Int:
-        return FieldType::Integer;
-    case rtl::Variant::Type::Double:
-        return FieldType::Float;
-    case rtl::Variant::Type::String:
-        return FieldType::String;
-    case rtl::Variant::Type::DateTime:
-        return FieldType::DateTime;
-    case rtl::Variant::Type::Blob:
-        return FieldType::Blob;
-    default:
-        return FieldType::Unknown;
-    }
-}
-
-rtl::Variant convertTo(FieldType t, const rtl::Variant& v)
-{
-    if (v.isNull()) return {};
-    switch (t) {
-    case FieldType::String:
-    case FieldType::Memo:
-        return rtl::Variant(v.toString());
-    case FieldType::Integer:
-        return rtl::Variant(v.toInt64());
-    case FieldType::Float:
-        return rtl::Variant(v.toDouble());
-    case FieldType::DateTime: {
-        if (v.type() == rtl::Variant::Type::String) {
-            rtl::TDateTime d;
-            if (rtl::TryIsoToDateTime(v.stringValue(), d)) return rtl::Variant::DateTime(d);
-        }
-        return rtl::Variant::DateTime(v.toDateTime());
-    }
-    case FieldType::Blob:
-        return rtl::Variant::Blob(v.blob());
-    default:
-        return v;
-    }
-}
-
 } // namespace
-
-// ---------------------------------------------------------------- Field
-
-bool Field::IsNull() const
-{
-    const Cell* c = cell();
-    return !c || c->kind == Cell::Null;
-}
-
-std::string Field::AsString() const
-{
-    const Cell* c = cell();
-    return c ? cellString(*c, type_) : std::string();
-}
-
-double Field::AsFloat() const
-{
-    const Cell* c = cell();
-    if (!c) return 0.0;
-    if (type_ == FieldType::String || type_ == FieldType::Memo) {
-        if (c->kind == Cell::Text) {
-            std::string s(c->bytes());
-            return rtl::StrToFloat(s);
-        }
-    }
-    if (type_ == FieldType::DateTime) return cellDateTime(*c);
-    return cellDouble(*c);
-}
-
-int64_t Field::AsInteger() const
-{
-    const Cell* c = cell();
-    if (!c || c->kind == Cell::Null) return 0;
-    if (c->kind == Cell::Int) return c->i;
-    if (c->kind == Cell::Real) return int64_t(std::nearbyint(c->d));
-    if (type_ == FieldType::String || type_ == FieldType::Memo) return rtl::StrToInt64(std::string(c->bytes()));
-    return int64_t(std::nearbyint(type_ == FieldType::DateTime ? cellDateTime(*c) : cellDouble(*c)));
-}
-
-rtl::TDateTime Field::AsDateTime() const
-{
-    const Cell* c = cell();
-    return c ? cellDateTime(*c) : 0.0;
-}
-
-std::string Field::AsBlob() const
-{
-    const Cell* c = cell();
-    if (!c || c->kind == Cell::Null) return {};
-    if (c->kind == Cell::Text || c->kind == Cell::Blob) return std::string(c->bytes());
-    return cellString(*c, type_);
-}
-
-rtl::Variant Field::Value() const
-{
-    const Cell* c = cell();
-    return c ? cellValue(*c, type_) : rtl::Variant();
-}
-
-rtl::Variant Field::OldValue() const
-{
-    if (index_ < 0 || !ds_->Active() || ds_->cur_ < 0) return {};
-    return ds_->oldValueOf(ds_->cur_, index_);
-}
-
-void Field::setDisplayFormat(const std::string& v)
-{
-    if (v == displayFormat_) return;
-    displayFormat_ = v;
-    presentationChanged();
-}
-
-void Field::setEditMask(const std::string& v)
-{
-    if (v == editMask_) return;
-    editMask_ = v;
-    presentationChanged();
-}
-
-void Field::presentationChanged()
-{
-    if (index_ >= 0 && ds_->Active()) ds_->notify(DataSetEvent::Reset);
-}
-
-std::string Field::DisplayText() const
-{
-    const Cell* c = cell();
-    return c ? cellDisplay(*this, *c) : std::string();
-}
-
-Cell& Field::editCell()
-{
-    if (index_ < 0 || !ds_->Active()) throw EDatabaseError("Field '" + name_ + "' is not part of an open dataset");
-    if (ds_->state_ != DataSetState::Edit && ds_->state_ != DataSetState::Insert)
-        throw EDatabaseError("Dataset not in edit or insert mode (field '" + name_ + "')");
-    if (readOnly_) throw EDatabaseError("Field '" + name_ + "' cannot be modified");
-    return ds_->store_.at(ds_->editBlock_, index_);
-}
-
-void Field::assigned()
-{
-    ds_->modified_ = true;
-    if (IsBlob()) modified_ = ds_->blobTouched_ = true;
-    ds_->notify(DataSetEvent::FieldChanged, ds_->cur_, 0, index_);
-}
-
-void Field::setAsString(const std::string& v)
-{
-    Cell& c = editCell();
-    switch (type_) {
-    case FieldType::Float:
-        if (rtl::Trim(v).empty()) c.kind = Cell::Null;
-        else c.d = rtl::StrToFloat(v), c.kind = Cell::Real;
-        break;
-    case FieldType::Integer:
-        if (rtl::Trim(v).empty()) c.kind = Cell::Null;
-        else c.i = rtl::StrToInt64(v), c.kind = Cell::Int;
-        break;
-    case FieldType::DateTime:
-        if (rtl::Trim(v).empty()) c.kind = Cell::Null;
-        else c.d = rtl::StrToDateTime(v), c.kind = Cell::Real;
-        break;
-    case FieldType::Blob:
-        if (v.empty()) c.kind = Cell::Null;
-        else ds_->store_.setBytes(c, v, Cell::Blob);
-        break;
-    default:
-        if (v.empty()) c.kind = Cell::Null; // Oracle keeps an empty text as null
-        else ds_->store_.setBytes(c, v, Cell::Text);
-        break;
-    }
-    assigned();
-}
-
-void Field::setAsFloat(double v)
-{
-    switch (type_) {
-    case FieldType::Blob:
-        throw EDatabaseError("Field '" + name_ + "' cannot take a number");
-    case FieldType::String:
-    case FieldType::Memo:
-    case FieldType::Unknown:
-        setAsString(rtl::FloatToStr(v));
-        return;
-    default:
-        break;
-    }
-    Cell& c = editCell();
-    if (type_ == FieldType::Integer) c.i = int64_t(std::nearbyint(v)), c.kind = Cell::Int;
-    else c.d = v, c.kind = Cell::Real;
-    assigned();
-}
-
-void Field::setAsInteger(int64_t v)
-{
-    switch (type_) {
-    case FieldType::Blob:
-        throw EDatabaseError("Field '" + name_ + "' cannot take a number");
-    case FieldType::String:
-    case FieldType::Memo:
-    case FieldType::Unknown:
-        setAsString(rtl::IntToStr(v));
-        return;
-    default:
-        break;
-    }
-    Cell& c = editCell();
-    if (type_ == FieldType::Integer) c.i = v, c.kind = Cell::Int;
-    else c.d = double(v), c.kind = Cell::Real;
-    assigned();
-}
-
-void Field::setAsDateTime(rtl::TDateTime v)
-{
-    switch (type_) {
-    case FieldType::Blob:
-        throw EDatabaseError("Field '" + name_ + "' cannot take a date");
-    case FieldType::String:
-    case FieldType::Memo:
-    case FieldType::Unknown:
-        setAsString(rtl::DateTimeToStr(v));
-        return;
-    default:
-        break;
-    }
-    Cell& c = editCell();
-    if (type_ == FieldType::Integer) c.i = int64_t(std::nearbyint(v)), c.kind = Cell::Int;
-    else c.d = v, c.kind = Cell::Real;
-    assigned();
-}
-
-void Field::setAsBlob(const std::string& bytes)
-{
-    if (type_ != FieldType::Blob && type_ != FieldType::Memo && type_ != FieldType::String) return setAsString(bytes);
-    Cell& c = editCell();
-    if (bytes.empty()) c.kind = Cell::Null;
-    else ds_->store_.setBytes(c, bytes, type_ == FieldType::Blob ? Cell::Blob : Cell::Text);
-    assigned();
-}
-
-void Field::setValue(const rtl::Variant& v)
-{
-    using T = rtl::Variant::Type;
-    switch (v.type()) {
-    case T::Null:
-        Clear();
-        break;
-    case T::Bool:
-        setAsInteger(v.toBool() ? 1 : 0);
-        break;
-    case T::Int:
-        setAsInteger(v.intValue());
-        break;
-    case T::Double:
-        setAsFloat(v.doubleValue());
-        break;
-    case T::String:
-        setAsString(v.stringValue());
-        break;
-    case T::DateTime:
-        setAsDateTime(v.toDateTime());
-        break;
-    case T::Blob:
-        setAsBlob(v.blob());
-        break;
-    }
-}
-
-void Field::Clear()
-{
-    Cell& c = editCell();
-    c.kind = Cell::Null;
-    assigned();
-}
-
-// ---------------------------------------------------------------- Param, Params
-
-void Param::setValue(const rtl::Variant& v)
-{
-    if (!v.isNull()) type_ = typeOfVariant(v);
-    value_ = v;
-    bound_ = true;
-}
-
-rtl::Variant Param::boundValue() const { return convertTo(type_, value_); }
-
-void Param::assignResult(const rtl::Variant& v)
-{
-    if (type_ == FieldType::Unknown) return setValue(v);
-    value_ = convertTo(type_, v);
-    bound_ = true;
-}
-
-Param* Params::FindParam(const std::string& name) const
-{
-    for (const auto& p : items_)
-        if (rtl::SameText(p->name_, name)) return p.get();
-    return nullptr;
-}
-
-Param& Params::ParamByName(const std::string& name) const
-{
-    if (Param* p = FindParam(name)) return *p;
-    throw EDatabaseError("Parameter '" + name + "' not found");
-}
-
-void Params::rebuild(const std::vector<std::string>& names)
-{
-    std::vector<std::unique_ptr<Param>> next;
-    for (const std::string& n : names) {
-        auto it = std::find_if(items_.begin(), items_.end(), [&](auto& p) { return p && rtl::SameText(p->name_, n); });
-        if (it != items_.end()) {
-            next.push_back(std::move(*it));
-        } else {
-            next.emplace_back(new Param(n));
-        }
-    }
-    items_ = std::move(next);
-}
-
-// ---------------------------------------------------------------- SQLLines
-
-void SQLLines::changed()
-{
-    if (owner_) owner_->sqlChanged();
-}
-
-// ---------------------------------------------------------------- Query
 
 Query::Query() { sql_.owner_ = this; }
 
@@ -600,42 +99,45 @@ void Query::Unprepare()
 void Query::prepareStatement()
 {
     Connection& c = connection();
-    const std::string text = sql_.Text();
-    if (prepared_ && preparedConn_ == &c && preparedText_ == text) return;
+    // Any change of the SQL text unprepares the query.
+    if (prepared_ && preparedConn_ == &c) return;
     stmt_.reset();
     prepared_ = false;
-    tr_ = sql::translate(text, detail::routineLookup(c));
-    if (tr_.kind == sql::StatementKind::Query || tr_.kind == sql::StatementKind::Command) {
+    tr_ = c.translation(sql_.Text());
+    if (tr_->kind == sql::StatementKind::Query || tr_->kind == sql::StatementKind::Command) {
         auto st = std::make_unique<detail::Statement>();
-        st->prepare(c, tr_.sql, shownSql());
+        st->prepare(c, tr_->sql, tr_->shown);
         stmt_ = std::move(st);
     }
-    Parameters();
-    preparedText_ = text;
+    Params& params = Parameters();
+    binds_.clear();
+    for (const std::string& name : tr_->params) binds_.push_back(&params.ParamByName(name));
     preparedConn_ = &c;
     prepared_ = true;
 }
 
-rtl::Variant Query::paramValue(size_t index)
+const Param& Query::boundParam(size_t index) const
 {
-    const std::string& name = tr_.params.at(index);
-    Param& p = Parameters().ParamByName(name);
-    if (!p.Bound()) throw EDatabaseError("No value for parameter '" + name + "'", shownSql());
-    return p.boundValue();
+    const Param& p = *binds_.at(index);
+    if (!p.Bound()) throw EDatabaseError("No value for parameter '" + p.Name() + "'", shownSql());
+    return p;
 }
 
 void Query::bindParams()
 {
     stmt_->reset();
-    int n = stmt_->paramCount();
-    for (int i = 1; i <= n && size_t(i) <= tr_.params.size(); ++i) stmt_->bind(i, paramValue(size_t(i - 1)));
+    const int n = stmt_->paramCount();
+    for (int i = 1; i <= n && size_t(i) <= binds_.size(); ++i) {
+        const Param& p = boundParam(size_t(i - 1));
+        stmt_->bind(i, p.boundAsIs() ? p.Value() : p.boundValue());
+    }
 }
 
 void Query::Open()
 {
     if (Active()) return;
     prepareStatement();
-    if (tr_.kind != sql::StatementKind::Query)
+    if (tr_->kind != sql::StatementKind::Query)
         throw EDatabaseError("The statement does not return a result set", shownSql());
     bindParams();
     sqlite3_stmt* st = stmt_->get();
@@ -667,7 +169,7 @@ void Query::ExecSQL()
     prepareStatement();
     Connection& c = *preparedConn_;
     rowsAffected_ = 0;
-    switch (tr_.kind) {
+    switch (tr_->kind) {
     case sql::StatementKind::Empty:
     case sql::StatementKind::SetRole:
         return;
@@ -695,9 +197,8 @@ void Query::ExecSQL()
     case sql::StatementKind::Block: {
         c.beginWrite();
         rowsAffected_ = detail::runTranslated(
-            c, tr_, [&](size_t i) { return paramValue(i); },
-            [&](size_t i, const rtl::Variant& v) { Parameters().ParamByName(tr_.params.at(i)).assignResult(v); },
-            shownSql());
+            c, *tr_, [&](size_t i) { return boundParam(i).boundValue(); },
+            [&](size_t i, const rtl::Variant& v) { binds_.at(i)->assignResult(v); }, tr_->shown);
         return;
     }
     }
@@ -725,12 +226,8 @@ void Query::closeQuietly()
 void Query::clearRows()
 {
     rows_.clear();
-    deleted_.clear();
     store_.reset(store_.columns());
     editBlock_ = None;
-    pending_ = 0;
-    nextOrdinal_ = 0;
-    nextSeq_ = 0;
     cur_ = -1;
     eof_ = bof_ = true;
     modified_ = false;
@@ -802,7 +299,7 @@ bool Query::fetchOne()
             break;
         }
     }
-    rows_.push_back({b, b, 0, nextOrdinal_++, Unmodified});
+    rows_.fetched(b);
     return true;
 }
 
@@ -838,12 +335,12 @@ void Query::buildFields()
     for (int c = 0; c < n; ++c) {
         std::string name = sqlite3_column_name(st, c) ? sqlite3_column_name(st, c) : "";
         // Oracle reports unquoted names (and unnamed expressions) in upper case.
-        if (std::find(tr_.quotedNames.begin(), tr_.quotedNames.end(), name) == tr_.quotedNames.end())
-            name = upper(name);
+        if (std::find(tr_->quotedNames.begin(), tr_->quotedNames.end(), name) == tr_->quotedNames.end())
+            name = rtl::UpperCase(name);
         // Repeated names get a suffix, the first keeping the name.
         std::string unique = name;
-        for (int k = 1; used.count(upper(unique)); ++k) unique = name + "_" + std::to_string(k);
-        used.insert(upper(unique));
+        for (int k = 1; used.count(rtl::UpperCase(unique)); ++k) unique = name + "_" + std::to_string(k);
+        used.insert(rtl::UpperCase(unique));
 
         Field* f = nullptr;
         for (auto& existing : allFields_)
@@ -867,13 +364,13 @@ void Query::buildFields()
         if (type == FieldType::Unknown) {
             type = FieldType::String;
             if (!rows_.empty()) {
-                const Cell& cell = store_.at(rows_[0].cur, c);
+                const Cell& cell = store_.at(rows_.current(0), c);
                 if (cell.kind == Cell::Int || cell.kind == Cell::Real) type = FieldType::Float;
                 else if (cell.kind == Cell::Blob) type = FieldType::Blob;
                 else if (cell.kind == Cell::Text && looksLikeIsoDateTime(cell.bytes())) type = FieldType::DateTime;
             }
             // An expression of a declared width (RPAD to 30...) reads as a text of that size.
-            if (type == FieldType::String && size_t(c) < tr_.columnWidths.size()) size = tr_.columnWidths[size_t(c)];
+            if (type == FieldType::String && size_t(c) < tr_->columnWidths.size()) size = tr_->columnWidths[size_t(c)];
         }
         f->type_ = type;
         f->size_ = size;
@@ -1136,7 +633,7 @@ void Query::insertAt(int pos)
     const int oldCur = cur_;
     const bool oldEof = eof_, oldBof = bof_;
     const uint32_t b = store_.addNullRow();
-    rows_.insert(rows_.begin() + pos, RowRef{b, None, 0, None, Fresh});
+    rows_.insertNew(size_t(pos), b);
     editBlock_ = b;
     cur_ = pos;
     eof_ = bof_ = false;
@@ -1149,7 +646,7 @@ void Query::insertAt(int pos)
         if (OnNewRecord) OnNewRecord(*this);
     } catch (...) {
         inNewRecord_ = false;
-        rows_.erase(rows_.begin() + pos);
+        rows_.erase(size_t(pos));
         editBlock_ = None;
         cur_ = oldCur;
         eof_ = oldEof;
@@ -1174,7 +671,7 @@ void Query::Edit()
     }
     checkCanModify();
     if (BeforeEdit) BeforeEdit(*this);
-    editBlock_ = store_.copyRow(rows_[size_t(cur_)].cur);
+    editBlock_ = store_.copyRow(rows_.current(size_t(cur_)));
     modified_ = false;
     resetBlobFlags();
     setState(DataSetState::Edit);
@@ -1190,27 +687,14 @@ void Query::Post()
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;
     if (BeforePost) BeforePost(*this);
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return; // the handler cancelled
-    RowRef& r = rows_[size_t(cur_)];
     const bool inserting = state_ == DataSetState::Insert;
     if (!cached_) {
         connection().beginWrite();
-        applyRow(inserting ? int(UpdateSQL::Kind::Insert) : int(UpdateSQL::Kind::Modify), inserting ? None : r.orig,
-                 editBlock_);
-        RowRef& row = rows_[size_t(cur_)];
-        row.cur = row.orig = editBlock_;
-        row.status = Unmodified;
-    } else if (inserting) {
-        r.status = Inserted;
-        r.cur = editBlock_;
-        r.seq = nextSeq_++;
-        ++pending_;
+        applyRow(inserting ? UpdateSQL::Kind::Insert : UpdateSQL::Kind::Modify,
+                 inserting ? None : rows_.original(size_t(cur_)), editBlock_);
+        rows_.written(size_t(cur_), editBlock_);
     } else {
-        if (r.status == Unmodified) {
-            r.status = Changed;
-            r.seq = nextSeq_++;
-            ++pending_;
-        }
-        r.cur = editBlock_;
+        rows_.posted(size_t(cur_), editBlock_);
     }
     editBlock_ = None;
     modified_ = false;
@@ -1225,7 +709,7 @@ void Query::Cancel()
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;
     if (state_ == DataSetState::Insert) {
         const int pos = cur_;
-        rows_.erase(rows_.begin() + pos);
+        rows_.erase(size_t(pos));
         editBlock_ = None;
         cur_ = rows_.empty() ? -1 : std::min(pos, int(rows_.size()) - 1);
         eof_ = bof_ = rows_.empty();
@@ -1257,21 +741,14 @@ void Query::Delete()
     checkCanModify();
     if (BeforeDelete) BeforeDelete(*this);
     const int pos = cur_;
-    RowRef r = rows_[size_t(pos)];
     if (!cached_) {
         connection().beginWrite();
-        applyRow(int(UpdateSQL::Kind::Delete), r.orig, r.orig);
-    } else if (r.status == Inserted) {
-        --pending_; // never reached the database: nothing to delete
+        const uint32_t orig = rows_.original(size_t(pos));
+        applyRow(UpdateSQL::Kind::Delete, orig, orig);
+        rows_.erase(size_t(pos));
     } else {
-        if (r.status == Unmodified) {
-            r.seq = nextSeq_++;
-            ++pending_;
-        }
-        r.status = Deleted;
-        deleted_.push_back(r);
+        rows_.removed(size_t(pos));
     }
-    rows_.erase(rows_.begin() + pos);
     editBlock_ = None;
     modified_ = false;
     if (pos >= int(rows_.size()) && cursorOpen_) fetch(1);
@@ -1294,7 +771,7 @@ void Query::setCachedUpdates(bool v)
     cached_ = v;
 }
 
-void Query::applyRow(int kind, uint32_t oldBlock, uint32_t newBlock)
+void Query::applyRow(UpdateSQL::Kind kind, uint32_t oldBlock, uint32_t newBlock)
 {
     if (!updateObject_) throw EDatabaseError("No update object to write the changes of the query", shownSql());
     auto value = [&](const std::string& name) -> rtl::Variant {
@@ -1304,33 +781,22 @@ void Query::applyRow(int kind, uint32_t oldBlock, uint32_t newBlock)
         if (Field* f = FindField(name)) return cellValue(store_.at(newBlock, f->index_), f->type_);
         throw EDatabaseError("The update statement's parameter '" + name + "' matches no field");
     };
-    updateObject_->apply(UpdateSQL::Kind(kind), connection(), value);
+    updateObject_->apply(kind, connection(), value);
 }
 
 void Query::ApplyUpdates()
 {
     checkActive("ApplyUpdates");
     CheckBrowseMode();
-    if (pending_ == 0) return;
+    if (rows_.pending() == 0) return;
     if (!updateObject_) throw EDatabaseError("No update object to write the changes of the query", shownSql());
     Connection& c = connection();
     c.beginWrite();
-    struct Change {
-        uint32_t seq;
-        int kind;
-        uint32_t oldBlock, newBlock;
-    };
-    std::vector<Change> changes;
-    for (const RowRef& r : rows_) {
-        if (r.status == Changed) changes.push_back({r.seq, int(UpdateSQL::Kind::Modify), r.orig, r.cur});
-        if (r.status == Inserted) changes.push_back({r.seq, int(UpdateSQL::Kind::Insert), None, r.cur});
-    }
-    for (const RowRef& r : deleted_) changes.push_back({r.seq, int(UpdateSQL::Kind::Delete), r.orig, r.orig});
-    std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.seq < b.seq; });
+    const std::vector<RowList::Change> changes = rows_.changes();
     // All or nothing: a failing row undoes the rows written before it; the cache stays.
     c.exec("SAVEPOINT db_apply");
     try {
-        for (const Change& ch : changes) applyRow(ch.kind, ch.oldBlock, ch.newBlock);
+        for (const RowList::Change& ch : changes) applyRow(ch.kind, ch.oldBlock, ch.newBlock);
     } catch (...) {
         try {
             c.exec("ROLLBACK TO db_apply");
@@ -1343,40 +809,14 @@ void Query::ApplyUpdates()
 
 void Query::CommitUpdates()
 {
-    if (!Active()) return;
-    for (RowRef& r : rows_)
-        if (r.status == Changed || r.status == Inserted) {
-            r.orig = r.cur;
-            r.status = Unmodified;
-        }
-    deleted_.clear();
-    pending_ = 0;
+    if (Active()) rows_.commit();
 }
 
 void Query::CancelUpdates()
 {
     if (!Active()) return;
     Cancel();
-    std::vector<RowRef> next;
-    next.reserve(rows_.size() + deleted_.size());
-    for (RowRef r : rows_) {
-        if (r.status == Inserted) continue;
-        if (r.status == Changed) {
-            r.cur = r.orig;
-            r.status = Unmodified;
-        }
-        next.push_back(r);
-    }
-    std::sort(deleted_.begin(), deleted_.end(), [](const RowRef& a, const RowRef& b) { return a.ordinal < b.ordinal; });
-    for (RowRef r : deleted_) {
-        r.cur = r.orig;
-        r.status = Unmodified;
-        auto at = std::find_if(next.begin(), next.end(), [&](const RowRef& x) { return x.ordinal > r.ordinal; });
-        next.insert(at, r);
-    }
-    rows_ = std::move(next);
-    deleted_.clear();
-    pending_ = 0;
+    rows_.cancel();
     cur_ = rows_.empty() ? -1 : std::clamp(cur_, 0, int(rows_.size()) - 1);
     eof_ = bof_ = rows_.empty();
     notify(DataSetEvent::Reset);
@@ -1405,9 +845,10 @@ bool Query::RowIsNull(int row, int field) const { return cellAt(row, field).kind
 
 rtl::Variant Query::oldValueOf(int row, int field) const
 {
-    const RowRef& r = rows_.at(size_t(row));
-    if (r.orig == None) return {};
-    return cellValue(store_.at(r.orig, field), fields_[size_t(field)]->type_);
+    if (row < 0 || size_t(row) >= rows_.size()) throw std::out_of_range("row");
+    const uint32_t orig = rows_.original(size_t(row));
+    if (orig == None) return {};
+    return cellValue(store_.at(orig, field), fields_[size_t(field)]->type_);
 }
 
 } // namespace db

@@ -2,11 +2,14 @@
 // Queries: SQL lines with named parameters, fields, navigation, editing with events,
 // cached updates through an update object, and notifications for data-aware controls.
 #include "db/connection.h"
+#include "db/field.h"
+#include "db/params.h"
+#include "db/rowlist.h"
 #include "db/rowstore.h"
+#include "db/sqllines.h"
 #include "db/sqltranslate.h"
 
 #include "rtl/datetime.h"
-#include "rtl/stringlist.h"
 #include "rtl/variant.h"
 
 #include <cstdint>
@@ -18,210 +21,11 @@
 namespace db {
 
 class Database;
-class Query;
-class UpdateSQL;
 namespace detail {
 class Statement;
 }
 
-enum class FieldType { Unknown, String, Integer, Float, DateTime, Blob, Memo };
 enum class DataSetState { Inactive, Browse, Edit, Insert };
-
-const char* FieldTypeName(FieldType t);
-
-// One column of an open query. Field objects live as long as their query; a field whose
-// column is not in the open result (or of a closed query) has Index() -1 and no value.
-class Field {
-public:
-    const std::string& FieldName() const { return name_; }
-    FieldType DataType() const { return type_; }
-    int Index() const { return index_; }
-    int Size() const { return size_; } // declared length of text columns, 0 when unknown
-    bool IsBlob() const { return type_ == FieldType::Blob || type_ == FieldType::Memo; }
-    Query& DataSet() const { return *ds_; }
-
-    // Values of the current record (the edit buffer while editing). A null reads as
-    // empty text, 0 or date 0, as the run-time's fields do; Value() gives Null.
-    bool IsNull() const;
-    std::string AsString() const;
-    double AsFloat() const;
-    int64_t AsInteger() const;
-    rtl::TDateTime AsDateTime() const;
-    std::string AsBlob() const;
-    rtl::Variant Value() const;
-    rtl::Variant AsVariant() const { return Value(); }
-    // OldValue: as read from the database (Null for a new record); NewValue: as now.
-    rtl::Variant OldValue() const;
-    rtl::Variant NewValue() const { return Value(); }
-    // Text for display: DisplayFormat applied to numbers and dates, AsString otherwise.
-    std::string DisplayText() const;
-
-    // Assignments need edit or insert state and a field that is not read-only. Text is
-    // converted by the field's type (an empty text clears a number or date field; Oracle
-    // keeps an empty text as null).
-    void setAsString(const std::string& v);
-    void setAsFloat(double v);
-    void setAsInteger(int64_t v);
-    void setAsDateTime(rtl::TDateTime v);
-    void setAsBlob(const std::string& bytes);
-    void setValue(const rtl::Variant& v);
-    void setAsVariant(const rtl::Variant& v) { setValue(v); }
-    void Clear();
-
-    // Blob and memo fields: assigned since the record was last posted, cancelled or left.
-    bool Modified() const { return modified_; }
-
-    // Presentation, set by forms and read by data-aware controls.
-    bool ReadOnly() const { return readOnly_; }
-    void setReadOnly(bool v) { readOnly_ = v; }
-    bool Visible() const { return visible_; }
-    void setVisible(bool v) { visible_ = v; }
-    const std::string& DisplayLabel() const { return label_.empty() ? name_ : label_; }
-    void setDisplayLabel(const std::string& v) { label_ = v; }
-    // A change of the display format or the edit mask is shown at once by the bound controls.
-    const std::string& DisplayFormat() const { return displayFormat_; }
-    void setDisplayFormat(const std::string& v);
-    const std::string& EditMask() const { return editMask_; }
-    void setEditMask(const std::string& v);
-
-private:
-    friend class Query;
-    Field(Query* ds, std::string name) : ds_(ds), name_(std::move(name)) {}
-    const detail::Cell* cell() const;
-    detail::Cell& editCell();
-    void assigned();
-    void presentationChanged();
-
-    Query* ds_;
-    std::string name_;
-    FieldType type_ = FieldType::Unknown;
-    int index_ = -1;
-    int size_ = 0;
-    bool modified_ = false;
-    bool readOnly_ = false;
-    bool visible_ = true;
-    std::string label_, displayFormat_, editMask_;
-};
-
-// A bind parameter (":name" or ":1"). The type is set by the typed setters (or
-// setDataType); a parameter never given a value or a type cannot be bound.
-class Param {
-public:
-    const std::string& Name() const { return name_; }
-    FieldType DataType() const { return type_; }
-    void setDataType(FieldType t)
-    {
-        type_ = t;
-        bound_ = bound_ || t != FieldType::Unknown;
-    }
-    bool IsNull() const { return value_.isNull(); }
-    bool Bound() const { return bound_; }
-    void Clear()
-    {
-        value_ = {};
-        bound_ = true;
-    }
-
-    const rtl::Variant& Value() const { return value_; }
-    void setValue(const rtl::Variant& v); // takes the variant's type unless v is Null
-    std::string AsString() const { return value_.toString(); }
-    double AsFloat() const { return value_.isNull() ? 0.0 : value_.toDouble(); }
-    int64_t AsInteger() const { return value_.isNull() ? 0 : value_.toInt64(); }
-    rtl::TDateTime AsDateTime() const { return value_.isNull() ? 0.0 : value_.toDateTime(); }
-    std::string AsBlob() const { return value_.isNull() ? std::string() : value_.blob(); }
-    void setAsString(const std::string& v) { set(FieldType::String, rtl::Variant(v)); }
-    void setAsFloat(double v) { set(FieldType::Float, rtl::Variant(v)); }
-    void setAsInteger(int64_t v) { set(FieldType::Integer, rtl::Variant(v)); }
-    void setAsDateTime(rtl::TDateTime v) { set(FieldType::DateTime, rtl::Variant::DateTime(v)); }
-    void setAsBlob(const std::string& bytes) { set(FieldType::Blob, rtl::Variant::Blob(bytes)); }
-
-    // The value as bound: converted to the declared type.
-    rtl::Variant boundValue() const;
-    // Out values of procedures: keeps a declared type.
-    void assignResult(const rtl::Variant& v);
-
-private:
-    friend class Params;
-    explicit Param(std::string name) : name_(std::move(name)) {}
-    void set(FieldType t, rtl::Variant v)
-    {
-        type_ = t;
-        value_ = std::move(v);
-        bound_ = true;
-    }
-
-    std::string name_;
-    FieldType type_ = FieldType::Unknown;
-    rtl::Variant value_;
-    bool bound_ = false;
-};
-
-class Params {
-public:
-    size_t Count() const { return items_.size(); }
-    Param& operator[](size_t i) { return *items_.at(i); }
-    const Param& operator[](size_t i) const { return *items_.at(i); }
-    Param* FindParam(const std::string& name) const;   // without regard to case
-    Param& ParamByName(const std::string& name) const; // raises EDatabaseError when absent
-    // Replace the list by these names, keeping the values of names already present.
-    void rebuild(const std::vector<std::string>& names);
-
-private:
-    std::vector<std::unique_ptr<Param>> items_;
-};
-
-// The SQL text of a query as lines. Any change closes the query, as editing the SQL of
-// an open query does, and the parameter list follows the new text (values kept by name).
-class SQLLines {
-public:
-    size_t Count() const { return list_.Count(); }
-    const std::string& operator[](size_t i) const { return list_[i]; }
-    const rtl::TStringList& List() const { return list_; }
-    std::string Text() const { return list_.Text(); }
-    int IndexOf(std::string_view line) const { return list_.IndexOf(line); }
-
-    void Add(std::string line)
-    {
-        list_.Add(std::move(line));
-        changed();
-    }
-    void Insert(size_t index, std::string line)
-    {
-        list_.Insert(index, std::move(line));
-        changed();
-    }
-    void Delete(size_t index)
-    {
-        list_.Delete(index);
-        changed();
-    }
-    void Set(size_t index, std::string line)
-    {
-        list_[index] = std::move(line);
-        changed();
-    }
-    void Clear()
-    {
-        list_.Clear();
-        changed();
-    }
-    void SetText(std::string_view text)
-    {
-        list_.SetText(text);
-        changed();
-    }
-    void Assign(const rtl::TStringList& lines)
-    {
-        list_ = lines;
-        changed();
-    }
-
-private:
-    friend class Query;
-    void changed();
-    Query* owner_ = nullptr;
-    rtl::TStringList list_;
-};
 
 // What a data-aware control or grid model hears from a query.
 struct DataSetEvent {
@@ -325,7 +129,7 @@ public:
     // Cached updates.
     bool CachedUpdates() const { return cached_; }
     void setCachedUpdates(bool v);
-    bool UpdatesPending() const { return pending_ > 0; }
+    bool UpdatesPending() const { return rows_.pending() > 0; }
     void ApplyUpdates();  // runs the update object for each change; keeps the cache
     void CommitUpdates(); // forgets the applied changes
     void CancelUpdates(); // puts every row back as read
@@ -369,22 +173,14 @@ public:
 private:
     friend class Field;
     friend class SQLLines;
-    enum RowStatus : uint8_t { Unmodified, Changed, Inserted, Deleted, Fresh /* being inserted */ };
-    struct RowRef {
-        uint32_t cur;     // block with the current values
-        uint32_t orig;    // block as read; None for a new row
-        uint32_t seq;     // order of the first pending change
-        uint32_t ordinal; // position in the result as read (for CancelUpdates)
-        RowStatus status;
-    };
-    static constexpr uint32_t None = 0xFFFFFFFFu;
+    static constexpr uint32_t None = detail::RowList::None;
 
     void drainCursor() override;
     void sqlChanged();
     Database& resolveDatabase();
     void prepareStatement();
     void bindParams();
-    rtl::Variant paramValue(size_t index);
+    const Param& boundParam(size_t index) const; // of the translation's bind names; raises when unset
     void insertAt(int pos);
     void resetBlobFlags();
     void finishCursor();
@@ -406,7 +202,7 @@ private:
     }
     uint32_t blockOf(int row) const;
     const detail::Cell& cellAt(int row, int field) const;
-    void applyRow(int kind, uint32_t oldBlock, uint32_t newBlock);
+    void applyRow(UpdateSQL::Kind kind, uint32_t oldBlock, uint32_t newBlock);
     std::string shownSql() const;
     void closeQuietly();
 
@@ -417,22 +213,18 @@ private:
     bool paramsDirty_ = true;
 
     std::unique_ptr<detail::Statement> stmt_;
-    std::string preparedText_;
     bool prepared_ = false;
     Connection* preparedConn_ = nullptr;
-    sql::Translation tr_;
+    std::shared_ptr<const sql::Translation> tr_;
+    std::vector<Param*> binds_; // tr_->params[i] as objects
     bool cursorOpen_ = false;
     int rowsAffected_ = 0;
 
     std::vector<std::unique_ptr<Field>> allFields_;
     std::vector<Field*> fields_;
     detail::RowStore store_;
-    std::vector<RowRef> rows_;
-    std::vector<RowRef> deleted_;
+    detail::RowList rows_;
     uint32_t editBlock_ = None;
-    uint32_t nextOrdinal_ = 0;
-    uint32_t nextSeq_ = 0;
-    int pending_ = 0;
 
     DataSetState state_ = DataSetState::Inactive;
     int cur_ = -1;
@@ -454,7 +246,7 @@ inline uint32_t Query::blockOf(int row) const
 {
     if (row == cur_ && editBlock_ != None && (state_ == DataSetState::Edit || state_ == DataSetState::Insert))
         return editBlock_;
-    return rows_[size_t(row)].cur;
+    return rows_.current(size_t(row));
 }
 
 inline const detail::Cell* Field::cell() const

@@ -1,5 +1,8 @@
 #include "db/sqltranslate.h"
 #include "db/errors.h"
+#include "db/schemamap.h"
+
+#include "rtl/strings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,28 +11,30 @@
 
 namespace db::sql {
 
-namespace {
-
-bool identStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
-bool identChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c >= 0x80; }
-
-std::string upper(std::string_view s)
-{
-    std::string r(s);
-    for (char& c : r) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return r;
-}
-
-// Content of a quoted identifier without the quotes, inner "" undoubled.
 std::string unquote(std::string_view q)
 {
     std::string r;
     for (size_t i = 1; i + 1 < q.size(); ++i) {
         r += q[i];
-        if (q[i] == '"' && q[i + 1] == '"') ++i;
+        if (q[i] == q[0] && q[i + 1] == q[0]) ++i;
     }
     return r;
 }
+
+std::string quote(std::string_view s, char q)
+{
+    std::string r(1, q);
+    for (char c : s) {
+        r += c;
+        if (c == q) r += q;
+    }
+    return r + q;
+}
+
+namespace {
+
+bool identStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
+bool identChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c >= 0x80; }
 
 std::string_view rtrim(std::string_view s)
 {
@@ -44,15 +49,7 @@ std::string bindName(std::string_view token)
     return !n.empty() && n[0] == '"' ? unquote(n) : std::string(n);
 }
 
-std::string quoteLiteral(std::string_view s)
-{
-    std::string r = "'";
-    for (char c : s) {
-        r += c;
-        if (c == '\'') r += '\'';
-    }
-    return r + "'";
-}
+std::string quoteLiteral(std::string_view s) { return quote(s, '\''); }
 
 // Words that end an operand of ||; everything else that is a name is a value.
 const std::set<std::string>& keywords()
@@ -73,7 +70,7 @@ namespace {
 // Text that cannot be read as tokens: shown unless it may hold a secret.
 std::string shownUntokenized(std::string_view s)
 {
-    std::string up = upper(s);
+    std::string up = rtl::UpperCase(s);
     if (up.find("IDENTIFIED") != std::string::npos || up.find("ROLE") != std::string::npos)
         return "(statement not shown)";
     return std::string(rtrim(s));
@@ -200,7 +197,7 @@ std::vector<std::string> paramNames(std::string_view sql)
     for (const Token& t : toks)
         if (t.type == TokenType::Param) {
             std::string name = bindName(t.text);
-            if (seen.insert(upper(name)).second) names.push_back(name);
+            if (seen.insert(rtl::UpperCase(name)).second) names.push_back(name);
         }
     return names;
 }
@@ -215,7 +212,7 @@ std::string redact(std::string_view sql)
     for (size_t i = 0; i < toks.size(); ++i)
         if (toks[i].type != TokenType::Space && toks[i].type != TokenType::Comment) sig.push_back(i);
     auto word = [&](size_t k, const char* w) {
-        return k < sig.size() && toks[sig[k]].type == TokenType::Ident && upper(toks[sig[k]].text) == w;
+        return k < sig.size() && toks[sig[k]].type == TokenType::Ident && rtl::UpperCase(toks[sig[k]].text) == w;
     };
     if (word(0, "SET") && word(1, "ROLE")) return "SET ROLE ****";
     // A password may read as several tokens (pass-word, 123abc, p@ss): all the rest goes,
@@ -253,7 +250,8 @@ public:
             tr_.kind = StatementKind::Empty;
             return;
         }
-        const std::string first = toks_[0].type == TokenType::Ident ? upper(toks_[0].text) : std::string(toks_[0].text);
+        const std::string first =
+            toks_[0].type == TokenType::Ident ? rtl::UpperCase(toks_[0].text) : std::string(toks_[0].text);
         if (first == "SET" && isWord(1, "ROLE")) {
             tr_.kind = StatementKind::SetRole;
             return;
@@ -300,12 +298,12 @@ private:
     }
     bool isWord(size_t k, const char* w) const
     {
-        return k < limit_ && toks_[k].type == TokenType::Ident && upper(toks_[k].text) == w;
+        return k < limit_ && toks_[k].type == TokenType::Ident && rtl::UpperCase(toks_[k].text) == w;
     }
 
     int paramIndex(std::string_view name)
     {
-        std::string key = upper(name);
+        std::string key = rtl::UpperCase(name);
         auto it = paramIdx_.find(key);
         if (it != paramIdx_.end()) return it->second;
         tr_.params.emplace_back(name);
@@ -365,7 +363,7 @@ private:
     // RPAD(x, n) and LPAD(x, n) with a literal n declare n characters.
     static int padWidth(const std::string& function, const std::vector<Item>& args)
     {
-        const std::string f = upper(function);
+        const std::string f = rtl::UpperCase(function);
         if (f != "RPAD" && f != "LPAD") return 0;
         size_t comma = 0;
         while (comma < args.size() && args[comma].kind != Item::Comma) ++comma;
@@ -397,7 +395,7 @@ private:
                         // These give back a date when they are given one.
                         static const std::set<std::string> keepDate = {"TRUNC", "NVL", "GREATEST",
                                                                        "MAX",   "MIN", "COALESCE"};
-                        if (innerDate && keepDate.count(upper(f.text))) f.isDate = true;
+                        if (innerDate && keepDate.count(rtl::UpperCase(f.text))) f.isDate = true;
                         if (!f.pendingCall) f.width = padWidth(f.text, inner);
                         if (!f.pendingCall) f.text += '(';
                         else if (!inner.empty()) f.text += ", ";
@@ -447,7 +445,7 @@ private:
                 ++pos_;
                 continue;
             }
-            if (t.type == TokenType::Ident && stop == Stop::CaseEnd && upper(t.text) == "END") {
+            if (t.type == TokenType::Ident && stop == Stop::CaseEnd && rtl::UpperCase(t.text) == "END") {
                 ++pos_;
                 finish(items);
                 return items;
@@ -498,15 +496,16 @@ private:
                 key += '.';
             }
             text += parts[i].text;
-            key += parts[i].quoted ? unquote(parts[i].text) : upper(parts[i].text);
+            key += parts[i].quoted ? unquote(parts[i].text) : rtl::UpperCase(parts[i].text);
             hasStar = hasStar || parts[i].text == "*";
         }
         const bool followedByParen = isOp(pos_, "(");
         const Part& last = parts.back();
 
-        if (parts.size() >= 2 && !last.quoted && (upper(last.text) == "NEXTVAL" || upper(last.text) == "CURRVAL")) {
+        if (parts.size() >= 2 && !last.quoted &&
+            (rtl::UpperCase(last.text) == "NEXTVAL" || rtl::UpperCase(last.text) == "CURRVAL")) {
             std::string seq = key.substr(0, key.size() - last.text.size() - 1);
-            std::string fn = upper(last.text) == "NEXTVAL" ? "db_nextval" : "db_currval";
+            std::string fn = rtl::UpperCase(last.text) == "NEXTVAL" ? "db_nextval" : "db_currval";
             items.push_back(prim(fn + "(" + quoteLiteral(seq) + ")"));
             return;
         }
@@ -615,7 +614,7 @@ private:
         size_t p = 1;
         for (;;) {
             if (p >= toks_.size()) fail("PL/SQL block without END");
-            if (toks_[p].type == TokenType::Ident && upper(toks_[p].text) == "END") {
+            if (toks_[p].type == TokenType::Ident && rtl::UpperCase(toks_[p].text) == "END") {
                 ++p;
                 if (p < toks_.size() && toks_[p].type == TokenType::Op && toks_[p].text == ";") ++p;
                 if (p != toks_.size()) fail("Text after the END of the PL/SQL block");
@@ -637,7 +636,7 @@ private:
     void step(size_t from, size_t to)
     {
         const Token& t = toks_[from];
-        const std::string first = t.type == TokenType::Ident ? upper(t.text) : std::string();
+        const std::string first = t.type == TokenType::Ident ? rtl::UpperCase(t.text) : std::string();
         if (first == "NULL" && to == from + 1) return;
         if (first == "INSERT" || first == "UPDATE" || first == "DELETE") {
             BlockStep s;
@@ -658,7 +657,7 @@ private:
             const Token& part = toks_[p];
             if (part.type != TokenType::Ident && part.type != TokenType::QuotedIdent)
                 fail("Unsupported PL/SQL statement");
-            key += part.type == TokenType::QuotedIdent ? unquote(part.text) : upper(part.text);
+            key += part.type == TokenType::QuotedIdent ? unquote(part.text) : rtl::UpperCase(part.text);
             ++p;
             if (p < to && toks_[p].type == TokenType::Op && toks_[p].text == ".") {
                 key += '.';
@@ -726,6 +725,12 @@ Translation translate(std::string_view oracleSql, const RoutineLookup& lookup)
                              redact(rtrim(oracleSql)));
     Translation tr;
     Translator(oracleSql, lookup, tr).run();
+    tr.sql = mapSchemas(tr.sql);
+    for (BlockStep& s : tr.steps) {
+        s.sql = mapSchemas(s.sql);
+        for (BlockArg& a : s.args) a.expr = mapSchemas(a.expr);
+    }
+    tr.shown = redact(rtl::TrimRight(oracleSql));
     return tr;
 }
 

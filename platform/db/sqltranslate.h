@@ -1,5 +1,6 @@
 #pragma once
-// Oracle-dialect SQL, as the module writes it, turned into SQLite SQL.
+// Oracle-dialect SQL, as the module writes it, turned into SQLite SQL (schema-qualified
+// names as stored in the one database file, see schemamap.h).
 // The translator works on tokens (string literals, quoted identifiers and comments are
 // respected) and rewrites only the forms it knows; anything Oracle-specific it cannot
 // express fails with an EDatabaseError that names the statement.
@@ -16,6 +17,10 @@ struct Token {
     TokenType type;
     std::string_view text;
 };
+
+// Text in quotes q, q doubled inside ('it''s', "Nome ""x""") and the way back.
+std::string quote(std::string_view s, char q);
+std::string unquote(std::string_view quoted);
 
 // Raises EDatabaseError on an unterminated literal, identifier or comment.
 std::vector<Token> tokenize(std::string_view sql);
@@ -55,6 +60,7 @@ struct Translation {
     std::vector<std::string> quotedNames; // contents of the quoted identifiers of the text
     std::vector<int> columnWidths;        // Query: declared text width per result column, 0 unknown
     std::vector<BlockStep> steps;         // Block
+    std::string shown;                    // the statement as an error text may show it (redact)
 };
 
 Translation translate(std::string_view oracleSql, const RoutineLookup& lookup);

@@ -1,50 +1,53 @@
 #include "db/statement.h"
 #include "db/errors.h"
+#include "db/stmtcache.h"
 #include "db/values.h"
 
 #include <sqlite3.h>
 
 namespace db::detail {
 
+Statement::Statement() = default;
+
+Statement::~Statement() { finalize(); }
+
 void Statement::prepare(Connection& c, const std::string& sqliteSql, const std::string& shownSql)
 {
     finalize();
     conn_ = &c;
-    shown_ = shownSql;
-    int rc =
-        sqlite3_prepare_v3(c.raw(), sqliteSql.c_str(), int(sqliteSql.size()), SQLITE_PREPARE_PERSISTENT, &st_, nullptr);
-    if (rc != SQLITE_OK) {
-        st_ = nullptr;
-        c.raise(rc, shownSql);
-    }
+    shown_ = &shownSql;
+    st_ = c.takeStatement(sqliteSql, shownSql);
 }
 
 void Statement::finalize()
 {
-    if (st_) sqlite3_finalize(st_);
-    st_ = nullptr;
+    if (st_) conn_->giveStatement(std::move(st_));
 }
 
-int Statement::paramCount() const { return st_ ? sqlite3_bind_parameter_count(st_) : 0; }
+sqlite3_stmt* Statement::get() const { return st_ ? st_->st : nullptr; }
 
-void Statement::bind(int index, const rtl::Variant& v) { bindVariant(st_, index, v); }
+int Statement::paramCount() const { return get() ? sqlite3_bind_parameter_count(get()) : 0; }
+
+void Statement::bind(int index, const rtl::Variant& v) { bindVariant(get(), index, v); }
 
 bool Statement::step()
 {
-    int rc = sqlite3_step(st_);
+    sqlite3_stmt* st = get();
+    if (!st) return false; // only comments
+    int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     try {
-        conn_->raise(rc, shown_);
+        conn_->raise(rc, *shown_);
     } catch (...) {
-        sqlite3_reset(st_);
+        sqlite3_reset(st);
         throw;
     }
 }
 
 void Statement::reset()
 {
-    if (st_) sqlite3_reset(st_);
+    if (get()) sqlite3_reset(get());
 }
 
 namespace {

@@ -6,34 +6,38 @@
 #include "rtl/variant.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 struct sqlite3_stmt;
 
 namespace db::detail {
 
+struct PreparedStatement;
+
+// A statement taken from the connection's cache for one use; given back when finalized.
+// shownSql must outlive it (it is the text an error names).
 class Statement {
 public:
-    Statement() = default;
-    ~Statement() { finalize(); }
+    Statement();
+    ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
     void prepare(Connection& c, const std::string& sqliteSql, const std::string& shownSql);
     void finalize();
     bool prepared() const { return st_ != nullptr; }
-    sqlite3_stmt* get() const { return st_; }
+    sqlite3_stmt* get() const;
     Connection* connection() const { return conn_; }
     int paramCount() const;
     void bind(int index, const rtl::Variant& v);
     bool step(); // true: a row is ready; false: done. Raises EDatabaseError.
     void reset();
-    const std::string& shown() const { return shown_; }
 
 private:
     Connection* conn_ = nullptr;
-    sqlite3_stmt* st_ = nullptr;
-    std::string shown_;
+    std::unique_ptr<PreparedStatement> st_;
+    const std::string* shown_ = nullptr;
 };
 
 // Values of the statement's bind names by index into Translation::params.

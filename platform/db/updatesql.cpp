@@ -1,6 +1,7 @@
 #include "db/updatesql.h"
 #include "db/connection.h"
 #include "db/errors.h"
+#include "db/sqltranslate.h"
 #include "db/statement.h"
 
 #include "rtl/strings.h"
@@ -9,13 +10,13 @@ namespace db {
 
 void UpdateSQL::apply(Kind k, Connection& c, const std::function<rtl::Variant(const std::string& name)>& value)
 {
-    const std::string text = sql_[int(k)].Text();
-    sql::Translation tr = sql::translate(text, detail::routineLookup(c));
+    const std::shared_ptr<const sql::Translation> kept = c.translation(sql_[int(k)].Text());
+    const sql::Translation& tr = *kept;
     if (tr.kind == sql::StatementKind::Empty) return;
     std::vector<rtl::Variant> values;
     values.reserve(tr.params.size());
     for (const std::string& p : tr.params) values.push_back(value(p));
-    const std::string shown = sql::redact(rtl::TrimRight(text));
+    const std::string& shown = tr.shown;
     int changed = detail::runTranslated(
         c, tr, [&](size_t i) { return values[i]; }, [&](size_t, const rtl::Variant&) {}, shown);
     if (tr.kind == sql::StatementKind::Command && changed != 1)

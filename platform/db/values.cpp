@@ -6,19 +6,6 @@
 
 namespace db::detail {
 
-std::string isoDateTime(rtl::TDateTime value)
-{
-    // Truncate to the second, as the database keeps whole seconds.
-    long long ms = rtl::DateTimeToMSecs(value);
-    long long secs = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
-    rtl::TDateTime t = rtl::MSecsToDateTime(secs * 1000);
-    rtl::DateParts d = rtl::DecodeDate(t);
-    rtl::TimeParts h = rtl::DecodeTime(t);
-    char b[40];
-    std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, h.hour, h.minute, h.second);
-    return b;
-}
-
 namespace {
 
 // Days from 1970-01-01 of a proleptic Gregorian date.
@@ -32,7 +19,62 @@ long long daysFromCivil(long long y, unsigned m, unsigned d)
     return era * 146097 + (long long)doe - 719468;
 }
 
+// The date of a count of days from 1970-01-01 (not before the year 1).
+void civilFromDays(long long z, int& y, int& m, int& d)
+{
+    z += 719468;
+    const long long era = z / 146097;
+    const unsigned doe = unsigned(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = int(doy - (153 * mp + 2) / 5 + 1);
+    m = int(mp < 10 ? mp + 3 : mp - 9);
+    y = int(yoe + era * 400 + (m <= 2));
+}
+
+const long long kEpochDays = daysFromCivil(1899, 12, 30); // day 0 of the date-time
+
 } // namespace
+
+std::string isoDateTime(rtl::TDateTime value)
+{
+    // Truncate to the second, as the database keeps whole seconds.
+    long long ms = rtl::DateTimeToMSecs(value);
+    long long secs = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    int y, mo, d, h, mi, se;
+    if (secs >= 0 && secs < 2958466LL * 86400) { // from 1899-12-30 to the year 9999: by arithmetic alone
+        civilFromDays(secs / 86400 + kEpochDays, y, mo, d);
+        const long long sod = secs % 86400;
+        h = int(sod / 3600), mi = int(sod / 60 % 60), se = int(sod % 60);
+    } else {
+        rtl::TDateTime t = rtl::MSecsToDateTime(secs * 1000);
+        rtl::DateParts dp = rtl::DecodeDate(t);
+        rtl::TimeParts tp = rtl::DecodeTime(t);
+        y = dp.year, mo = dp.month, d = dp.day, h = tp.hour, mi = tp.minute, se = tp.second;
+        char b[40];
+        std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, se);
+        return b;
+    }
+    char b[19];
+    auto two = [&](int at, int v) {
+        b[at] = char('0' + v / 10);
+        b[at + 1] = char('0' + v % 10);
+    };
+    two(0, y / 100);
+    two(2, y % 100);
+    b[4] = '-';
+    two(5, mo);
+    b[7] = '-';
+    two(8, d);
+    b[10] = ' ';
+    two(11, h);
+    b[13] = ':';
+    two(14, mi);
+    b[16] = ':';
+    two(17, se);
+    return std::string(b, 19);
+}
 
 bool parseIsoDateTime(std::string_view s, rtl::TDateTime& out)
 {
@@ -55,8 +97,7 @@ bool parseIsoDateTime(std::string_view s, rtl::TDateTime& out)
     static const int mdays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     if (d > mdays[mo - 1] + (mo == 2 && leap)) return false;
-    static const long long epoch = daysFromCivil(1899, 12, 30);
-    out = double(daysFromCivil(y, unsigned(mo), unsigned(d)) - epoch) + double(h * 3600 + mi * 60 + se) / 86400.0;
+    out = double(daysFromCivil(y, unsigned(mo), unsigned(d)) - kEpochDays) + double(h * 3600 + mi * 60 + se) / 86400.0;
     return true;
 }
 

@@ -8,12 +8,16 @@
 #include "db_fixture.h"
 #include "hostdb.h"
 
+#include "db/errors.h"
 #include "ui/dbcontrols.h"
 #include "ui/dbgrid.h"
 #include "ui/lang.h"
 
 #include "rtl/errors.h"
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -317,6 +321,49 @@ TEST_F(DetailGrid, FailingApplyOfAnEditKeepsTheTypedValuesInEditState)
     desk->OnModal([&](ui::Form&) { clica(det->B_Grava); });
     det->AlteraRegistro(*q);
     EXPECT_EQ(nomeNoBanco(1), "ANA MARIA");
+    EXPECT_FALSE(q->UpdatesPending());
+    EXPECT_TRUE(desk->problems().empty());
+}
+
+// The database in a folder, shared with another workstation's connection.
+class DetailGridInAFolder : public DetailGrid {
+protected:
+    std::string databasePath() const override { return folder.string(); }
+    void TearDown() override
+    {
+        other.reset();
+        DetailGrid::TearDown();
+        std::filesystem::remove_all(folder);
+    }
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("detail_grid_" + std::to_string(::getpid()) + "_" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::unique_ptr<db::Connection> other;
+};
+
+TEST_F(DetailGridInAFolder, SaveThatWaitsPastItsLimitSaysTheRecordIsInUseAndKeepsTheTypedValues)
+{
+    other = db::Connection::open(folder.string());
+    other->exec("BEGIN IMMEDIATE"); // another workstation in the middle of its save
+    other->exec("UPDATE vorda_pec.teste_base SET valor = 21 WHERE id = 2");
+    conn->setBusyTimeout(100);
+    q->First();
+    desk->OnModal([&](ui::Form&) {
+        digita(det->edtNome, "ANA MARIA");
+        clica(det->B_Grava);
+        EXPECT_TRUE(achou(db::kRegistroEmUso));
+        EXPECT_TRUE(det->Visible());
+        EXPECT_FALSE(database->InTransaction());
+        EXPECT_EQ(q->State(), db::DataSetState::Edit);
+        EXPECT_EQ(det->edtNome->Text(), "ANA MARIA");
+        EXPECT_EQ(nomeNoBanco(1), "ANA");
+        other->exec("COMMIT");
+        clica(det->B_Grava); // the same values, once more
+    });
+    det->AlteraRegistro(*q);
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(nomeNoBanco(1), "ANA MARIA");
+    EXPECT_EQ(conn->selectValue("SELECT valor FROM vorda_pec.teste_base WHERE id = 2").toInt(), 21);
     EXPECT_FALSE(q->UpdatesPending());
     EXPECT_TRUE(desk->problems().empty());
 }

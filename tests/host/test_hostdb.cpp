@@ -108,10 +108,8 @@ TEST_F(HostDbTest, InstallCreatesTheHostTablesViewsAndSequences)
         "vorda_rh.funcionario",
     };
     for (std::string object : objects) {
-        size_t dot = object.find('.');
-        EXPECT_EQ(conn->selectValue("SELECT count(*) FROM " + object.substr(0, dot) +
-                                        ".sqlite_master WHERE name = ?1 AND type IN ('table', 'view')",
-                                    {rtl::Variant(object.substr(dot + 1))})
+        EXPECT_EQ(conn->selectValue("SELECT count(*) FROM sqlite_master WHERE name = ?1 AND type IN ('table', 'view')",
+                                    {rtl::Variant(object)})
                       .toInt(),
                   1)
             << object;

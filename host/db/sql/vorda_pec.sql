@@ -83,8 +83,10 @@ CREATE TABLE IF NOT EXISTS vorda_pec.historico_bloqueio_propriedade (
   id_propriedade_rural           NUMBER NOT NULL,
   usuario                        VARCHAR2(60)
 );
+-- The newest row of a property (greatest date, then greatest sequence) and its type, read from
+-- the index alone: the register asks it for every listed property.
 CREATE INDEX IF NOT EXISTS vorda_pec.ix_historico_bloqueio_propriedade
-  ON historico_bloqueio_propriedade (id_propriedade_rural, data);
+  ON historico_bloqueio_propriedade (id_propriedade_rural, data, sequencial_historico_bloqueio, tipo);
 
 CREATE TABLE IF NOT EXISTS vorda_pec.propriedade_rural_distancia (
   id_propriedade_rural_distancia  NUMBER PRIMARY KEY,
@@ -93,8 +95,10 @@ CREATE TABLE IF NOT EXISTS vorda_pec.propriedade_rural_distancia (
   distancia_asfalto               NUMBER(10,2),
   distancia_terra                 NUMBER(10,2)
 );
+-- The distances of a property to a company from the index alone: the register sums them for
+-- every listed property.
 CREATE INDEX IF NOT EXISTS vorda_pec.ix_propriedade_rural_distancia
-  ON propriedade_rural_distancia (id_propriedade_rural, codigo_empresa);
+  ON propriedade_rural_distancia (id_propriedade_rural, codigo_empresa, distancia_asfalto, distancia_terra);
 
 -- Document types and sub-types as the monitoring service (SMGEO) knows them.
 CREATE TABLE IF NOT EXISTS vorda_pec.tipo_doc_propriedade_smgeo (

@@ -3,7 +3,9 @@
 
 #include "rtl/errors.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -14,7 +16,7 @@ std::string upperName(std::string s)
     return s;
 }
 
-TEST_F(DbTest, SchemasAreAttachedUnderTheirOracleNames)
+TEST_F(DbTest, SchemasAnswerToTheirOracleNames)
 {
     for (const std::string& schema : db::Connection::schemaNames())
         conn->execScript("CREATE TABLE " + schema + ".t (x VARCHAR2(20)); INSERT INTO " + schema + ".t VALUES ('" +
@@ -24,7 +26,9 @@ TEST_F(DbTest, SchemasAreAttachedUnderTheirOracleNames)
     }
 }
 
-TEST(Connection, FolderKeepsOneFilePerSchemaAndTheSequences)
+// All schemas in one file (a commit over several of them is one commit), with write-ahead
+// logging; the sequences in a file of their own, so that a rollback never takes a value back.
+TEST(Connection, FolderKeepsTheSchemasInOneFileAndTheSequencesInAnother)
 {
     auto dir = std::filesystem::temp_directory_path() / ("db_conn_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
@@ -35,14 +39,36 @@ TEST(Connection, FolderKeepsOneFilePerSchemaAndTheSequences)
         c->createSequence("VORDA_PEC.SQ_PROPRIEDADE_RURAL", 10);
         EXPECT_EQ(c->nextVal("vorda_pec.sq_propriedade_rural"), 10);
         EXPECT_EQ(c->session().dbName, upperName(dir.filename().string()));
+        EXPECT_EQ(c->selectValue("PRAGMA journal_mode").toString(), "wal");
     }
-    EXPECT_TRUE(std::filesystem::exists(dir / "vorda_pec.db"));
-    EXPECT_TRUE(std::filesystem::exists(dir / "main.db"));
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().extension() == ".db") files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"database.db", "sequences.db"}));
     {
         auto c = db::Connection::open(dir.string());
         EXPECT_EQ(c->selectValue("SELECT id FROM vorda_pec.propriedade_rural").toInt(), 5);
         EXPECT_EQ(c->nextVal("VORDA_PEC.SQ_PROPRIEDADE_RURAL"), 11);
     }
+    std::filesystem::remove_all(dir);
+}
+
+// A folder written by the layout of one file per schema is refused and left as it was.
+TEST(Connection, FolderOfTheOlderLayoutIsRefusedUntouched)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("db_conn_old_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    for (const char* f : {"main.db", "vorda.db", "vorda_pec.db", "sequences.db"}) std::ofstream(dir / f) << "";
+    try {
+        db::Connection::open(dir.string());
+        ADD_FAILURE() << "opened a folder of the older layout";
+    } catch (const db::EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("older layout"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "database.db"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 4);
     std::filesystem::remove_all(dir);
 }
 

@@ -1,10 +1,13 @@
 // Oracle SQL as the module writes it, run through the layer on SQLite.
 #include "fixture.h"
 
+#include "db/schemamap.h"
 #include "db/sqltranslate.h"
+#include "db/values.h"
 #include "rtl/datetime.h"
 
 #include <cctype>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -182,6 +185,20 @@ TEST_F(SqlTest, OracleFormsAreMapped)
         {"to_char with the numeric characters setting",
          "select to_char(1234.5, '9G990D000', 'NLS_NUMERIC_CHARACTERS='',.''') from dual", " 1.234,500"},
         {"string with colon and quote", "select 'a:b ''c''' from dual", "a:b 'c'"},
+        {"table without alias answers to its bare name",
+         "select propriedade_rural.descricao from vorda_pec.propriedade_rural where "
+         "propriedade_rural.id_propriedade_rural = 1",
+         "FAZENDA BOA VISTA"},
+        {"schema, table and column",
+         "select VORDA_PEC.PROPRIEDADE_RURAL.DESCRICAO from VORDA_PEC.PROPRIEDADE_RURAL where "
+         "vorda_pec.propriedade_rural.id_propriedade_rural = 1",
+         "FAZENDA BOA VISTA"},
+        {"tables of two schemas",
+         "select s.c_value from vorda_pec.propriedade_rural p, vorda.vorda_session s where s.n_value = "
+         "p.id_propriedade_rural + 1 and p.id_propriedade_rural = 1",
+         "3"},
+        {"schema name in a text stays text", "select 'vorda_pec.propriedade_rural' from dual",
+         "vorda_pec.propriedade_rural"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -341,10 +358,9 @@ TEST_F(SqlTest, DoubleQuotesMakeNamesNeverTexts)
     EXPECT_EQ(q->Fields(0).AsString(), "FAZENDA BOA VISTA");
 
     // The same in table definitions.
-    EXPECT_THROW(
-        conn->execScript(
-            "CREATE VIEW vorda.v_dqs AS SELECT descricao FROM vorda_pec.propriedade_rural WHERE cep = \"NOMEX\""),
-        db::EDatabaseError);
+    conn->execScript(
+        "CREATE VIEW vorda.v_dqs AS SELECT descricao FROM vorda_pec.propriedade_rural WHERE cep = \"NOMEX\"");
+    EXPECT_THROW(conn->selectValue("SELECT count(*) FROM vorda.v_dqs"), db::EDatabaseError);
     EXPECT_THROW(conn->execScript("CREATE TABLE vorda.t_dqs (x VARCHAR2(1) CHECK (x <> \"A\"))"), db::EDatabaseError);
 }
 
@@ -522,12 +538,83 @@ TEST_F(SqlTest, ToDateRejectsBadDates)
     EXPECT_THROW(q2->Open(), db::EDatabaseError);
 }
 
+// The schemas live in one file under dotted names; SQLite text reads as with attached schemas.
+TEST(SchemaMap, NamesOfTheSchemasBecomeTheStoredNames)
+{
+    const struct {
+        const char* sql;
+        const char* mapped;
+    } cases[] = {
+        {"select x from vorda_pec.t p", R"(select x from "vorda_pec.t" p)"},
+        {"select t.x from VORDA_PEC.T where t.y = 1", R"(select t.x from "vorda_pec.t" AS T where t.y = 1)"},
+        {"select vorda.t.x from vorda.t", R"(select t.x from "vorda.t" AS t)"},
+        {"select a.x from vorda.a join vorda_fin.b on b.k = a.k, vorda_rh.c where 1 = 1",
+         R"(select a.x from "vorda.a" AS a join "vorda_fin.b" AS b on b.k = a.k, "vorda_rh.c" AS c where 1 = 1)"},
+        {"select * from (select x from vorda.t) q", R"(select * from (select x from "vorda.t" AS t) q)"},
+        {"update vorda.t set x = 1 where vorda.t.y = 2", R"(update "vorda.t" set x = 1 where "vorda.t".y = 2)"},
+        {"delete from vorda.t where y = 2", R"(delete from "vorda.t" where y = 2)"},
+        {"insert into vorda.t (x) select x from vorda.u", R"(insert into "vorda.t" (x) select x from "vorda.u" AS u)"},
+        {R"(select 'vorda.t', "vorda"."Nome" from dual)", R"(select 'vorda.t', "vorda.Nome" from dual)"},
+        {"select x from main.t, temp.dual", "select x from main.t, temp.dual"},
+        // Definitions of a schema's objects read unqualified tables as the schema's.
+        {"CREATE INDEX IF NOT EXISTS vorda.ix ON t (a)", R"(CREATE INDEX IF NOT EXISTS "vorda.ix" ON "vorda.t" (a))"},
+        {"CREATE TABLE vorda_pec.f (id NUMBER REFERENCES p(id))",
+         R"(CREATE TABLE "vorda_pec.f" (id NUMBER REFERENCES "vorda_pec.p"(id)))"},
+        {"CREATE VIEW vorda.v AS SELECT l.id FROM linhas l JOIN outras ON outras.id = l.id WHERE dono = 1",
+         R"(CREATE VIEW "vorda.v" AS SELECT l.id FROM "vorda.linhas" l JOIN "vorda.outras" AS outras ON )"
+         R"(outras.id = l.id WHERE dono = 1)"},
+        {"CREATE TRIGGER vorda.tg INSTEAD OF UPDATE OF nome ON v BEGIN UPDATE linhas SET nome = NEW.nome WHERE id = "
+         "(SELECT CASE WHEN 1 THEN OLD.id END FROM x); INSERT INTO y VALUES (1); END; SELECT * FROM z",
+         R"(CREATE TRIGGER "vorda.tg" INSTEAD OF UPDATE OF nome ON "vorda.v" BEGIN UPDATE "vorda.linhas" SET )"
+         R"(nome = NEW.nome WHERE id = (SELECT CASE WHEN 1 THEN OLD.id END FROM "vorda.x" AS x); INSERT INTO )"
+         R"("vorda.y" VALUES (1); END; SELECT * FROM z)"},
+        {"CREATE VIEW vorda.w AS WITH c(n) AS (SELECT 1) SELECT n FROM c",
+         R"(CREATE VIEW "vorda.w" AS WITH c(n) AS (SELECT 1) SELECT n FROM c)"},
+        {"CREATE TEMP VIEW v AS SELECT * FROM vorda.t", R"(CREATE TEMP VIEW v AS SELECT * FROM "vorda.t" AS t)"},
+        {"select 'unterminated from vorda.t", "select 'unterminated from vorda.t"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(db::sql::mapSchemas(c.sql), c.mapped) << c.sql;
+}
+
 TEST(SqlTranslate, ParamNamesSkipLiteralsAndComments)
 {
     auto names = db::sql::paramNames("select ':x' , :a /* :b */ -- :c\n , :A, :2 from dual where x := 1");
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(names[0], "a");
     EXPECT_EQ(names[1], "2");
+}
+
+// The date text the database keeps: whole seconds, from the first day of the date-time to the
+// last of the year 9999, read back to the same value.
+TEST(SqlValues, DateTextsKeepWholeSecondsAndReadBack)
+{
+    const struct {
+        rtl::TDateTime value;
+        const char* text;
+    } cases[] = {
+        {0, "1899-12-30 00:00:00"},
+        {rtl::EncodeDateTime(2024, 1, 31, 8, 5, 9, 700), "2024-01-31 08:05:09"},
+        {rtl::EncodeDateTime(2000, 2, 29, 23, 59, 59, 999), "2000-02-29 23:59:59"},
+        {rtl::EncodeDateTime(1900, 3, 1, 0, 0, 1), "1900-03-01 00:00:01"},
+        {rtl::EncodeDateTime(9999, 12, 31, 23, 59, 59), "9999-12-31 23:59:59"},
+        {rtl::EncodeDate(1, 1, 1), "0001-01-01 00:00:00"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(db::detail::isoDateTime(c.value), c.text) << c.text;
+        rtl::TDateTime back = -1;
+        ASSERT_TRUE(db::detail::parseIsoDateTime(c.text, back)) << c.text;
+        EXPECT_EQ(db::detail::isoDateTime(back), c.text);
+    }
+    // Every day of four centuries, at a time of day that moves along.
+    for (int day = 0; day < 146097; day += 7) {
+        const rtl::TDateTime v = 36526 + day + (day % 86400) / 86400.0;
+        const rtl::DateParts d = rtl::DecodeDate(v);
+        const rtl::TimeParts t = rtl::DecodeTime(v);
+        char want[32];
+        std::snprintf(want, sizeof want, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, t.hour, t.minute,
+                      t.second);
+        ASSERT_EQ(db::detail::isoDateTime(v), want) << v;
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// Widget tests over a real database: a fresh in-memory SQLite database per test, attached to
-// the database component "Data_Base".
+// Widget tests over a real database: a fresh in-memory SQLite database per test (or a
+// database folder a test names), attached to the database component "Data_Base".
 #include "qt_test_env.h"
 
 #include "db/connection.h"
@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        conn = db::Connection::open(":memory:");
+        conn = db::Connection::open(databasePath());
         database = std::make_unique<db::Database>("Data_Base");
         database->setHandle(conn.get());
     }
@@ -29,6 +29,8 @@ protected:
         database.reset();
         conn.reset();
     }
+
+    virtual std::string databasePath() const { return ":memory:"; }
 
     // A query on "Data_Base" kept alive for the test.
     db::Query* query(const std::string& sql, bool cachedUpdates = false)
