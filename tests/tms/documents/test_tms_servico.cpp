@@ -1,7 +1,7 @@
 // The transport-management service's binding: the four endpoints' registrations, requests and
 // result envelopes against a loopback stand-in of the service, faults, refused answers, the
 // upload stream, and the check of an answer's status.
-#include "tms_fixture.h"
+#include "tms_respostas.h"
 
 #include "TMSCTe.soap.h"
 #include "TMSMDFe.soap.h"
@@ -33,20 +33,8 @@ const auto* const registration = ::testing::AddGlobalTestEnvironment(
     new tmstest::Registration({TMSCargas::Initialization, TMSNFe::Initialization, TMSCTe::Initialization,
                                TMSMDFe::Initialization, TMSTeste::Initialization}));
 
-// An answer as the service writes it: the result's members in the envelope's namespace.
-std::string Answer(const std::string& operation, const std::string& result)
-{
-    return "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><" + operation +
-           "Response xmlns=\"" + tmstest::kService + "\"><" + operation + "Result xmlns:a=\"" + Dc("VIZ.WebService") +
-           "\" xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\">" + result + "</" + operation + "Result></" +
-           operation + "Response></s:Body></s:Envelope>";
-}
-std::string Envelope(const std::string& objeto, bool status = true)
-{
-    return "<a:CodigoMensagem>200</a:CodigoMensagem><a:DataRetorno>18/12/2025 10:15:00</a:DataRetorno>"
-           "<a:Mensagem i:nil=\"true\"/>" +
-           objeto + "<a:Status>" + (status ? "true" : "false") + "</a:Status>";
-}
+using tmstest::Answer;
+using tmstest::Envelope;
 
 class TmsCall : public ::testing::Test {
 protected:
@@ -68,7 +56,8 @@ using tmstest::Error;
 struct EndpointLog {
     std::string soapAction;
     int contracts = 0, elements = 0, arraysAndEnums = 0;
-    std::map<std::string, int> names; // registry name -> times registered
+    int operations = 0, descriptions = 0; // method descriptions; parameter and result descriptions
+    std::map<std::string, int> names;     // registry name -> times registered
 };
 
 std::map<std::string, EndpointLog> ByEndpoint()
@@ -81,6 +70,8 @@ std::map<std::string, EndpointLog> ByEndpoint()
         if (call == "RegisterInterface") current = &out[first];
         if (!current) continue;
         if (call == "RegisterDefaultSOAPAction") current->soapAction = line.substr(comma + 3, line.size() - comma - 5);
+        if (call == "RegisterMethodInfo") ++current->operations;
+        if (call == "RegisterParamInfo") ++current->descriptions;
         if (call == "RegisterXSInfo") ++current->arraysAndEnums;
         if (call == "RegisterXSClass")
             (first.size() > 7 && first.ends_with("Element") ? current->elements : current->contracts)++;
@@ -94,17 +85,28 @@ TEST(TmsEndpoints, EachEndpointRegistersItsInterfaceThenExactlyTheTypesItUses)
     const auto log = ByEndpoint();
     const struct {
         const char* endpoint;
-        int contracts, arrays, enums;
-    } expected[] = {{"ICargas", 234, 89, 91}, {"INFe", 87, 30, 50}, {"ICTe", 119, 49, 62}, {"IMDFe", 47, 17, 32}};
+        int contracts, arrays, enums, operations, descriptions;
+    } expected[] = {{"ICargas", 234, 89, 91, 101, 187},
+                    {"INFe", 87, 30, 50, 34, 82},
+                    {"ICTe", 119, 49, 62, 42, 110},
+                    {"IMDFe", 47, 17, 32, 11, 28}};
+    int described = 0;
     for (const auto& e : expected) {
         SCOPED_TRACE(e.endpoint);
         const EndpointLog& l = log.at(e.endpoint);
         EXPECT_EQ(l.soapAction, tmstest::kService + e.endpoint + "/%operationName%");
+        // An interface whose operations its table does not declare yet describes none.
+        if (l.operations) {
+            EXPECT_EQ(l.operations, e.operations);
+            EXPECT_EQ(l.descriptions, e.descriptions);
+            ++described;
+        }
         EXPECT_EQ(l.contracts, e.contracts);
         EXPECT_EQ(l.elements, e.contracts); // every contract has its element class
         EXPECT_EQ(l.arraysAndEnums, e.arrays + e.enums);
         for (const auto& [name, times] : l.names) EXPECT_EQ(times, 1) << name;
     }
+    EXPECT_GE(described, 3); // the invoice, transport-document and manifest endpoints at least
     // A type of the loads endpoint alone is registered by no other endpoint.
     EXPECT_TRUE(log.at("ICargas").names.count("Stage"));
     EXPECT_FALSE(log.at("INFe").names.count("Stage"));
