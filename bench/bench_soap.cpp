@@ -4,26 +4,9 @@
 
 #include "soap/envelope.h"
 
-#include <QXmlStreamReader>
+#include "soap_timing.h"
 
-#include <chrono>
 #include <cstdio>
-#include <functional>
-
-namespace {
-
-double Seconds(const std::function<void()>& fn, int runs)
-{
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        fn();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
-
-} // namespace
 
 int main()
 {
@@ -55,23 +38,14 @@ int main()
     const soap::MethodInfo& method = IBench::Info().methods[0];
     const soap::InValue args[] = {soap::In(static_cast<const soap::ArrayBase&>(lista))};
     std::string bytes;
-    const double write = Seconds([&] { bytes = soap::BuildRequest(entry, method, args); }, 3);
+    const double write = bench::bestSeconds([&] { bytes = soap::BuildRequest(entry, method, args); }, 3);
     const QByteArray data = QByteArray::fromStdString(bytes);
     const double mb = double(bytes.size()) / (1024.0 * 1024.0);
 
     size_t tokens = 0;
-    const double scan = Seconds(
-        [&] {
-            QXmlStreamReader r(data);
-            tokens = 0;
-            while (!r.atEnd()) {
-                r.readNext();
-                ++tokens;
-            }
-        },
-        5);
+    const double scan = bench::bestSeconds([&] { tokens = bench::scanTokens(data); }, 5);
     int count = 0;
-    const double read = Seconds(
+    const double read = bench::bestSeconds(
         [&] {
             soap::CallResult result = soap::ParseResponse(data, "utf-8", entry, method);
             ArrayOfRegistro back = soap::Take<ArrayOfRegistro>(result.result);

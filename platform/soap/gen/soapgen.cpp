@@ -1903,12 +1903,8 @@ std::vector<std::string> checkUnit(const Unit& u)
     for (const Interface& intf : u.interfaces) {
         if (!intf.endpoint || intf.ops.empty()) continue;
         std::set<const TypeDecl*> reached;
-        // A catalogued contract whose members are still to be given reaches nothing yet, so
-        // what the endpoint registers beyond what is reached cannot be judged until it is.
-        bool incomplete = false;
         std::function<void(const TypeDecl*)> reach = [&](const TypeDecl* t) {
             if (!t || !reached.insert(t).second) return;
-            if (t->kind == TypeDecl::Contract && t->catalogued && !t->completed) incomplete = true;
             reach(t->base);
             reach(t->item.decl);
             for (const Member& m : t->members) reach(m.type.decl);
@@ -1925,7 +1921,7 @@ std::vector<std::string> checkUnit(const Unit& u)
         };
         for (const TypeDecl* t : all) {
             const bool registered = t->letters.find(intf.endpoint) != std::string::npos;
-            if (registered && !reached.count(t) && !incomplete) note(missing, missingCount, t);
+            if (registered && !reached.count(t)) note(missing, missingCount, t);
             if (!registered && reached.count(t)) note(extra, extraCount, t);
         }
         const std::string at = u.path.string() + ": ";

@@ -354,55 +354,40 @@ TEST_F(Endpoints, AWaterwayManifestsNewStateCarriesItsEventDate)
 
 TEST(EndpointDescriptions, ParametersAreDescribedAsTheServiceNeedsThem)
 {
-    const struct {
-        const soap::InterfaceInfo& intf;
-        const char* method;
-        const char* param;
-        std::string ns; // "-": no description at all
-        const char* item;
-        unsigned flags;
-    } cases[] = {
-        {TMSNFe::INFe::Info(), "EnviarImagemCanhoto", "dataEntregaNotaCliente", "", "", 4},
-        {TMSNFe::INFe::Info(), "EnviarImagemCanhoto", "usuario", "-", "", 0},
-        {TMSNFe::INFe::Info(), "EnvioNFeColeta", "taraContainer", "-", "", 0},
-        {TMSNFe::INFe::Info(), "EnvioNFeColeta", "listaLacres", tmstest::kArrays, "string", 4},
-        {TMSNFe::INFe::Info(), "EnviarStreamImagemCanhoto", "imagem", tmstest::kMessage, "", 0},
-        {TMSNFe::INFe::Info(), "RemoverNotaFiscal", "notaFiscal", Dc("Dominio.ObjetosDeValor.WebService.Carga"), "", 4},
-        {TMSNFe::INFe::Info(), "InformarDadosContabeisNotaFiscal", "notasFiscais",
-         Dc("Dominio.ObjetosDeValor.Embarcador.NFe"), "NotaFiscal", 4},
-        {TMSNFe::INFe::Info(), "IntegrarNotasFiscaisComAverbacaoeValePedagio", "ValePedagio",
-         Dc("Dominio.ObjetosDeValor.MDFe"), "", 4},
-        {TMSNFe::INFe::Info(), "SolicitarCancelamentoDoPedido", "SolicitarCancelamentoDoPedidoResult",
-         Dc("VIZ.WebService"), "", 4},
-        {TMSCTe::ICTe::Info(), "BuscarCTesTk", "token", "", "", 4},
-        {TMSCTe::ICTe::Info(), "BuscarCTes", "tipoDocumentoRetorno",
-         Dc("Dominio.ObjetosDeValor.Embarcador.Enumeradores"), "", 0},
-        {TMSCTe::ICTe::Info(), "IntegrarDadosCTesAnteriores", "Ctes", Dc("Dominio.ObjetosDeValor.Embarcador.CTe"),
-         "CTe", 4},
-        {TMSCTe::ICTe::Info(), "IntegrarCTesAnteriores", "TokensXMLCtes", Dc("Dominio.ObjetosDeValor.Embarcador.CTe"),
-         "TokenCte", 4},
-        {TMSCTe::ICTe::Info(), "VerificarSituacaoCTe", "chavesCTe", tmstest::kArrays, "string", 4},
-        {TMSCTe::ICTe::Info(), "RetornarIntegracaoPagamento", "retornoIntegracaoPagamento",
-         Dc("Dominio.ObjetosDeValor.Embarcador.Escrituracao"), "", 4},
-        {TMSCTe::ICTe::Info(), "AnularCTe", "valorCTeSustituicao", "-", "", 0},
-        {TMSCTe::ICTe::Info(), "EnviarArquivoXMLCTe", "arquivo", tmstest::kMessage, "", 0},
-        {TMSMDFe::IMDFe::Info(), "AtualizarSituacaoMDFeAquaviario", "statusMDFe", Dc("Dominio.Enumeradores"), "", 0},
-        {TMSMDFe::IMDFe::Info(), "AtualizarSituacaoMDFeAquaviario", "dataEvento", "-", "", 0},
-        {TMSMDFe::IMDFe::Info(), "SolicitarEmissaoMDFe", "mdfeManual", Dc("Dominio.ObjetosDeValor.WebService.MDFe"), "",
+    const tmstest::ParamCase invoices[] = {
+        {"EnviarImagemCanhoto", "dataEntregaNotaCliente", "", "", 4},
+        {"EnvioNFeColeta", "listaLacres", tmstest::kArrays, "string", 4},
+        {"EnviarStreamImagemCanhoto", "imagem", tmstest::kMessage, "", 0},
+        {"RemoverNotaFiscal", "notaFiscal", Dc("Dominio.ObjetosDeValor.WebService.Carga"), "", 4},
+        {"InformarDadosContabeisNotaFiscal", "notasFiscais", Dc("Dominio.ObjetosDeValor.Embarcador.NFe"), "NotaFiscal",
          4},
+        {"IntegrarNotasFiscaisComAverbacaoeValePedagio", "ValePedagio", Dc("Dominio.ObjetosDeValor.MDFe"), "", 4},
+        {"SolicitarCancelamentoDoPedido", "SolicitarCancelamentoDoPedidoResult", Dc("VIZ.WebService"), "", 4},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.intf.name) + "." + c.method + " " + c.param);
-        const soap::ParamEntry* p = soap::InvRegistry().Entry(c.intf).Param(c.method, c.param);
-        if (c.ns == "-") {
-            EXPECT_EQ(p, nullptr);
-            continue;
-        }
-        ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->ns, c.ns);
-        EXPECT_EQ(p->itemName, c.item);
-        EXPECT_EQ(p->flags, c.flags);
-    }
+    tmstest::ExpectParams(soap::InvRegistry().Entry(TMSNFe::INFe::Info()), invoices);
+    const tmstest::ParamCase documents[] = {
+        {"BuscarCTesTk", "token", "", "", 4},
+        {"BuscarCTes", "tipoDocumentoRetorno", Dc("Dominio.ObjetosDeValor.Embarcador.Enumeradores"), "", 0},
+        {"IntegrarDadosCTesAnteriores", "Ctes", Dc("Dominio.ObjetosDeValor.Embarcador.CTe"), "CTe", 4},
+        {"IntegrarCTesAnteriores", "TokensXMLCtes", Dc("Dominio.ObjetosDeValor.Embarcador.CTe"), "TokenCte", 4},
+        {"VerificarSituacaoCTe", "chavesCTe", tmstest::kArrays, "string", 4},
+        {"RetornarIntegracaoPagamento", "retornoIntegracaoPagamento",
+         Dc("Dominio.ObjetosDeValor.Embarcador.Escrituracao"), "", 4},
+        {"EnviarArquivoXMLCTe", "arquivo", tmstest::kMessage, "", 0},
+    };
+    tmstest::ExpectParams(soap::InvRegistry().Entry(TMSCTe::ICTe::Info()), documents);
+    const tmstest::ParamCase manifests[] = {
+        {"AtualizarSituacaoMDFeAquaviario", "statusMDFe", Dc("Dominio.Enumeradores"), "", 0},
+        {"SolicitarEmissaoMDFe", "mdfeManual", Dc("Dominio.ObjetosDeValor.WebService.MDFe"), "", 4},
+    };
+    tmstest::ExpectParams(soap::InvRegistry().Entry(TMSMDFe::IMDFe::Info()), manifests);
+
+    // Scalars that may not be nil are not described at all.
+    EXPECT_EQ(soap::InvRegistry().Entry(TMSNFe::INFe::Info()).Param("EnviarImagemCanhoto", "usuario"), nullptr);
+    EXPECT_EQ(soap::InvRegistry().Entry(TMSNFe::INFe::Info()).Param("EnvioNFeColeta", "taraContainer"), nullptr);
+    EXPECT_EQ(soap::InvRegistry().Entry(TMSCTe::ICTe::Info()).Param("AnularCTe", "valorCTeSustituicao"), nullptr);
+    EXPECT_EQ(soap::InvRegistry().Entry(TMSMDFe::IMDFe::Info()).Param("AtualizarSituacaoMDFeAquaviario", "dataEvento"),
+              nullptr);
 }
 
 } // namespace

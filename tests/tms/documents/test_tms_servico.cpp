@@ -90,23 +90,17 @@ TEST(TmsEndpoints, EachEndpointRegistersItsInterfaceThenExactlyTheTypesItUses)
                     {"INFe", 87, 30, 50, 34, 82},
                     {"ICTe", 119, 49, 62, 42, 110},
                     {"IMDFe", 47, 17, 32, 11, 28}};
-    int described = 0;
     for (const auto& e : expected) {
         SCOPED_TRACE(e.endpoint);
         const EndpointLog& l = log.at(e.endpoint);
         EXPECT_EQ(l.soapAction, tmstest::kService + e.endpoint + "/%operationName%");
-        // An interface whose operations its table does not declare yet describes none.
-        if (l.operations) {
-            EXPECT_EQ(l.operations, e.operations);
-            EXPECT_EQ(l.descriptions, e.descriptions);
-            ++described;
-        }
+        EXPECT_EQ(l.operations, e.operations);
+        EXPECT_EQ(l.descriptions, e.descriptions);
         EXPECT_EQ(l.contracts, e.contracts);
         EXPECT_EQ(l.elements, e.contracts); // every contract has its element class
         EXPECT_EQ(l.arraysAndEnums, e.arrays + e.enums);
         for (const auto& [name, times] : l.names) EXPECT_EQ(times, 1) << name;
     }
-    EXPECT_GE(described, 3); // the invoice, transport-document and manifest endpoints at least
     // A type of the loads endpoint alone is registered by no other endpoint.
     EXPECT_TRUE(log.at("ICargas").names.count("Stage"));
     EXPECT_FALSE(log.at("INFe").names.count("Stage"));
@@ -149,13 +143,7 @@ TEST(TmsEndpoints, OperationsAndParametersAreDescribedByTheServicesRules)
     const auto& e = soap::InvRegistry().Entry(ITeste::Info());
     EXPECT_EQ(e.Method("BuscarCTes")->returnName, "BuscarCTesResult");
     EXPECT_EQ(e.Method("BuscarCTes")->returnFlags, 5u);
-    const struct {
-        const char* method;
-        const char* param;
-        std::string ns;
-        const char* item;
-        unsigned flags;
-    } described[] = {
+    const tmstest::ParamCase described[] = {
         {"BuscarCTes", "protocolo", Dc("Dominio.ObjetosDeValor.WebService.Carga"), "", 4},
         {"BuscarCTes", "BuscarCTesResult", Dc("VIZ.WebService"), "", 4},
         {"BuscarCTePorChave", "chaveCTe", "", "", 4},
@@ -164,14 +152,7 @@ TEST(TmsEndpoints, OperationsAndParametersAreDescribedByTheServicesRules)
         {"EnviarArquivo", "arquivo", tmstest::kMessage, "", 0},
         {"InformarDias", "dias", Dc("Dominio.ObjetosDeValor.Embarcador.Enumeradores"), "DiaSemana", 4},
     };
-    for (const auto& d : described) {
-        SCOPED_TRACE(std::string(d.method) + " " + d.param);
-        const soap::ParamEntry* p = e.Param(d.method, d.param);
-        ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->ns, d.ns);
-        EXPECT_EQ(p->itemName, d.item);
-        EXPECT_EQ(p->flags, d.flags);
-    }
+    tmstest::ExpectParams(e, described);
     // int, decimal and boolean parameters that may not be nil get no description.
     EXPECT_EQ(e.Param("BuscarCTes", "inicio"), nullptr);
     EXPECT_EQ(e.Param("Confirmar", "protocolo"), nullptr);

@@ -76,6 +76,26 @@ inline void ExpectMembers(std::span<const MemberCase> cases)
     }
 }
 
+// A parameter's description as the registration must have made it.
+struct ParamCase {
+    const char* method;
+    const char* param;
+    std::string ns;
+    const char* item;
+    unsigned flags;
+};
+inline void ExpectParams(const soap::InterfaceEntry& e, std::span<const ParamCase> cases)
+{
+    for (const ParamCase& d : cases) {
+        SCOPED_TRACE(std::string(d.method) + " " + d.param);
+        const soap::ParamEntry* p = e.Param(d.method, d.param);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->ns, d.ns);
+        EXPECT_EQ(p->itemName, d.item);
+        EXPECT_EQ(p->flags, d.flags);
+    }
+}
+
 // Runs the given registration routines once, at the start of the program, as the module's
 // unit table does, and keeps the registration log they wrote.
 class Registration : public ::testing::Environment {
@@ -97,16 +117,28 @@ private:
     std::vector<void (*)()> units_;
 };
 
-// Every contract of the given units: created empty it writes no member; filled, it is
-// written and read back with every value and flag (the generic round trip of the tests).
+// Every contract of the given units: created empty it writes none of its optional members
+// (and its plain ones, but a date or decimal with no value: an empty one would be invalid);
+// filled, it is written and read back with every value and flag (the generic round trip).
 inline void RoundTripEveryContract(std::span<const soap::TypeInfo* const> types, int& contracts)
 {
     for (const soap::TypeInfo* t : types) {
         if (t->kind != soap::Kind::Contract) continue;
         SCOPED_TRACE(std::string(t->name) + " of " + t->ns);
         const std::unique_ptr<soap::TRemotable> empty(t->create());
-        EXPECT_EQ(soaptest::CanonicalXml(soap::WriteElement(t->ns, t->xmlName, *empty)),
-                  "{" + std::string(t->ns) + "}" + t->xmlName + "\n");
+        const std::string canonical = soaptest::CanonicalXml(soap::WriteElement(t->ns, t->xmlName, *empty));
+        std::string expected = "{" + std::string(t->ns) + "}" + t->xmlName + "\n";
+        for (const soap::MemberInfo& m : t->members) {
+            const bool objectless = m.type.kind == soap::Kind::Decimal || m.type.kind == soap::Kind::DateTime;
+            if ((m.flags & soap::xo::Optional) || (objectless && !(m.flags & soap::xo::Nillable))) continue;
+            expected += "  {" + std::string(t->ns) + "}" + m.name;
+            if (m.type.kind == soap::Kind::Contract || objectless)
+                expected += " {" + std::string(soap::ns::XSI) + "}nil=true";
+            expected += "\n";
+            if (m.type.kind != soap::Kind::String && m.type.kind != soap::Kind::Contract && !objectless)
+                expected += "    \"" + std::string(m.type.kind == soap::Kind::Boolean ? "false" : "0") + "\"\n";
+        }
+        EXPECT_EQ(canonical, expected);
     }
     contracts += roundtrip::EveryContract(types);
 }
