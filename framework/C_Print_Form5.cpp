@@ -27,6 +27,8 @@ namespace {
 
 constexpr const char* kSobrescrever = "O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?";
 constexpr const char* kExportado = "Relatório exportado com sucesso";
+constexpr const char* kErroGerar =
+    "Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice.";
 // Exports of many rows show their progress from the start; small ones only when slow.
 report::ProgressDisplay progressoDe(const std::string& titulo, int linhas)
 {
@@ -209,8 +211,9 @@ void TF_Print_Form5::exportar_excel2(db::Query& Q_Registro, const std::string& c
         }
         planilha.Conclui();
     } catch (const std::exception& e) {
-        // The cause, not advice about programs the export does not use.
-        ui::MessageDlg(std::string("Erro ao Gerar Arquivo!\r\n") + e.what(), ui::MsgDlgType::Information, ui::mbOK);
+        // The system's message, and under it the cause, so that a missing folder or a locked
+        // file can be told apart.
+        ui::MessageDlg(std::string(kErroGerar) + "\r\n" + e.what(), ui::MsgDlgType::Information, ui::mbOK);
         return;
     }
     if (ui::MessageDlgCaption(".:: Processo Concluído ::.", "Exportação concluída! \r\nDeseja visualizar a planilha?",

@@ -35,8 +35,8 @@ const char* const SqlViagem =
     " LEFT JOIN VORDA_PEC.PESAGEM PS ON PS.ID_PESAGEM = R.ID_PESAGEM"
     " WHERE R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio";
 
-// Invoices are grouped by delivery place, or by customer for orders without one. Each delivery
-// is estimated by its own invoices' latest date.
+// Invoices are grouped by delivery place, or by customer for orders without one. Every delivery
+// of the trip carries the trip's latest date as its estimate.
 const char* const SqlEntregasViagem =
     "SELECT MAX(X.SEQUENCIA) SEQUENCIA, MAX(X.CODIGO) CODIGO, MAX(X.REFERENCIA) REFERENCIA,"
     " MAX(X.LATITUDE) LATITUDE, MAX(X.LONGITUDE) LONGITUDE, MAX(X.ESTIMATIVA) ESTIMATIVA_INICIO,"
@@ -48,7 +48,7 @@ const char* const SqlEntregasViagem =
     " CL.RAZAO_SOCIAL REFERENCIA,"
     " NVL(CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NULL THEN CL.LATITUDE ELSE LE.LATITUDE END, 0) LATITUDE,"
     " NVL(CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NULL THEN CL.LONGITUDE ELSE LE.LONGITUDE END, 0) LONGITUDE,"
-    " NVL(PE.DATA_ENTREGA, NS.DATA_SAIDA) ESTIMATIVA, 0 PESO, 0 CUBAGEM, 0 VALOR,"
+    " MAX(NVL(PE.DATA_ENTREGA, NS.DATA_SAIDA)) OVER () ESTIMATIVA, 0 PESO, 0 CUBAGEM, 0 VALOR,"
     " CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NULL THEN CL.ENDERECO || ' ' || CL.NUMERO"
     " ELSE LE.ENDERECO || ' ' || LE.NUMERO END ENDERECO,"
     " CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NULL THEN CL.BAIRRO ELSE LE.BAIRRO END BAIRRO,"
@@ -65,8 +65,10 @@ const char* const SqlEntregasViagem =
     " GROUP BY X.CHAVE"
     " ORDER BY MAX(X.SEQUENCIA)";
 
-// A delivery's invoices: those of its place, or of its customer's orders without a place. An
-// order without a sales representative keeps its invoice, with empty seller columns.
+// A delivery's invoices: those of its place, or, for a delivery without a place (place 0), its
+// customer's orders without one; so a customer's orders without a place do not travel again in
+// the delivery of a place of the same customer. An order without a sales representative keeps
+// its invoice, with empty seller columns.
 const char* const SqlNotasFiscaisEntrega =
     "SELECT PE.ORDEM_CARREGAMENTO SEQUENCIA, NS.NOTA_SAIDA NUMERO, NS.SERIE SERIE, 'E' TIPO_OPERACAO,"
     " CL.RAZAO_SOCIAL REFERENCIA, MAX(NVL(PE.DATA_ENTREGA, NS.DATA_SAIDA)) OVER () ESTIMATIVA_INICIO,"
@@ -86,7 +88,8 @@ const char* const SqlNotasFiscaisEntrega =
     " AND NS.SEQUENCIAL_ROMANEIO IN (" ROMANEIOS_DO_EMBARQUE ")"
     " AND ((NVL(PE.SEQUENCIAL_LOCAL_ENTREGA, 0) <> 0"
     " AND NVL(PE.SEQUENCIAL_LOCAL_ENTREGA, -1) = :sequencial_local_entrega)"
-    " OR (PE.CODIGO_CLIENTE = :codigo_cliente AND NVL(PE.SEQUENCIAL_LOCAL_ENTREGA, 0) = 0))";
+    " OR (:sequencial_local_entrega = 0 AND PE.CODIGO_CLIENTE = :codigo_cliente"
+    " AND NVL(PE.SEQUENCIAL_LOCAL_ENTREGA, 0) = 0))";
 
 // Per product of the invoice's order: batch dates, batch weight, shipped gross weight and tares.
 #define RESUMO_LOTES                                                                                                   \

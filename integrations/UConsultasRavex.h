@@ -13,7 +13,8 @@ extern const char* const SqlParametrosMonitoramento;
 extern const char* const SqlViagem;
 // :sequencial_romaneio. One row per delivery, in loading order.
 extern const char* const SqlEntregasViagem;
-// :sequencial_romaneio, :sequencial_local_entrega, :codigo_cliente (from SqlEntregasViagem).
+// :sequencial_romaneio, :sequencial_local_entrega, :codigo_cliente (from one row of
+// SqlEntregasViagem; a delivery without a place has place 0 and takes its customer's orders).
 extern const char* const SqlNotasFiscaisEntrega;
 // :SEQUENCIAL_NOTA_SAIDA (sequencial_nota_saida of SqlNotasFiscaisEntrega).
 extern const char* const SqlItensNotaFiscal;

@@ -750,23 +750,44 @@ void TF_PropriedadeRuralDetalhe::FormClose(ui::Component* Sender, ui::CloseActio
     db::Query& d = *Q_Propriedade_Rural_Distancia;
     if (d.Active()) {
         if (!registro::EstaEditando(d)) d.CancelUpdates();
-        else if (B_Grava->Enabled()) d.Post();
-        else d.Cancel();
+        else assentaDistancia();
     }
     TF_DetailGrid5::FormClose(Sender, Action);
 }
 
 // ---------------------------------------------------------------- save, new, exit
 
+void TF_PropriedadeRuralDetalhe::assentaDistancia()
+{
+    db::Query& d = *Q_Propriedade_Rural_Distancia;
+    if (!registro::EstaEditando(d)) return;
+    // Entering the grid puts its row into edit (a new one when there is none). Posting a row
+    // left untouched, or one with no distance at all, would save the property first (before
+    // the close step's question, or without any distance) and only then drop the row: such a
+    // row is dropped at once.
+    d.UpdateRecord();
+    const bool digitada =
+        d.Modified() && !(d.FieldByName("DISTANCIA_ASFALTO").IsNull() && d.FieldByName("DISTANCIA_TERRA").IsNull());
+    if (digitada && B_Grava->Enabled()) d.Post();
+    else d.Cancel();
+}
+
 void TF_PropriedadeRuralDetalhe::exigeDistancia()
 {
-    if (registro::EstaEditando(*Q_Propriedade_Rural_Distancia)) Q_Propriedade_Rural_Distancia->Post();
+    assentaDistancia();
     AbreDistancias();
     if (Q_Propriedade_Rural_Distancia->IsEmpty()) {
         Mensagem(kSemDistancia, ui::MsgDlgType::Warning);
         rtl::Abort();
     }
     if (!registro::EstaEditando(*MainTable)) MainTable->Edit();
+}
+
+void TF_PropriedadeRuralDetalhe::gravaNova()
+{
+    // Saved as the save button saves it: never without a distance.
+    exigeDistancia();
+    Grava();
 }
 
 void TF_PropriedadeRuralDetalhe::B_GravaClick(ui::Component* Sender)
@@ -979,7 +1000,7 @@ void TF_PropriedadeRuralDetalhe::editaDocumento(bool novo)
         // A property that is not in the database yet is saved first, so that no document
         // points at a property that may never be saved; a stored one with changes goes into the
         // list's cache.
-        if (MainTable->State() == db::DataSetState::Insert) Grava();
+        if (MainTable->State() == db::DataSetState::Insert) gravaNova();
         else if (registroMudou()) MainTable->Post();
     }
     MainTable->Edit();
@@ -1112,7 +1133,7 @@ void TF_PropriedadeRuralDetalhe::solicitaMonitoramento(IClienteMonitoramento& cl
     // A property not in the database yet is saved first, so that the request's row never
     // points at a property that may never be saved.
     if (MainTable->State() == db::DataSetState::Insert) {
-        Grava();
+        gravaNova();
         MainTable->Edit();
     }
     const TMonitoramento r = cliente.obterMonitoramento(car, unidade, "0", "", true, nivel, observacao, propriedade);
@@ -1227,8 +1248,8 @@ void TF_PropriedadeRuralDetalhe::Q_Propriedade_Rural_DistanciaAfterScroll(db::Qu
 
 void TF_PropriedadeRuralDetalhe::Q_Propriedade_Rural_DistanciaBeforePost(db::Query& DataSet)
 {
-    if (MainTable && registro::EstaEditando(*MainTable) && B_Grava->Enabled()) Grava();
-
+    // The row is checked before its property is saved for it: a refused or dropped row saves
+    // nothing, and a new property is never stored without a distance.
     const bool semAsfalto = DataSet.FieldByName("DISTANCIA_ASFALTO").IsNull();
     const bool semTerra = DataSet.FieldByName("DISTANCIA_TERRA").IsNull();
     if (semAsfalto && semTerra) {
@@ -1242,21 +1263,26 @@ void TF_PropriedadeRuralDetalhe::Q_Propriedade_Rural_DistanciaBeforePost(db::Que
 
     // One row per company: the register's total and the report read one distance per company.
     const db::Field& empresa = DataSet.FieldByName("CODIGO_EMPRESA");
-    if (empresa.IsNull()) return;
-    db::Query q(kDatabaseName);
-    Linhas(q.SQL(), {"select /*PRG# 3397*/ count(*) QUANTIDADE", "  from VORDA_PEC.PROPRIEDADE_RURAL_DISTANCIA",
-                     " where ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL", "   and CODIGO_EMPRESA = :CODIGO_EMPRESA",
-                     "   and ID_PROPRIEDADE_RURAL_DISTANCIA <> :ID_PROPRIEDADE_RURAL_DISTANCIA"});
-    q.ParamByName("ID_PROPRIEDADE_RURAL").setAsFloat(DataSet.FieldByName("ID_PROPRIEDADE_RURAL").AsFloat());
-    q.ParamByName("CODIGO_EMPRESA").setAsFloat(empresa.AsFloat());
-    q.ParamByName("ID_PROPRIEDADE_RURAL_DISTANCIA")
-        .setAsFloat(DataSet.FieldByName("ID_PROPRIEDADE_RURAL_DISTANCIA").AsFloat());
-    q.Open();
-    if (q.Fields(0).AsFloat() > 0) {
-        Mensagem("A distância da empresa " + empresa.AsString() + " já foi informada para esta propriedade rural!",
-                 ui::MsgDlgType::Error);
-        rtl::Abort();
+    if (!empresa.IsNull()) {
+        db::Query q(kDatabaseName);
+        Linhas(q.SQL(),
+               {"select /*PRG# 3397*/ count(*) QUANTIDADE", "  from VORDA_PEC.PROPRIEDADE_RURAL_DISTANCIA",
+                " where ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL", "   and CODIGO_EMPRESA = :CODIGO_EMPRESA",
+                "   and ID_PROPRIEDADE_RURAL_DISTANCIA <> :ID_PROPRIEDADE_RURAL_DISTANCIA"});
+        q.ParamByName("ID_PROPRIEDADE_RURAL").setAsFloat(DataSet.FieldByName("ID_PROPRIEDADE_RURAL").AsFloat());
+        q.ParamByName("CODIGO_EMPRESA").setAsFloat(empresa.AsFloat());
+        q.ParamByName("ID_PROPRIEDADE_RURAL_DISTANCIA")
+            .setAsFloat(DataSet.FieldByName("ID_PROPRIEDADE_RURAL_DISTANCIA").AsFloat());
+        q.Open();
+        if (q.Fields(0).AsFloat() > 0) {
+            Mensagem("A distância da empresa " + empresa.AsString() + " já foi informada para esta propriedade rural!",
+                     ui::MsgDlgType::Error);
+            rtl::Abort();
+        }
     }
+
+    // The row is written the moment it is posted: its property is saved first.
+    if (MainTable && registro::EstaEditando(*MainTable) && B_Grava->Enabled()) Grava();
 }
 
 void TF_PropriedadeRuralDetalhe::Q_Propriedade_Rural_DistanciaAfterPost(db::Query& DataSet)

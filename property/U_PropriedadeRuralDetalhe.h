@@ -181,8 +181,13 @@ public:
     void AbreMonitoramento();
 
 private:
-    // The distance row being edited or inserted is posted; then the record must have a distance.
+    // The distance row being edited or inserted is posted when something was typed in it, and
+    // dropped otherwise.
+    void assentaDistancia();
+    // The distance row is settled; then the record must have a distance.
     void exigeDistancia();
+    // A new record stored ahead of what must point at it (a document, a monitoring request).
+    void gravaNova();
     bool usaWebServiceCep();
     // The look-up's result into the record (the postal code itself too when comCep).
     void copiaDadosCep(bool comCep);

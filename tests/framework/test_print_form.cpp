@@ -348,8 +348,14 @@ TEST_F(PrintForm, AFailedExportSaysWhyAndLeavesNoFile)
 {
     const std::string path = file("sem-pasta") + "/x.xlsx";
     f->exportar_excel2(*q, path);
+    // The system's own text, as an information with OK, and the cause on the line after it.
     ASSERT_EQ(desk->messageTexts().size(), 1u);
-    EXPECT_EQ(desk->messageTexts()[0].rfind("Erro ao Gerar Arquivo!\r\n", 0), 0u) << desk->messageTexts()[0];
+    const std::string aviso =
+        "Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice.";
+    EXPECT_EQ(desk->messageTexts()[0].rfind(aviso + "\r\n", 0), 0u) << desk->messageTexts()[0];
+    EXPECT_GT(desk->messageTexts()[0].size(), aviso.size() + 2) << "the cause is missing";
+    ASSERT_NE(desk->lastMessage(), nullptr);
+    EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Information);
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(std::filesystem::is_empty(dir->path()));
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 namespace {
@@ -116,11 +117,12 @@ TEST_F(ConsultasRavex, DeliveriesGroupInvoicesByPlaceOrCustomer)
     EXPECT_EQ(D(local.at("LATITUDE")), -23.5412);
     EXPECT_EQ(S(local.at("SEQUENCIAL_LOCAL_ENTREGA")), "61");
     for (const Row& r : rows) EXPECT_EQ(S(r.at("QTDE_REG")), "2");
-    // Each delivery is estimated by its own invoices: the order's delivery date, else the
-    // invoice's departure date, the latest of them.
-    EXPECT_EQ(rtl::Variant(cliente.at("ESTIMATIVA_INICIO")).toDateTime(), rtl::EncodeDateTime(2024, 5, 7, 14, 0, 0));
-    EXPECT_EQ(rtl::Variant(cliente.at("ESTIMATIVA_FIM")).toDateTime(), rtl::EncodeDateTime(2024, 5, 7, 14, 0, 0));
-    EXPECT_EQ(rtl::Variant(local.at("ESTIMATIVA_FIM")).toDateTime(), rtl::EncodeDateTime(2024, 5, 8, 8, 0, 0));
+    // Every delivery carries the trip's estimate: the latest of the orders' delivery dates, or
+    // the invoices' departure dates where an order has none.
+    for (const Row& r : rows) {
+        EXPECT_EQ(rtl::Variant(r.at("ESTIMATIVA_INICIO")).toDateTime(), rtl::EncodeDateTime(2024, 5, 8, 8, 0, 0));
+        EXPECT_EQ(rtl::Variant(r.at("ESTIMATIVA_FIM")).toDateTime(), rtl::EncodeDateTime(2024, 5, 8, 8, 0, 0));
+    }
     EXPECT_TRUE(consultas::AliasesWithoutMember(columns, WSIntegracaoRavex::Entrega::Info(),
                                                 {"CODIGO_CLIENTE", "SEQUENCIAL_LOCAL_ENTREGA", "QTDE_REG"})
                     .empty());
@@ -205,6 +207,30 @@ TEST_F(ConsultasRavex, InvoicesOfADelivery)
     const auto proprio = Notas(7001, rtl::Variant(0), rtl::Variant(901));
     ASSERT_EQ(proprio.size(), 1u);
     EXPECT_EQ(S(proprio[0].at("NUMERO")), "1506");
+}
+
+TEST_F(ConsultasRavex, EachInvoiceTravelsInOneDeliveryOnly)
+{
+    // Customer 901 has an order at place 61 and now one more without a place: two deliveries
+    // of one customer, each asked for its invoices with the link columns of its own row.
+    Exec("INSERT INTO vorda_ven.pedido (sequencial_pedido, sequencial_romaneio, codigo_cliente, "
+         "ordem_carregamento) VALUES (8007, 7001, 901, 5)");
+    Exec("INSERT INTO vorda_mat.nota_saida (sequencial_nota_saida, sequencial_pedido, sequencial_romaneio, nota_saida, "
+         "situacao) VALUES (9007, 8007, 7001, 1507, 'I')");
+    const auto entregas = Entregas(7001);
+    ASSERT_EQ(entregas.size(), 3u);
+    std::map<std::string, std::string> entregaDaNota;
+    for (const Row& e : entregas) {
+        const std::string chave = S(e.at("CODIGO"));
+        for (const Row& n : Notas(7001, e.at("SEQUENCIAL_LOCAL_ENTREGA"), e.at("CODIGO_CLIENTE"))) {
+            const auto [at, novo] = entregaDaNota.emplace(S(n.at("NUMERO")), chave);
+            EXPECT_TRUE(novo) << "invoice " << at->first << " in " << at->second << " and in " << chave;
+        }
+    }
+    EXPECT_EQ(entregaDaNota, (std::map<std::string, std::string>{{"1501", "CD-01"},
+                                                                 {"1502", "98.765.432/0001-10"},
+                                                                 {"1503", "98.765.432/0001-10"},
+                                                                 {"1507", "12.345.678/0001-95"}}));
 }
 
 TEST_F(ConsultasRavex, ItemsOfAnInvoice)

@@ -14,7 +14,9 @@
 
 #include "rtl/errors.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTabBar>
 
 #include <cstdlib>
 #include <functional>
@@ -551,6 +553,45 @@ TEST_F(Detalhe, RegrasAoPostarUmaDistancia)
     }
 }
 
+// A distance row that is refused or dropped stores nothing: not the row, and not the new
+// property it would have saved first (which would then be stored without any distance).
+TEST_F(Detalhe, DistanciaRecusadaNaoGravaAPropriedade)
+{
+    struct Caso {
+        const char* nome;
+        rtl::Variant asfalto, terra;
+        std::vector<std::string> mensagens;
+    } casos[] = {
+        {"dirt empty: refused", rtl::Variant(12), {}, {kDistancia}},
+        {"both empty: dropped", {}, {}, {}},
+    };
+    Abre();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        desk->clear();
+        Edita(0, [&] {
+            PreencheNova();
+            det->PageControl1->SetActivePage(det->TabSheet4);
+            Clica(det->SpeedButton5);
+            db::Query& d = Distancias();
+            d.FieldByName("CODIGO_EMPRESA").setAsFloat(1);
+            d.FieldByName("DISTANCIA_ASFALTO").setValue(c.asfalto);
+            d.FieldByName("DISTANCIA_TERRA").setValue(c.terra);
+            EXPECT_THROW(d.Post(), rtl::EAbort);
+            EXPECT_EQ(Mensagens(), c.mensagens);
+            EXPECT_EQ(Registro().State(), db::DataSetState::Insert);
+            EXPECT_EQ(Conta("SELECT count(*) FROM vorda_pec.propriedade_rural WHERE descricao = 'FAZENDA NOVA'"), 0);
+            d.Cancel();
+            desk->AnswerMessage(ui::mrNo);
+        });
+        EXPECT_EQ(Conta("SELECT count(*) FROM vorda_pec.propriedade_rural WHERE descricao = 'FAZENDA NOVA'"), 0);
+        EXPECT_EQ(Conta("SELECT count(*) FROM vorda_pec.propriedade_rural_distancia d WHERE NOT EXISTS "
+                        "(SELECT 1 FROM vorda_pec.propriedade_rural p "
+                        "WHERE p.id_propriedade_rural = d.id_propriedade_rural)"),
+                  0);
+    }
+}
+
 TEST_F(Detalhe, UmaEmpresaSoUmaDistancia)
 {
     Abre();
@@ -658,6 +699,28 @@ TEST_F(Detalhe, SemDistanciasNaoGrava)
         "S/N");
 }
 
+// The grid entered on a property without distances starts an empty row: saving drops it and
+// refuses, as for any property without a distance, with nothing stored.
+TEST_F(Detalhe, GradeDeDistanciasVaziaNaoGravaAPropriedade)
+{
+    conn->exec("DELETE FROM vorda_pec.propriedade_rural_distancia WHERE id_propriedade_rural = 5");
+    Abre();
+    Edita(5, [&] {
+        Digita(det->DBEdit7, "100");
+        det->PageControl1->SetActivePage(det->TabSheet4);
+        det->FocusControl(det->DBGrid2, true);
+        ASSERT_EQ(Distancias().State(), db::DataSetState::Insert);
+        Clica(det->B_Grava);
+        EXPECT_EQ(Mensagens(), std::vector<std::string>{kSemDistancia});
+        EXPECT_TRUE(det->Visible());
+        desk->AnswerMessage(ui::mrNo);
+    });
+    EXPECT_EQ(
+        conn->selectValue("SELECT numero FROM vorda_pec.propriedade_rural WHERE id_propriedade_rural = 5").toString(),
+        "S/N");
+    EXPECT_EQ(Conta("SELECT count(*) FROM vorda_pec.propriedade_rural_distancia WHERE id_propriedade_rural = 5"), 0);
+}
+
 TEST_F(Detalhe, GravarEFechar)
 {
     Abre();
@@ -755,6 +818,122 @@ TEST_F(Detalhe, VerificacoesDoCadastroNosControlesDoDetalhe)
     Registro().Post();
     EXPECT_TRUE(Mensagens().empty());
     Registro().CancelUpdates();
+}
+
+// ---------------------------------------------------------------- tabs
+
+// Choosing a tab as a person does (a click on it) puts the focus where that tab starts.
+TEST_F(Detalhe, EscolherUmaAbaFocaSeuPrimeiroCampo)
+{
+    Abre();
+    Edita(4, [&] {
+        QTabBar* abas = det->PageControl1->tabBar();
+        auto clicaAba = [&](ui::TabSheet* aba) {
+            const int i = det->PageControl1->indexOf(aba);
+            QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(i).center());
+            QApplication::processEvents();
+        };
+        struct Caso {
+            ui::TabSheet* aba;
+            ui::Control* foco;
+        } casos[] = {{det->TabSheet2, det->DBEdit15}, {det->TabSheet6, det->DBGrid3}, {det->TabSheet1, det->DBEdit3}};
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.aba->Caption());
+            clicaAba(c.aba);
+            EXPECT_EQ(det->PageControl1->ActivePage(), c.aba);
+            EXPECT_EQ(det->ActiveControl(), c.foco);
+        }
+        // The production system: its first inner page, the focus past the inner page control.
+        det->PageControl2->SetActivePage(det->TabSheet11);
+        clicaAba(det->TabSheet5);
+        EXPECT_EQ(det->PageControl2->ActivePage(), det->TabSheet8);
+        ui::Control* foco = det->ActiveControl();
+        ASSERT_NE(foco, nullptr);
+        EXPECT_NE(foco, det->PageControl2);
+        EXPECT_TRUE(det->TabSheet8->isAncestorOf(foco->widget())) << foco->Name();
+        det->Cancela();
+    });
+}
+
+// The memo of another destination of dead animals shows only for "Outros", at show and on
+// every choice.
+TEST_F(Detalhe, OutroDestinoDosAnimaisMortos)
+{
+    conn->exec("UPDATE vorda_pec.propriedade_rural SET destino_animal_morto = 'O', "
+               "destino_morto_outros = 'COMPOSTAGEM' WHERE id_propriedade_rural = 5");
+    Abre();
+    Edita(5, [&] { EXPECT_TRUE(det->DBMemo6->Visible()); });
+    Edita(4, [&] {
+        EXPECT_FALSE(det->DBMemo6->Visible());
+        det->PageControl1->SetActivePage(det->TabSheet5);
+        det->PageControl2->SetActivePage(det->TabSheet12);
+        det->DBRadioGroup20->SetItemIndex(2);
+        det->DBRadioGroup20->Click();
+        EXPECT_TRUE(det->DBMemo6->Visible());
+        EXPECT_EQ(Campo("DESTINO_ANIMAL_MORTO"), "O");
+        det->DBRadioGroup20->SetItemIndex(1);
+        det->DBRadioGroup20->Click();
+        EXPECT_FALSE(det->DBMemo6->Visible());
+        det->Cancela();
+    });
+}
+
+// Save and new: the record is stored, a new one starts on the first tab with the defaults.
+TEST_F(Detalhe, GravarEIncluirOutro)
+{
+    Abre();
+    Edita(4, [&] {
+        Digita(det->DBEdit7, "77");
+        det->PageControl1->SetActivePage(det->TabSheet4);
+        Clica(det->B_Novo);
+        EXPECT_EQ(Registro().State(), db::DataSetState::Insert);
+        EXPECT_EQ(det->PageControl1->ActivePage(), det->TabSheet1);
+        EXPECT_EQ(Campo("TIPO_ESTABELECIMENTO"), "C");
+        EXPECT_EQ(Distancias().RecordCount(), 0);
+        det->Cancela();
+    });
+    EXPECT_EQ(
+        conn->selectValue("SELECT numero FROM vorda_pec.propriedade_rural WHERE id_propriedade_rural = 4").toString(),
+        "77");
+}
+
+// Only looking at the distances (the grid entered, nothing typed in it) saves nothing on closing:
+// the record's changes are asked about, and "No" leaves the database as it was.
+TEST_F(Detalhe, EntrarNaGradeDeDistanciasNaoGravaAoFechar)
+{
+    conn->exec("DELETE FROM vorda_pec.propriedade_rural_distancia WHERE id_propriedade_rural = 5");
+    Abre();
+    auto numero = [&](int id) {
+        return conn
+            ->selectValue("SELECT numero FROM vorda_pec.propriedade_rural WHERE id_propriedade_rural = " +
+                          std::to_string(id))
+            .toString();
+    };
+    struct Caso {
+        const char* nome;
+        int id;
+        int distancias;
+    } casos[] = {{"with distances", 4, 2}, {"without any distance", 5, 0}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::string antes = numero(c.id);
+        desk->clear();
+        Edita(c.id, [&] {
+            Digita(det->DBEdit7, "55");
+            det->PageControl1->SetActivePage(det->TabSheet4);
+            det->FocusControl(det->DBGrid2, true);
+            desk->AnswerMessage(ui::mrNo);
+            Clica(det->B_Sair);
+        });
+        EXPECT_EQ(Mensagens(), std::vector<std::string>{"Dados alterados. Deseja gravar o registro?"});
+        EXPECT_FALSE(det->Visible());
+        EXPECT_EQ(numero(c.id), antes);
+        EXPECT_EQ(Registro().State(), db::DataSetState::Browse);
+        EXPECT_FALSE(Registro().UpdatesPending());
+        EXPECT_EQ(Conta("SELECT count(*) FROM vorda_pec.propriedade_rural_distancia WHERE id_propriedade_rural = " +
+                        std::to_string(c.id)),
+                  c.distancias);
+    }
 }
 
 } // namespace

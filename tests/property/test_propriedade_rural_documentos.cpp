@@ -265,6 +265,21 @@ TEST_F(Documentos, PropriedadeNovaGravadaAntesDoDocumento)
         Digita(det->DBEdit6, "68552-210");
         Digita(det->DBEdit8, "CENTRO");
         det->FocusControl(det->DBEdit3, true);
+        // Checks passed, but no distance: refused as a save is, nothing stored, no dialog.
+        desk->clear();
+        det->PageControl1->SetActivePage(det->TabSheet3);
+        Clica(det->btnInserirDocumento);
+        EXPECT_EQ(Mensagens(), std::vector<std::string>{"É necessário informar a distância da propriedade rural"});
+        EXPECT_EQ(Registro().State(), db::DataSetState::Insert);
+        EXPECT_EQ(Conta("SELECT count(*) FROM vorda_pec.propriedade_rural WHERE descricao = 'FAZENDA DOS DOCUMENTOS'"),
+                  0);
+
+        // A distance typed (not yet posted): it is posted, the property saved, the dialog opens.
+        det->PageControl1->SetActivePage(det->TabSheet4);
+        Clica(det->SpeedButton5);
+        Distancias().FieldByName("CODIGO_EMPRESA").setAsFloat(1);
+        Distancias().FieldByName("DISTANCIA_ASFALTO").setAsFloat(10);
+        Distancias().FieldByName("DISTANCIA_TERRA").setAsFloat(2);
         det->PageControl1->SetActivePage(det->TabSheet3);
         NoDialogo(det->btnInserirDocumento, [&](TF_PropriedadeRuralDetalheDocumentos& d) {
             EXPECT_EQ(Conta("SELECT count(*) FROM vorda_pec.propriedade_rural WHERE descricao = "

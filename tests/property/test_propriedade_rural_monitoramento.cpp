@@ -542,6 +542,20 @@ TEST_F(Monitoramento, ANewPropertyIsSavedBeforeItsFirstRequest)
         PreencheNova();
         Registro().FieldByName("NUMERO_CAR").setAsString("PA-1506138-00000000000000000000000000000000");
         id = Registro().FieldByName("ID_PROPRIEDADE_RURAL").AsFloat();
+        // Without a distance it cannot be saved, so nothing is requested.
+        det->PageControl1->SetActivePage(det->TabSheet7);
+        Clica();
+        EXPECT_EQ(Mensagens(), std::vector<std::string>{"É necessário informar a distância da propriedade rural"});
+        EXPECT_TRUE(ClienteRoteirizado::chamadas.empty());
+        EXPECT_EQ(Registro().State(), db::DataSetState::Insert);
+        EXPECT_EQ(Conta("SELECT count(*) FROM vorda_pec.propriedade_rural WHERE descricao = 'FAZENDA NOVA'"), 0);
+
+        // A distance typed (not yet posted) is posted with the property saved first.
+        det->PageControl1->SetActivePage(det->TabSheet4);
+        Detalhe::Clica(det->SpeedButton5);
+        Distancias().FieldByName("CODIGO_EMPRESA").setAsFloat(1);
+        Distancias().FieldByName("DISTANCIA_ASFALTO").setAsFloat(10);
+        Distancias().FieldByName("DISTANCIA_TERRA").setAsFloat(2);
         det->PageControl1->SetActivePage(det->TabSheet7);
         Clica();
         EXPECT_EQ(Registro().State(), db::DataSetState::Edit);
