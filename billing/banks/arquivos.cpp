@@ -18,6 +18,13 @@ bool DoBanco(const TqvTitulo& ATitulo, const BancoArquivo& banco)
     return ATitulo.Cedente.ContaBancaria.Banco.Codigo() == banco.codigo;
 }
 
+void BuscarAdiante(const TqvTitulo& ATitulo)
+{
+    const char* inicio = reinterpret_cast<const char*>(&ATitulo);
+    const char* fim = reinterpret_cast<const char*>(&ATitulo.SacadoAvalista);
+    for (const char* p = inicio; p < fim; p += 64) __builtin_prefetch(p);
+}
+
 std::string IdentificacaoTitulo(const TqvTitulo& ATitulo)
 {
     return " - Nosso número: " + ATitulo.NossoNumero + " / Seu número: " + ATitulo.SeuNumero;
@@ -47,18 +54,52 @@ TTipoInscricao InscricaoLida(std::string_view codigo, std::string_view fisica, s
     return tiOutro;
 }
 
-std::string_view EnderecoSacado(const TqvTitulo& ATitulo)
+void EnderecoPagador(cnab::Registro& r, int pos, int larguraBairro, const TqvPessoa& sacado)
 {
-    // A scratch buffer reused from one record to the next; only the caller's field reads it.
-    thread_local std::string endereco;
-    const TqvEndereco& e = ATitulo.Sacado.Endereco;
-    endereco.assign(e.Rua).append(" ").append(e.Numero).append(" ").append(e.Complemento);
-    return endereco;
+    // A scratch buffer reused from one record to the next for street, number and complement.
+    thread_local std::string rua;
+    const TqvEndereco& e = sacado.Endereco;
+    rua.assign(e.Rua).append(" ").append(e.Numero).append(" ").append(e.Complemento);
+    const int cep = pos + 40 + larguraBairro;
+    r.Esquerda(pos, 40, rua)
+        .Esquerda(pos + 40, larguraBairro, e.Bairro)
+        .Campo(cep, 8, e.CEP.str(), true, '0')
+        .Esquerda(cep + 8, 15, e.Cidade)
+        .Campo(cep + 23, 2, e.Estado.str(), false, ' ');
 }
 
-void CabecalhoRemessa400(cnab::Registro& r)
+bool GerarRemessa400(const BancoArquivo& banco, TqvCobranca& ACobranca, rtl::TStringList& Remessa,
+                     CabecalhoRemessa400 cabecalho, DetalheRemessa400 detalhe)
 {
-    r.Literal(1, "01REMESSA01").Esquerda(12, 15, "COBRANCA").Literal(395, "000001");
+    Remessa.Clear();
+    // The record number has six digits: the header, the details and the trailer.
+    ConferirQuantidade(ACobranca, 999997, "CNAB400");
+    const TqvTitulo& primeiro = ACobranca.Titulos[0];
+    const TqvContaBancaria& conta = primeiro.Cedente.ContaBancaria;
+    cnab::Registro header(400);
+    header.Literal(1, "01REMESSA01")
+        .Esquerda(12, 15, "COBRANCA")
+        .Direita(27, 4, conta.CodigoAgencia)
+        .Esquerda(47, 30, primeiro.Cedente.Nome)
+        .Direita(77, 3, conta.Banco.Codigo())
+        .Data(95, 6, ACobranca.DataArquivo)
+        .Literal(395, "000001");
+    cabecalho(header, ACobranca, primeiro);
+    Remessa.Add(header.Take());
+
+    const std::string outroBanco = "Titulo não pertence ao banco " + banco.codigo + " - " + banco.nome;
+    for (int i = 0; i < ACobranca.Titulos.Count(); ++i) {
+        const TqvTitulo& t = ACobranca.Titulos[i];
+        if (i + 1 < ACobranca.Titulos.Count()) BuscarAdiante(ACobranca.Titulos[i + 1]);
+        if (!DoBanco(t, banco)) throw rtl::Exception(outroBanco);
+        cnab::Registro r(400);
+        detalhe(r, t, i);
+        Remessa.Add(r.Take());
+    }
+    cnab::Registro trailer(400);
+    trailer.Literal(1, "9").Numero(395, 6, ACobranca.Titulos.Count() + 2, "Número do registro");
+    Remessa.Add(trailer.Take());
+    return true;
 }
 
 void DetalheComum400(cnab::Registro& r, const TqvTitulo& t, int indice)
@@ -79,19 +120,8 @@ void DetalheComum400(cnab::Registro& r, const TqvTitulo& t, int indice)
         .Data(151, 6, t.DataDocumento)
         .Literal(219, CodigoInscricao(sacado.TipoInscricao))
         .Direita(221, 14, sacado.NumeroCPFCGC)
-        .Esquerda(275, 40, EnderecoSacado(t))
-        .Esquerda(315, 12, sacado.Endereco.Bairro)
-        .Campo(327, 8, sacado.Endereco.CEP.str(), true, '0')
-        .Esquerda(335, 15, sacado.Endereco.Cidade)
-        .Campo(350, 2, sacado.Endereco.Estado.str(), false, ' ')
         .Numero(395, 6, indice + 2, "Número do registro");
-}
-
-std::string TrailerRemessa400(int titulos)
-{
-    cnab::Registro r(400);
-    r.Literal(1, "9").Numero(395, 6, titulos + 2, "Número do registro");
-    return r.Take();
+    EnderecoPagador(r, 275, 12, sacado);
 }
 
 void RetornoVazio() { throw rtl::Exception("O retorno está vazio. Não há dados para processar"); }
@@ -104,7 +134,7 @@ void ConferirTamanho(const cnab::LinhaRetorno& linha, int tamanho)
 }
 
 void LerRetorno400(TqvCobranca& ACobranca, const rtl::TStringList& Retorno, const BancoArquivo& banco,
-                   std::string_view mensagemHeader, int posNumeroArquivo, const LeitorDetalhe400& detalhe)
+                   std::string_view mensagemHeader, int posNumeroArquivo, LeitorDetalhe400 detalhe)
 {
     TqvTitulo titulo;
     if (Retorno.Count() == 0) RetornoVazio();
@@ -133,6 +163,37 @@ void LerRetorno400(TqvCobranca& ACobranca, const rtl::TStringList& Retorno, cons
         detalhe(linha, titulo);
         ACobranca.Titulos.Add(titulo);
     }
+}
+
+void BeneficiarioRetorno400(const cnab::LinhaRetorno& l, TqvTitulo& t)
+{
+    t.Cedente.TipoInscricao = InscricaoLida(l.Campo(2, 2), "01", "02");
+    t.Cedente.NumeroCPFCGC.assign(l.Campo(4, 14));
+    t.Cedente.ContaBancaria.CodigoAgencia.assign(l.Campo(18, 4));
+}
+
+void ValoresRetorno400(const cnab::LinhaRetorno& l, TqvTitulo& t)
+{
+    t.ValorDespesaCobranca = l.Centavos(176, 13);
+    t.ValorIOF = l.Centavos(215, 13);
+    t.ValorAbatimento = l.Centavos(228, 13);
+    t.ValorDesconto = l.Centavos(241, 13);
+    t.ValorMoraJuros = l.Centavos(267, 13);
+    t.ValorOutrosCreditos = l.Centavos(280, 13);
+}
+
+cnab::LinhaRetorno ConferirTamanhoRetorno(TqvCobranca& ACobranca, const rtl::TStringList& Retorno, int tamanho,
+                                          TLayoutArquivo layout)
+{
+    if (Retorno.Count() == 0) RetornoVazio();
+    cnab::LinhaRetorno header(Retorno[0], 1);
+    if (header.Tamanho() != tamanho) {
+        ACobranca.LayoutArquivo = laOutro;
+        throw rtl::Exception("Tamanho de registro diferente de " + std::to_string(tamanho) +
+                             " bytes. Tamanho = " + std::to_string(header.Tamanho()) + " bytes");
+    }
+    ACobranca.LayoutArquivo = layout;
+    return header;
 }
 
 } // namespace billing::banks

@@ -41,6 +41,19 @@ void Conta240(cnab::Registro& r, int pos, const TqvContaBancaria& conta, const s
         .Literal(pos + 19, dv);
 }
 
+// The beneficiary in the file and batch headers from position 18: registration type, number
+// (`larguraCpf` digits), code (16), four blanks, the account block (20) and the name (30).
+void Beneficiario240(cnab::Registro& r, int larguraCpf, const TqvCedente& cedente, const std::string& inscricao,
+                     const std::string& dv)
+{
+    const int codigo = 19 + larguraCpf;
+    r.Literal(18, inscricao)
+        .Direita(19, larguraCpf, cedente.NumeroCPFCGC)
+        .Direita(codigo, 16, cedente.CodigoCedente)
+        .Esquerda(codigo + 40, 30, cedente.Nome);
+    Conta240(r, codigo + 20, cedente.ContaBancaria, dv);
+}
+
 std::string Inscricao240(TTipoInscricao tipo, const char* outro)
 {
     switch (tipo) {
@@ -53,100 +66,52 @@ std::string Inscricao240(TTipoInscricao tipo, const char* outro)
     }
 }
 
-std::string Ocorrencia240(const TqvTitulo& t)
-{
-    switch (t.TipoOcorrencia) {
-    case toRemessaRegistrar:
-        return "01";
-    case toRemessaBaixar:
-        return "02";
-    case toRemessaConcederAbatimento:
-        return "04";
-    case toRemessaCancelarAbatimento:
-        return "05";
-    case toRemessaAlterarVencimento:
-        return "06";
-    case toRemessaConcederDesconto:
-        return "07";
-    case toRemessaCancelarDesconto:
-        return "08";
-    case toRemessaProtestar:
-        return "09";
-    case toRemessaCancelarInstrucaoProtesto:
-        return "10";
-    case toRemessaDispensarJuros:
-    case toRemessaAlterarNomeEnderecoSacado:
-        return "31";
-    default:
-        OcorrenciaInvalida(t);
-    }
-}
+// clang-format off
+constexpr CodigoTabela<TTipoOcorrencia> kOcorrencias240[] = {
+    {toRemessaRegistrar, "01"}, {toRemessaBaixar, "02"}, {toRemessaConcederAbatimento, "04"},
+    {toRemessaCancelarAbatimento, "05"}, {toRemessaAlterarVencimento, "06"}, {toRemessaConcederDesconto, "07"},
+    {toRemessaCancelarDesconto, "08"}, {toRemessaProtestar, "09"}, {toRemessaCancelarInstrucaoProtesto, "10"},
+    {toRemessaDispensarJuros, "31"}, {toRemessaAlterarNomeEnderecoSacado, "31"},
+};
 
-std::string Especie240(TEspecieDocumento especie)
-{
-    switch (especie) {
-    case edCheque:
-        return "01";
-    case edDuplicataMercantil:
-        return "02";
-    case edDuplicataMercantialIndicacao:
-        return "03";
-    case edDuplicataServico:
-        return "04";
-    case edDuplicataServicoIndicacao:
-        return "05";
-    case edDuplicataRural:
-        return "06";
-    case edLetraCambio:
-        return "07";
-    case edNotaCreditoComercial:
-        return "08";
-    case edNotaCreditoExportacao:
-        return "09";
-    case edNotaCreditoIndustrial:
-        return "10";
-    case edNotaCreditoRural:
-        return "11";
-    case edNotaPromissoria:
-        return "12";
-    case edNotaPromissoriaRural:
-        return "13";
-    case edTriplicataMercantil:
-        return "14";
-    case edTriplicataServico:
-        return "15";
-    case edNotaSeguro:
-        return "16";
-    case edRecibo:
-        return "17";
-    case edFatura:
-        return "18";
-    case edNotaDebito:
-        return "19";
-    case edApoliceSeguro:
-        return "20";
-    case edMensalidadeEscolar:
-        return "21";
-    case edParcelaConsorcio:
-        return "22";
-    default:
-        return "99";
-    }
-}
+constexpr CodigoTabela<TEspecieDocumento> kEspecies240[] = {
+    {edCheque, "01"}, {edDuplicataMercantil, "02"}, {edDuplicataMercantialIndicacao, "03"},
+    {edDuplicataServico, "04"}, {edDuplicataServicoIndicacao, "05"}, {edDuplicataRural, "06"},
+    {edLetraCambio, "07"}, {edNotaCreditoComercial, "08"}, {edNotaCreditoExportacao, "09"},
+    {edNotaCreditoIndustrial, "10"}, {edNotaCreditoRural, "11"}, {edNotaPromissoria, "12"},
+    {edNotaPromissoriaRural, "13"}, {edTriplicataMercantil, "14"}, {edTriplicataServico, "15"},
+    {edNotaSeguro, "16"}, {edRecibo, "17"}, {edFatura, "18"}, {edNotaDebito, "19"}, {edApoliceSeguro, "20"},
+    {edMensalidadeEscolar, "21"}, {edParcelaConsorcio, "22"},
+};
 
-std::string Emissao240(TEmissaoBoleto emissao)
-{
-    switch (emissao) {
-    case ebBancoEmite:
-        return "11";
-    case ebClienteEmite:
-        return "22";
-    case ebBancoReemite:
-        return "41";
-    default:
-        return "52";
-    }
-}
+constexpr FaixaRetorno<TTipoOcorrencia> kOcorrenciasRetorno240[] = {
+    {2, 2, toRetornoRegistroConfirmado}, {3, 3, toRetornoRegistroRecusado}, {30, 30, toRetornoRegistroRecusado},
+    {6, 6, toRetornoLiquidado}, {17, 17, toRetornoLiquidado}, {9, 9, toRetornoBaixado},
+    {12, 12, toRetornoRecebimentoInstrucaoConcederAbatimento},
+    {13, 13, toRetornoRecebimentoInstrucaoCancelarAbatimento},
+    {14, 14, toRetornoRecebimentoInstrucaoAlterarVencimento}, {19, 19, toRetornoRecebimentoInstrucaoProtestar},
+    {20, 20, toRetornoRecebimentoInstrucaoSustarProtesto}, {23, 23, toRetornoEncaminhadoACartorio},
+    {24, 24, toRetornoRetiradoDeCartorio}, {25, 25, toRetornoProtestado}, {26, 26, toRetornoComandoRecusado},
+    {27, 27, toRetornoRecebimentoInstrucaoAlterarDados}, {28, 28, toRetornoDebitoTarifas},
+    {36, 36, toRetornoRecebimentoInstrucaoConcederDesconto},
+    {37, 37, toRetornoRecebimentoInstrucaoCancelarDesconto}, {43, 43, toRetornoProtestoOuSustacaoEstornado},
+    {44, 44, toRetornoBaixaOuLiquidacaoEstornada}, {45, 45, toRetornoDadosAlterados},
+};
+
+constexpr FaixaRetorno<TTipoOcorrencia> kOcorrenciasRetorno400[] = {
+    {1, 1, toRetornoRegistroConfirmado}, {2, 2, toRetornoBaixado}, {23, 24, toRetornoBaixado},
+    {3, 3, toRetornoAbatimentoConcedido}, {4, 4, toRetornoAbatimentoCancelado}, {5, 5, toRetornoVencimentoAlterado},
+    {6, 12, toRetornoDadosAlterados}, {30, 30, toRetornoDadosAlterados}, {20, 20, toRetornoTituloEmSer},
+    {21, 22, toRetornoLiquidado}, {25, 25, toRetornoProtestado}, {26, 26, toRetornoEncaminhadoACartorio},
+    {27, 27, toRetornoProtestoSustado}, {28, 29, toRetornoProtestoOuSustacaoEstornado},
+    {31, 32, toRetornoDebitoTarifas}, {33, 33, toRetornoBaixaOuLiquidacaoEstornada},
+    {99, 99, toRetornoRegistroRecusado},
+};
+
+constexpr CodigoTabela<TEmissaoBoleto> kEmissoes240[] = {
+    {ebBancoEmite, "11"}, {ebClienteEmite, "22"}, {ebBancoReemite, "41"}, {ebBancoNaoReemite, "52"},
+};
+// clang-format on
 
 // Whole days from the due date to a later date, as the run-time counts them (milliseconds).
 int64_t DiasApos(rtl::TDateTime vencimento, rtl::TDateTime data)
@@ -166,7 +131,20 @@ void Prazo(cnab::Registro& r, int pos, int largura, const TqvTitulo& t, rtl::TDa
     r.Literal(pos, codigo).Numero(pos + 1, largura, DiasApos(t.DataVencimento, data), oque);
 }
 
-std::string SegmentoP(const TqvTitulo& t, int i, const std::string& ocorrencia, DigitoAgenciaConta& digito)
+// Interest or discount: code "1", the date (zeros when there is none) and the amount, or the
+// code `sem` and zeros when there is no amount. 24 positions from `pos`.
+void Encargo(cnab::Registro& r, int pos, rtl::Currency valor, rtl::TDateTime data, const char* sem, const char* oque)
+{
+    if (valor <= rtl::Currency()) {
+        r.Literal(pos, sem).Zeros(pos + 1, 23);
+        return;
+    }
+    r.Literal(pos, "1").Valor(pos + 9, 15, valor, oque);
+    if (data == 0) r.Zeros(pos + 1, 8);
+    else r.Data(pos + 1, 8, data);
+}
+
+std::string SegmentoP(const TqvTitulo& t, int i, const char* ocorrencia, DigitoAgenciaConta& digito)
 {
     const TqvContaBancaria& conta = t.Cedente.ContaBancaria;
     cnab::Registro r(240);
@@ -178,28 +156,16 @@ std::string SegmentoP(const TqvTitulo& t, int i, const std::string& ocorrencia, 
     Conta240(r, 18, conta, digito(conta));
     r.Direita(47, 11, t.NossoNumero)
         .Literal(58, "111")
-        .Literal(61, Emissao240(t.EmissaoBoleto))
+        .Literal(61, CodigoDe(kEmissoes240, t.EmissaoBoleto, "52"))
         .Direita(63, 11, t.SeuNumero)
         .Data(78, 8, t.DataVencimento)
         .Valor(86, 15, t.ValorDocumento, "Valor do documento")
         .Zeros(101, 5)
-        .Literal(107, Especie240(t.EspecieDocumento))
+        .Literal(107, CodigoDe(kEspecies240, t.EspecieDocumento, "99"))
         .Literal(109, t.AceiteDocumento == adSim ? "A" : "N")
         .Data(110, 8, t.DataDocumento);
-    if (t.ValorMoraJuros > rtl::Currency()) {
-        r.Literal(118, "1").Valor(127, 15, t.ValorMoraJuros, "Valor de mora/juros");
-        if (t.DataMoraJuros == 0) r.Zeros(119, 8);
-        else r.Data(119, 8, t.DataMoraJuros);
-    } else {
-        r.Literal(118, "4").Zeros(119, 23);
-    }
-    if (t.ValorDesconto > rtl::Currency()) {
-        r.Literal(142, "1").Valor(151, 15, t.ValorDesconto, "Valor do desconto");
-        if (t.DataDesconto == 0) r.Zeros(143, 8);
-        else r.Data(143, 8, t.DataDesconto);
-    } else {
-        r.Literal(142, "0").Zeros(143, 23);
-    }
+    Encargo(r, 118, t.ValorMoraJuros, t.DataMoraJuros, "4", "Valor de mora/juros");
+    Encargo(r, 142, t.ValorDesconto, t.DataDesconto, "0", "Valor do desconto");
     r.Valor(166, 15, t.ValorIOF, "Valor do IOF")
         .Valor(181, 15, t.ValorAbatimento, "Valor do abatimento")
         .Esquerda(196, 25, t.SeuNumero);
@@ -209,7 +175,7 @@ std::string SegmentoP(const TqvTitulo& t, int i, const std::string& ocorrencia, 
     return r.Take();
 }
 
-std::string SegmentoQ(const TqvTitulo& t, int i, const std::string& ocorrencia)
+std::string SegmentoQ(const TqvTitulo& t, int i, const char* ocorrencia)
 {
     const TqvPessoa& sacado = t.Sacado;
     cnab::Registro r(240);
@@ -220,12 +186,8 @@ std::string SegmentoQ(const TqvTitulo& t, int i, const std::string& ocorrencia)
         .Direita(18, 1, Inscricao240(sacado.TipoInscricao, "9"))
         .Direita(19, 15, sacado.NumeroCPFCGC)
         .Esquerda(34, 40, sacado.Nome)
-        .Esquerda(74, 40, EnderecoSacado(t))
-        .Esquerda(114, 15, sacado.Endereco.Bairro)
-        .Campo(129, 8, sacado.Endereco.CEP.str(), true, '0')
-        .Esquerda(137, 15, sacado.Endereco.Cidade)
-        .Campo(152, 2, sacado.Endereco.Estado.str(), false, ' ')
         .Zeros(154, 16);
+    EnderecoPagador(r, 74, 15, sacado);
     return r.Take();
 }
 
@@ -247,11 +209,8 @@ bool GerarRemessaCNAB240(TqvCobranca& ACobranca, rtl::TStringList& Remessa)
     const std::string dv = digito(conta);
 
     cnab::Registro arquivo(240);
+    Beneficiario240(arquivo, 14, cedente, inscricao, dv);
     arquivo.Literal(1, "10400000")
-        .Literal(18, inscricao)
-        .Direita(19, 14, cedente.NumeroCPFCGC)
-        .Direita(33, 16, cedente.CodigoCedente)
-        .Esquerda(73, 30, cedente.Nome)
         .Esquerda(103, 30, "CAIXA ECONOMICA FEDERAL")
         .Literal(143, "1")
         .Data(144, 8, ACobranca.DataArquivo)
@@ -260,25 +219,21 @@ bool GerarRemessaCNAB240(TqvCobranca& ACobranca, rtl::TStringList& Remessa)
         .Literal(164, "030")
         .Zeros(167, 5)
         .Esquerda(192, 20, ACobranca.TipoMovimento == tmRemessaTeste ? "REMESSA-TESTE" : "");
-    Conta240(arquivo, 53, conta, dv);
     Remessa.Add(arquivo.Take());
 
     cnab::Registro lote(240);
+    Beneficiario240(lote, 15, cedente, inscricao, dv);
     lote.Literal(1, "10400011R0100020")
-        .Literal(18, inscricao)
-        .Direita(19, 15, cedente.NumeroCPFCGC)
-        .Direita(34, 16, cedente.CodigoCedente)
-        .Esquerda(74, 30, cedente.Nome)
         .Numero(184, 8, ACobranca.NumeroArquivo, "Número do arquivo")
         .Data(192, 8, ACobranca.DataArquivo);
-    Conta240(lote, 54, conta, dv);
     Remessa.Add(lote.Take());
 
     const int titulos = ACobranca.Titulos.Count();
     for (int i = 0; i < titulos; ++i) {
         const TqvTitulo& t = ACobranca.Titulos[i];
+        if (i + 1 < titulos) BuscarAdiante(ACobranca.Titulos[i + 1]);
         if (!DoBanco(t, kCaixa)) throw rtl::Exception(outroBanco(t));
-        const std::string ocorrencia = Ocorrencia240(t);
+        const char* ocorrencia = CodigoOcorrencia(kOcorrencias240, t);
         Remessa.Add(SegmentoP(t, i, ocorrencia, digito));
         Remessa.Add(SegmentoQ(t, i, ocorrencia));
     }
@@ -297,68 +252,11 @@ bool GerarRemessaCNAB240(TqvCobranca& ACobranca, rtl::TStringList& Remessa)
     return true;
 }
 
-TTipoOcorrencia OcorrenciaRetorno240(int64_t codigo)
-{
-    switch (codigo) {
-    case 2:
-        return toRetornoRegistroConfirmado;
-    case 3:
-    case 30:
-        return toRetornoRegistroRecusado;
-    case 6:
-    case 17:
-        return toRetornoLiquidado;
-    case 9:
-        return toRetornoBaixado;
-    case 12:
-        return toRetornoRecebimentoInstrucaoConcederAbatimento;
-    case 13:
-        return toRetornoRecebimentoInstrucaoCancelarAbatimento;
-    case 14:
-        return toRetornoRecebimentoInstrucaoAlterarVencimento;
-    case 19:
-        return toRetornoRecebimentoInstrucaoProtestar;
-    case 20:
-        return toRetornoRecebimentoInstrucaoSustarProtesto;
-    case 23:
-        return toRetornoEncaminhadoACartorio;
-    case 24:
-        return toRetornoRetiradoDeCartorio;
-    case 25:
-        return toRetornoProtestado;
-    case 26:
-        return toRetornoComandoRecusado;
-    case 27:
-        return toRetornoRecebimentoInstrucaoAlterarDados;
-    case 28:
-        return toRetornoDebitoTarifas;
-    case 36:
-        return toRetornoRecebimentoInstrucaoConcederDesconto;
-    case 37:
-        return toRetornoRecebimentoInstrucaoCancelarDesconto;
-    case 43:
-        return toRetornoProtestoOuSustacaoEstornado;
-    case 44:
-        return toRetornoBaixaOuLiquidacaoEstornada;
-    case 45:
-        return toRetornoDadosAlterados;
-    default:
-        return toRetornoOutrasOcorrencias;
-    }
-}
-
 bool LerRetornoCNAB240(TqvCobranca& ACobranca, rtl::TStringList& Retorno)
 {
     LeituraRetorno leitura(ACobranca);
     TqvTitulo titulo;
-    if (Retorno.Count() == 0) RetornoVazio();
-    const cnab::LinhaRetorno header(Retorno[0], 1);
-    if (header.Tamanho() != 240) {
-        ACobranca.LayoutArquivo = laOutro;
-        throw rtl::Exception(
-            "Tamanho de registro diferente de 240 bytes. Tamanho = " + std::to_string(header.Tamanho()) + " bytes");
-    }
-    ACobranca.LayoutArquivo = laCNAB240;
+    const cnab::LinhaRetorno header = ConferirTamanhoRetorno(ACobranca, Retorno, 240, laCNAB240);
     if (!header.Igual(143, "2"))
         throw rtl::Exception(ACobranca.NomeArquivo + " não é um arquivo de retorno de cobrança com layout CNAB240");
     if (!header.Igual(1, kCaixa.codigo))
@@ -405,7 +303,7 @@ bool LerRetornoCNAB240(TqvCobranca& ACobranca, rtl::TStringList& Retorno)
             continue;
         }
         ConferirTamanho(t, 240);
-        titulo.TipoOcorrencia = OcorrenciaRetorno240(t.Inteiro(16, 2));
+        titulo.TipoOcorrencia = ValorRetorno(kOcorrenciasRetorno240, t.Inteiro(16, 2), toRetornoOutrasOcorrencias);
         titulo.NossoNumero.assign(t.Campo(47, 10));
         titulo.SeuNumero.assign(t.Campo(59, 11));
         titulo.DataVencimento = t.Data(74, 8);
@@ -440,12 +338,16 @@ bool LerRetornoCNAB240(TqvCobranca& ACobranca, rtl::TStringList& Retorno)
 
 // ---- CNAB400 ----
 
-std::string Detalhe400(const TqvTitulo& t, int indice)
+// Every detail of this layout is a registration: any other instruction would reach the bank
+// as a new title, and is refused. The amounts of interest, discount, IOF and rebate are not
+// sent in this layout.
+void Detalhe400(cnab::Registro& r, const TqvTitulo& t, int indice)
 {
+    if (t.TipoOcorrencia != toRemessaRegistrar)
+        throw rtl::Exception("A remessa CNAB400 do banco 104 só registra títulos: ocorrência inválida" +
+                             IdentificacaoTitulo(t));
     const TqvContaBancaria& conta = t.Cedente.ContaBancaria;
-    cnab::Registro r(400);
     DetalheComum400(r, t, indice);
-    // The amounts of interest, discount, IOF and rebate are not sent in this layout.
     r.Direita(22, 11, conta.NumeroConta)
         .Esquerda(33, 1, conta.DigitoConta)
         .Literal(36, "00")
@@ -460,127 +362,40 @@ std::string Detalhe400(const TqvTitulo& t, int indice)
         .Esquerda(235, 40, t.Sacado.Nome)
         .Zeros(352, 16)
         .Literal(390, "00001");
-    return r.Take();
 }
 
-bool GerarRemessaCNAB400(TqvCobranca& ACobranca, rtl::TStringList& Remessa)
+void Cabecalho400(cnab::Registro& r, const TqvCobranca& ACobranca, const TqvTitulo& primeiro)
 {
-    Remessa.Clear();
-    ConferirQuantidade(ACobranca, 999997, "CNAB400");
-    const TqvTitulo& primeiro = ACobranca.Titulos[0];
     const TqvContaBancaria& conta = primeiro.Cedente.ContaBancaria;
-    cnab::Registro header(400);
-    CabecalhoRemessa400(header);
-    header.Direita(27, 4, conta.CodigoAgencia)
-        .Direita(31, 11, conta.NumeroConta)
+    r.Direita(31, 11, conta.NumeroConta)
         .Esquerda(42, 1, conta.DigitoConta)
-        .Esquerda(47, 30, primeiro.Cedente.Nome)
-        .Direita(77, 3, conta.Banco.Codigo())
         .Esquerda(80, 15, "C ECON FEDERAL")
-        .Data(95, 6, ACobranca.DataArquivo)
         .Numero(390, 5, ACobranca.NumeroArquivo, "Número do arquivo");
-    Remessa.Add(header.Take());
-
-    const std::string outroBanco = "Titulo não pertence ao banco " + kCaixa.codigo + " - " + kCaixa.nome;
-    for (int i = 0; i < ACobranca.Titulos.Count(); ++i) {
-        const TqvTitulo& t = ACobranca.Titulos[i];
-        if (!DoBanco(t, kCaixa)) throw rtl::Exception(outroBanco);
-        // Every detail of this layout is a registration: any other instruction would reach
-        // the bank as a new title.
-        if (t.TipoOcorrencia != toRemessaRegistrar)
-            throw rtl::Exception("A remessa CNAB400 do banco 104 só registra títulos: ocorrência inválida" +
-                                 IdentificacaoTitulo(t));
-        Remessa.Add(Detalhe400(t, i));
-    }
-    Remessa.Add(TrailerRemessa400(ACobranca.Titulos.Count()));
-    return true;
 }
 
-TTipoOcorrencia OcorrenciaRetorno400(int64_t codigo)
+void DetalheRetorno400(const cnab::LinhaRetorno& l, TqvTitulo& t)
 {
-    switch (codigo) {
-    case 1:
-        return toRetornoRegistroConfirmado;
-    case 2:
-    case 23:
-    case 24:
-        return toRetornoBaixado;
-    case 3:
-        return toRetornoAbatimentoConcedido;
-    case 4:
-        return toRetornoAbatimentoCancelado;
-    case 5:
-        return toRetornoVencimentoAlterado;
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 30:
-        return toRetornoDadosAlterados;
-    case 20:
-        return toRetornoTituloEmSer;
-    case 21:
-    case 22:
-        return toRetornoLiquidado;
-    case 25:
-        return toRetornoProtestado;
-    case 26:
-        return toRetornoEncaminhadoACartorio;
-    case 27:
-        return toRetornoProtestoSustado;
-    case 28:
-    case 29:
-        return toRetornoProtestoOuSustacaoEstornado;
-    case 31:
-    case 32:
-        return toRetornoDebitoTarifas;
-    case 33:
-        return toRetornoBaixaOuLiquidacaoEstornada;
-    case 99:
-        return toRetornoRegistroRecusado;
-    default:
-        return toRetornoOutrasOcorrencias;
-    }
+    TqvContaBancaria& conta = t.Cedente.ContaBancaria;
+    BeneficiarioRetorno400(l, t);
+    conta.NumeroConta.assign(l.Campo(22, 11));
+    conta.DigitoConta.assign(l.Campo(33, 1));
+    t.SeuNumero.assign(l.Campo(38, 25));
+    t.NossoNumero.assign(l.Campo(63, 10));
+    t.TipoOcorrencia = ValorRetorno(kOcorrenciasRetorno400, l.Inteiro(80, 3), toRetornoOutrasOcorrencias);
+    t.MotivoRejeicaoComando.assign(l.Campo(80, 3));
+    t.Carteira.assign(l.Campo(107, 2));
+    t.ValorDocumento = l.Centavos(153, 13);
+    ValoresRetorno400(l, t);
+    t.DataCredito = l.Data(294, 6);
+    t.Sacado.Nome.assign(l.Campo(325, 30));
 }
 
 bool LerRetornoCNAB400(TqvCobranca& ACobranca, rtl::TStringList& Retorno)
 {
     LeituraRetorno leitura(ACobranca);
-    if (Retorno.Count() == 0) RetornoVazio();
-    const cnab::LinhaRetorno header(Retorno[0], 1);
-    if (header.Tamanho() != 400) {
-        ACobranca.LayoutArquivo = laOutro;
-        throw rtl::Exception(
-            "Tamanho de registro diferente de 400 bytes. Tamanho = " + std::to_string(header.Tamanho()) + " bytes");
-    }
-    ACobranca.LayoutArquivo = laCNAB400;
+    ConferirTamanhoRetorno(ACobranca, Retorno, 400, laCNAB400);
     LerRetorno400(ACobranca, Retorno, kCaixa, " não é um arquivo de retorno de cobrança com layout CNAB400", 390,
-                  [](const cnab::LinhaRetorno& l, TqvTitulo& t) {
-                      TqvCedente& cedente = t.Cedente;
-                      TqvContaBancaria& conta = cedente.ContaBancaria;
-                      cedente.TipoInscricao = InscricaoLida(l.Campo(2, 2), "01", "02");
-                      cedente.NumeroCPFCGC.assign(l.Campo(4, 14));
-                      conta.CodigoAgencia.assign(l.Campo(18, 4));
-                      conta.NumeroConta.assign(l.Campo(22, 11));
-                      conta.DigitoConta.assign(l.Campo(33, 1));
-                      t.SeuNumero.assign(l.Campo(38, 25));
-                      t.NossoNumero.assign(l.Campo(63, 10));
-                      t.TipoOcorrencia = OcorrenciaRetorno400(l.Inteiro(80, 3));
-                      t.MotivoRejeicaoComando.assign(l.Campo(80, 3));
-                      t.Carteira.assign(l.Campo(107, 2));
-                      t.ValorDocumento = l.Centavos(153, 13);
-                      t.ValorDespesaCobranca = l.Centavos(176, 13);
-                      t.ValorIOF = l.Centavos(215, 13);
-                      t.ValorAbatimento = l.Centavos(228, 13);
-                      t.ValorDesconto = l.Centavos(241, 13);
-                      t.ValorMoraJuros = l.Centavos(267, 13);
-                      t.ValorOutrosCreditos = l.Centavos(280, 13);
-                      t.DataCredito = l.Data(294, 6);
-                      t.Sacado.Nome.assign(l.Campo(325, 30));
-                  });
+                  DetalheRetorno400);
     return leitura.Concluir();
 }
 
@@ -592,7 +407,7 @@ bool GerarRemessa104(TqvCobranca& ACobranca, rtl::TStringList& Remessa)
     case laCNAB240:
         return GerarRemessaCNAB240(ACobranca, Remessa);
     case laCNAB400:
-        return GerarRemessaCNAB400(ACobranca, Remessa);
+        return GerarRemessa400(kCaixa, ACobranca, Remessa, Cabecalho400, Detalhe400);
     default:
         return false;
     }

@@ -9,7 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "billing/bankregistry.h"
 #include "billing/cobranca.h"
+#include "rtl/datetime.h"
+#include "rtl/stringlist.h"
+#include "testbank.h"
 
 // Expected records of the bank files, written field by field at the positions of the layout
 // (1-based, both ends included), so that a golden file never comes from the writer under test.
@@ -128,4 +132,111 @@ inline void PagadorSemEndereco(billing::TqvPessoa& s, const std::string& cidade)
     s.Nome = "Agropecuária Três Irmãos do Pantanal S/A";
     s.Endereco.Cidade = cidade;
     s.Endereco.Estado = "SP";
+}
+
+// The remittance lines that the bank's writer gives for the batch.
+inline std::vector<std::string> RemessaDoBanco(const std::string& banco, billing::TqvCobranca& lote)
+{
+    rtl::TStringList linhas;
+    EXPECT_TRUE(
+        (*billing::GetClass("TqvBanco" + banco)->MethodAddress<billing::GerarRemessaFn>("GerarRemessa"))(lote, linhas));
+    return linhas.Lines();
+}
+
+// The message of the error that the bank's writer raises for the batch.
+inline std::string ErroRemessaDoBanco(const std::string& banco, billing::TqvCobranca& lote)
+{
+    rtl::TStringList linhas;
+    return Mensagem([&] {
+        (*billing::GetClass("TqvBanco" + banco)->MethodAddress<billing::GerarRemessaFn>("GerarRemessa"))(lote, linhas);
+    });
+}
+
+// The bank's reader over the lines of a return file.
+inline bool RetornoDoBanco(const std::string& banco, billing::TqvCobranca& lote, std::vector<std::string> linhas)
+{
+    rtl::TStringList retorno;
+    for (auto& l : linhas) retorno.Add(std::move(l));
+    return (*billing::GetClass("TqvBanco" + banco)->MethodAddress<billing::LerRetornoFn>("LerRetorno"))(lote, retorno);
+}
+
+// The beneficiary of the bank-file tests: a company with an account at the bank.
+inline void CedenteEmpresa(billing::TqvTitulo& t, const std::string& banco)
+{
+    t.Cedente.TipoInscricao = billing::tiPessoaJuridica;
+    t.Cedente.NumeroCPFCGC = "12345678000195";
+    t.Cedente.Nome = "Frigorífico Vorda Ltda";
+    t.Cedente.ContaBancaria.Banco.SetCodigo(banco);
+}
+
+// The first title of the remittance tests: a trade bill due 2024-04-10 with interest, a
+// discount until 2024-04-05, a rebate and a payer with a full address.
+inline void TituloComEncargos(billing::TqvTitulo& t)
+{
+    t.DataVencimento = rtl::EncodeDate(2024, 4, 10);
+    t.ValorDocumento = rtl::Currency::fromRaw(12345600);
+    t.EspecieDocumento = billing::edDuplicataMercantil;
+    t.AceiteDocumento = billing::adSim;
+    t.DataDocumento = rtl::EncodeDate(2024, 3, 1);
+    t.ValorMoraJuros = rtl::Currency::fromRaw(4100);
+    t.ValorDesconto = rtl::Currency::fromInt(10);
+    t.DataDesconto = rtl::EncodeDate(2024, 4, 5);
+    t.ValorAbatimento = rtl::Currency::fromRaw(55000);
+    PagadorCompleto(t.Sacado);
+}
+
+// The second: a cheque of one cent due 2024-12-31 with IOF only, its payer without address.
+inline void TituloSemEncargos(billing::TqvTitulo& t, const std::string& cidade)
+{
+    t.NossoNumero = "98765";
+    t.DataVencimento = rtl::EncodeDate(2024, 12, 31);
+    t.ValorDocumento = rtl::Currency::fromRaw(100);
+    t.EspecieDocumento = billing::edCheque;
+    t.DataDocumento = rtl::EncodeDate(2024, 3, 1);
+    t.ValorIOF = rtl::Currency::fromRaw(12300);
+    PagadorSemEndereco(t.Sacado, cidade);
+}
+
+// A detail of a CNAB400 return file with what every bank places alike: "1", the amounts from
+// 153 to 292 (a document of 1,234.56 settled with costs, IOF, rebate, discount, interest and
+// other credits) and the payer's name; each bank's fixture adds its own fields.
+inline Linha DetalheRetorno400()
+{
+    Linha l = Linha::Livre(400);
+    l(1, 1, "1")(153, 165, "0000000123456")(176, 188, "0000000000250")(215, 227, "0000000000010")(
+        228, 240, "0000000000020")(241, 253, "0000000000030")(267, 279, "0000000000041")(280, 292, "0000000000005")(
+        325, 354, Largura("JOSE DA SILVA", 30));
+    return l;
+}
+
+// The amounts and payer's name that DetalheRetorno400 gives a title.
+inline void EsperarValoresRetorno400(const billing::TqvTitulo& t)
+{
+    EXPECT_EQ(t.ValorDocumento, rtl::Currency::fromRaw(12345600));
+    EXPECT_EQ(t.ValorDespesaCobranca, rtl::Currency::fromRaw(25000));
+    EXPECT_EQ(t.ValorIOF, rtl::Currency::fromRaw(1000));
+    EXPECT_EQ(t.ValorAbatimento, rtl::Currency::fromRaw(2000));
+    EXPECT_EQ(t.ValorDesconto, rtl::Currency::fromRaw(3000));
+    EXPECT_EQ(t.ValorMoraJuros, rtl::Currency::fromRaw(4100));
+    EXPECT_EQ(t.ValorOutrosCreditos, rtl::Currency::fromRaw(500));
+    EXPECT_EQ(t.Sacado.Nome, Largura("JOSE DA SILVA", 30));
+}
+
+// A return file that the bank's reader refuses: its lines and the message expected.
+struct RetornoRecusado {
+    const char* nome;
+    std::vector<std::string> linhas;
+    std::string mensagem;
+};
+
+// Each file is refused with its message and leaves no title in the batch.
+inline void EsperarRecusas(const std::string& banco, const std::vector<RetornoRecusado>& casos)
+{
+    for (const RetornoRecusado& c : casos) {
+        SCOPED_TRACE(c.nome);
+        billing::TqvCobranca lote;
+        lote.NomeArquivo = "retorno.ret";
+        EXPECT_EQ(Mensagem([&] { RetornoDoBanco(banco, lote, c.linhas); }), c.mensagem);
+        EXPECT_EQ(lote.Titulos.Count(), 0);
+    }
 }

@@ -24,12 +24,9 @@ protected:
 
     static void Cedente(TqvTitulo& t)
     {
-        t.Cedente.TipoInscricao = tiPessoaJuridica;
-        t.Cedente.NumeroCPFCGC = "12345678000195";
+        CedenteEmpresa(t, "104");
         t.Cedente.CodigoCedente = "123456";
-        t.Cedente.Nome = "Frigorífico Vorda Ltda";
         TqvContaBancaria& conta = t.Cedente.ContaBancaria;
-        conta.Banco.SetCodigo("104");
         conta.CodigoAgencia = "1234";
         conta.DigitoAgencia = "5";
         conta.NumeroConta = "987654";
@@ -39,39 +36,24 @@ protected:
     static void Primeiro(TqvTitulo& t)
     {
         Cedente(t);
+        TituloComEncargos(t);
         t.NossoNumero = "12345";
         t.SeuNumero = "SN1";
         t.Carteira = "14";
-        t.DataVencimento = rtl::EncodeDate(2024, 4, 10);
-        t.ValorDocumento = rtl::Currency::fromRaw(12345600);
-        t.EspecieDocumento = edDuplicataMercantil;
-        t.AceiteDocumento = adSim;
-        t.DataDocumento = rtl::EncodeDate(2024, 3, 1);
-        t.ValorMoraJuros = rtl::Currency::fromRaw(4100);
         t.DataMoraJuros = rtl::EncodeDate(2024, 4, 11);
-        t.ValorDesconto = rtl::Currency::fromInt(10);
-        t.DataDesconto = rtl::EncodeDate(2024, 4, 5);
-        t.ValorAbatimento = rtl::Currency::fromRaw(55000);
         t.DataProtesto = rtl::EncodeDate(2024, 4, 20);
         t.Instrucoes.Add("PROTESTAR");
         t.Instrucoes.Add("NAO RECEBER");
-        PagadorCompleto(t.Sacado);
     }
 
     static void Segundo(TqvTitulo& t, TTipoOcorrencia ocorrencia)
     {
         Cedente(t);
+        TituloSemEncargos(t, "São Paulo");
         t.TipoOcorrencia = ocorrencia;
-        t.NossoNumero = "98765";
         t.EmissaoBoleto = ebBancoEmite;
-        t.DataVencimento = rtl::EncodeDate(2024, 12, 31);
-        t.ValorDocumento = rtl::Currency::fromRaw(100);
-        t.EspecieDocumento = edCheque;
-        t.DataDocumento = rtl::EncodeDate(2024, 3, 1);
-        t.ValorIOF = rtl::Currency::fromRaw(12300);
         t.DataProtesto = rtl::EncodeDate(2024, 12, 1);
         t.DataBaixa = rtl::EncodeDate(2025, 1, 30);
-        PagadorSemEndereco(t.Sacado, "São Paulo");
     }
 
     static void Lote(TqvCobranca& lote, TLayoutArquivo layout, TTipoOcorrencia segunda)
@@ -87,23 +69,11 @@ protected:
         lote.Titulos.Add(b);
     }
 
-    static std::vector<std::string> Gerar(TqvCobranca& lote)
-    {
-        rtl::TStringList linhas;
-        EXPECT_TRUE((*GetClass("TqvBanco104")->MethodAddress<GerarRemessaFn>("GerarRemessa"))(lote, linhas));
-        return linhas.Lines();
-    }
-    static std::string ErroGerar(TqvCobranca& lote)
-    {
-        rtl::TStringList linhas;
-        return Mensagem(
-            [&] { (*GetClass("TqvBanco104")->MethodAddress<GerarRemessaFn>("GerarRemessa"))(lote, linhas); });
-    }
+    static std::vector<std::string> Gerar(TqvCobranca& lote) { return RemessaDoBanco("104", lote); }
+    static std::string ErroGerar(TqvCobranca& lote) { return ErroRemessaDoBanco("104", lote); }
     static bool Ler(TqvCobranca& lote, const std::vector<std::string>& linhas)
     {
-        rtl::TStringList retorno;
-        for (const auto& l : linhas) retorno.Add(l);
-        return (*GetClass("TqvBanco104")->MethodAddress<LerRetornoFn>("LerRetorno"))(lote, retorno);
+        return RetornoDoBanco("104", lote, linhas);
     }
 };
 
@@ -613,11 +583,8 @@ std::string Header400Retorno(const std::string& inicio = "02RETORNO01COBRANCA", 
 
 std::string Detalhe400Retorno(const std::string& codigo, const std::string& credito = "150324")
 {
-    return Linha::Livre(400)(1, 1, "1")(2, 3, "01")(4, 17, "00012345678909")(18, 21, "1234")(22, 32, "00000987654")(
-        33, 33, "3")(38, 62, Largura("SN1", 25))(63, 72, "0000012345")(80, 82, codigo)(107, 108, "14")(
-        153, 165, "0000000123456")(176, 188, "0000000000250")(215, 227, "0000000000010")(228, 240, "0000000000020")(
-        241, 253, "0000000000030")(267, 279, "0000000000041")(280, 292, "0000000000005")(294, 299, credito)(
-        325, 354, Largura("JOSE DA SILVA", 30));
+    return DetalheRetorno400()(2, 3, "01")(4, 17, "00012345678909")(18, 21, "1234")(22, 32, "00000987654")(33, 33, "3")(
+        38, 62, Largura("SN1", 25))(63, 72, "0000012345")(80, 82, codigo)(107, 108, "14")(294, 299, credito);
 }
 
 TEST_F(Caixa, Cnab400Return)
@@ -642,15 +609,8 @@ TEST_F(Caixa, Cnab400Return)
     EXPECT_EQ(a.TipoOcorrencia, toRetornoLiquidado);
     EXPECT_EQ(a.MotivoRejeicaoComando, "021");
     EXPECT_EQ(a.Carteira, "14");
-    EXPECT_EQ(a.ValorDocumento, rtl::Currency::fromRaw(12345600));
-    EXPECT_EQ(a.ValorDespesaCobranca, rtl::Currency::fromRaw(25000));
-    EXPECT_EQ(a.ValorIOF, rtl::Currency::fromRaw(1000));
-    EXPECT_EQ(a.ValorAbatimento, rtl::Currency::fromRaw(2000));
-    EXPECT_EQ(a.ValorDesconto, rtl::Currency::fromRaw(3000));
-    EXPECT_EQ(a.ValorMoraJuros, rtl::Currency::fromRaw(4100));
-    EXPECT_EQ(a.ValorOutrosCreditos, rtl::Currency::fromRaw(500));
+    EsperarValoresRetorno400(a);
     EXPECT_EQ(a.DataCredito, rtl::EncodeDate(2024, 3, 15));
-    EXPECT_EQ(a.Sacado.Nome, Largura("JOSE DA SILVA", 30));
     EXPECT_EQ(a.Sacado.TipoInscricao, tiPessoaFisica);
     EXPECT_EQ(a.EspecieDocumento, edRecibo);
     EXPECT_EQ(lote.Titulos[1].TipoOcorrencia, toRetornoDadosAlterados);
@@ -694,12 +654,7 @@ TEST_F(Caixa, Cnab400ReturnErrors)
     const std::string trailer = Linha::Livre(400)(1, 1, "9");
     std::string curta = Detalhe400Retorno("021");
     curta.resize(300);
-    struct Caso {
-        const char* nome;
-        std::vector<std::string> linhas;
-        std::string mensagem;
-    };
-    const Caso casos[] = {
+    const std::vector<RetornoRecusado> casos = {
         {"a remittance",
          {Header400Retorno("01REMESSA01COBRANCA"), trailer},
          "retorno.ret não é um arquivo de retorno de cobrança com layout CNAB400"},
@@ -719,13 +674,7 @@ TEST_F(Caixa, Cnab400ReturnErrors)
          {Header400Retorno(), Detalhe400Retorno("021", "290223"), trailer},
          "Campo inválido na linha 2, posições 294 a 299: \"290223\""},
     };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nome);
-        TqvCobranca lote;
-        lote.NomeArquivo = "retorno.ret";
-        EXPECT_EQ(Mensagem([&] { Ler(lote, c.linhas); }), c.mensagem);
-        EXPECT_EQ(lote.Titulos.Count(), 0);
-    }
+    EsperarRecusas("104", casos);
 }
 
 } // namespace

@@ -26,11 +26,8 @@ protected:
     // The beneficiary of every title of the batches below.
     static void Cedente(TqvTitulo& t, const std::string& banco)
     {
-        t.Cedente.TipoInscricao = tiPessoaJuridica;
-        t.Cedente.NumeroCPFCGC = "12345678000195";
-        t.Cedente.Nome = "Frigorífico Vorda Ltda";
+        CedenteEmpresa(t, banco);
         TqvContaBancaria& conta = t.Cedente.ContaBancaria;
-        conta.Banco.SetCodigo(banco);
         conta.CodigoAgencia = "57";
         conta.NumeroConta = "12345";
         conta.DigitoConta = "6";
@@ -40,36 +37,21 @@ protected:
     static void Primeiro(TqvTitulo& t, const std::string& banco)
     {
         Cedente(t, banco);
+        TituloComEncargos(t);
         t.SeuNumero = "SN-0001";
         t.NossoNumero = "1234";
         t.Carteira = "109";
         t.NumeroDocumento = "DOC1";
-        t.DataVencimento = rtl::EncodeDate(2024, 4, 10);
-        t.ValorDocumento = rtl::Currency::fromRaw(12345600);
-        t.EspecieDocumento = edDuplicataMercantil;
-        t.AceiteDocumento = adSim;
-        t.DataDocumento = rtl::EncodeDate(2024, 3, 1);
-        t.ValorMoraJuros = rtl::Currency::fromRaw(4100);
-        t.DataDesconto = rtl::EncodeDate(2024, 4, 5);
-        t.ValorDesconto = rtl::Currency::fromInt(10);
-        t.ValorAbatimento = rtl::Currency::fromRaw(55000);
-        PagadorCompleto(t.Sacado);
     }
 
     // A write-off request with the fields left empty that may be.
     static void Segundo(TqvTitulo& t, const std::string& banco)
     {
         Cedente(t, banco);
+        TituloSemEncargos(t, "São Paulo?");
         t.TipoOcorrencia = toRemessaBaixar;
-        t.NossoNumero = "98765";
         t.Carteira = "9";
         t.NumeroDocumento = "NF 12345678901";
-        t.DataVencimento = rtl::EncodeDate(2024, 12, 31);
-        t.ValorDocumento = rtl::Currency::fromRaw(100);
-        t.EspecieDocumento = edCheque;
-        t.DataDocumento = rtl::EncodeDate(2024, 3, 1);
-        t.ValorIOF = rtl::Currency::fromRaw(12300);
-        PagadorSemEndereco(t.Sacado, "São Paulo?");
     }
 
     static void Lote(TqvCobranca& lote, const std::string& banco)
@@ -84,10 +66,7 @@ protected:
 
     static std::vector<std::string> Gerar(TqvCobranca& lote)
     {
-        rtl::TStringList linhas;
-        EXPECT_TRUE((*GetClass("TqvBanco" + NormalizarCodigoBanco(lote.Titulos[0].Cedente.ContaBancaria.Banco.Codigo()))
-                          ->MethodAddress<GerarRemessaFn>("GerarRemessa"))(lote, linhas));
-        return linhas.Lines();
+        return RemessaDoBanco(lote.Titulos[0].Cedente.ContaBancaria.Banco.Codigo(), lote);
     }
 };
 
@@ -166,10 +145,7 @@ TEST_F(Cnab400, Bank653WritesTheSameLayoutUnderItsOwnCodeAndName)
     TqvTitulo outro;
     Primeiro(outro, "341");
     lote.Titulos.Add(outro);
-    rtl::TStringList linhas;
-    EXPECT_EQ(
-        Mensagem([&] { (*GetClass("TqvBanco653")->MethodAddress<GerarRemessaFn>("GerarRemessa"))(lote, linhas); }),
-        "Titulo não pertence ao banco 653 - Banco Indusval S. A. - Voiter");
+    EXPECT_EQ(ErroRemessaDoBanco("653", lote), "Titulo não pertence ao banco 653 - Banco Indusval S. A. - Voiter");
 }
 
 TEST_F(Cnab400, DetailFieldsByPosition)
@@ -313,23 +289,16 @@ std::string HeaderRetorno(const std::string& banco = "341")
 // A detail of a settled title; `troca` puts other text at some positions.
 std::string DetalheRetorno(const std::vector<std::pair<int, std::string>>& troca = {})
 {
-    std::string l = Linha::Livre(400)(1, 1, "1")(2, 3, "02")(4, 17, "12345678000195")(18, 21, "0057")(24, 28, "12345")(
-        29, 29, "6")(38, 62, Largura("SN-0001", 25))(63, 70, "00001234")(83, 85, "109")(109, 110, "06")(
-        153, 165, "0000000123456")(174, 175, "01")(176, 188, "0000000000250")(215, 227, "0000000000010")(
-        228, 240, "0000000000020")(241, 253, "0000000000030")(267, 279, "0000000000041")(280, 292, "0000000000005")(
-        296, 301, "150324")(325, 354, Largura("JOSE DA SILVA", 30))(395, 400, "000002");
+    std::string l = DetalheRetorno400()(2, 3, "02")(4, 17, "12345678000195")(18, 21, "0057")(24, 28, "12345")(
+        29, 29, "6")(38, 62, Largura("SN-0001", 25))(63, 70, "00001234")(83, 85, "109")(109, 110, "06")(174, 175, "01")(
+        296, 301, "150324")(395, 400, "000002");
     for (const auto& [pos, texto] : troca) l.replace(static_cast<size_t>(pos - 1), texto.size(), texto);
     return l;
 }
 
 std::string TrailerRetorno() { return Linha::Livre(400)(1, 1, "9")(395, 400, "000009"); }
 
-bool Ler(TqvCobranca& lote, std::vector<std::string> linhas, const std::string& banco = "341")
-{
-    rtl::TStringList retorno;
-    for (auto& l : linhas) retorno.Add(std::move(l));
-    return (*GetClass("TqvBanco" + banco)->MethodAddress<LerRetornoFn>("LerRetorno"))(lote, retorno);
-}
+bool Ler(TqvCobranca& lote, std::vector<std::string> linhas) { return RetornoDoBanco("341", lote, std::move(linhas)); }
 
 TEST_F(Cnab400, ReturnDetailIntoATitle)
 {
@@ -354,16 +323,9 @@ TEST_F(Cnab400, ReturnDetailIntoATitle)
     EXPECT_EQ(t.NossoNumero, "00001234");
     EXPECT_EQ(t.Carteira, "109");
     EXPECT_EQ(t.TipoOcorrencia, toRetornoLiquidado);
-    EXPECT_EQ(t.ValorDocumento, rtl::Currency::fromRaw(12345600));
     EXPECT_EQ(t.EspecieDocumento, edDuplicataMercantil);
-    EXPECT_EQ(t.ValorDespesaCobranca, rtl::Currency::fromRaw(25000));
-    EXPECT_EQ(t.ValorIOF, rtl::Currency::fromRaw(1000));
-    EXPECT_EQ(t.ValorAbatimento, rtl::Currency::fromRaw(2000));
-    EXPECT_EQ(t.ValorDesconto, rtl::Currency::fromRaw(3000));
-    EXPECT_EQ(t.ValorMoraJuros, rtl::Currency::fromRaw(4100));
-    EXPECT_EQ(t.ValorOutrosCreditos, rtl::Currency::fromRaw(500));
+    EsperarValoresRetorno400(t);
     EXPECT_EQ(t.DataCredito, rtl::EncodeDate(2024, 3, 15));
-    EXPECT_EQ(t.Sacado.Nome, Largura("JOSE DA SILVA", 30));
     EXPECT_EQ(t.Sacado.TipoInscricao, tiOutro);
     // The second: registered, not paid.
     EXPECT_EQ(lote.Titulos[1].TipoOcorrencia, toRetornoRegistroConfirmado);
@@ -442,14 +404,9 @@ TEST_F(Cnab400, ReturnCodeTables)
 
 TEST_F(Cnab400, ReturnErrorsLeaveNoTitles)
 {
-    struct Caso {
-        const char* nome;
-        std::vector<std::string> linhas;
-        std::string mensagem;
-    };
     std::string curta = DetalheRetorno();
     curta.pop_back();
-    const Caso casos[] = {
+    const std::vector<RetornoRecusado> casos = {
         {"no line", {}, "O retorno está vazio. Não há dados para processar"},
         {"a remittance",
          {Linha::Livre(400)(1, 11, "01REMESSA01"), DetalheRetorno(), TrailerRetorno()},
@@ -480,13 +437,7 @@ TEST_F(Cnab400, ReturnErrorsLeaveNoTitles)
           TrailerRetorno()},
          "Campo inválido na linha 1, posições 109 a 113: \"0004X\""},
     };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nome);
-        TqvCobranca lote;
-        lote.NomeArquivo = "retorno.ret";
-        EXPECT_EQ(Mensagem([&] { Ler(lote, c.linhas); }), c.mensagem);
-        EXPECT_EQ(lote.Titulos.Count(), 0);
-    }
+    EsperarRecusas("341", casos);
 }
 
 TEST_F(Cnab400, ReturnFileThroughTheBatchInEitherEncoding)

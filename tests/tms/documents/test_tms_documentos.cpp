@@ -281,6 +281,46 @@ TEST(TmsDocumentRecords, MembersCarryTheirNamesTypesAndFlagsAsListed)
     EXPECT_EQ(ecte::CTe::Info().members.size(), 67u);
 }
 
+// ---------------------------------------------------------------- manifests
+
+TEST(TmsManifests, TheManifestRecordsKeepTheirTypesAndFlags)
+{
+    namespace wsmdfe = odv::WebService::MDFe;
+    const tmstest::MemberCase cases[] = {
+        {wsmdfe::MDFe::Info(), "DataAutorizacao", soap::Kind::DateTime, 1},
+        {wsmdfe::MDFe::Info(), "DataEmissao", soap::Kind::String, 5},
+        {wsmdfe::MDFe::Info(), "Numero", soap::Kind::Int, 1},
+        {wsmdfe::MDFe::Info(), "StatusMDFe", soap::Kind::Enum, 1},
+        {wsmdfe::MDFe::Info(), "ProtocolosDeCTe", soap::Kind::Array, 5},
+        {wsmdfe::MDFeAquaviario::Info(), "TipoModalMDFe", soap::Kind::Enum, 1},
+        {wsmdfe::MDFeAquaviario::Info(), "UsarSeguroCTe", soap::Kind::Boolean, 1},
+        {wsmdfe::ProtocoloMDFeManual::Info(), "protocoloMDFeManual", soap::Kind::Int, 1},
+        {odv::MDFe::ValePedagio::Info(), "TipoCompra", soap::Kind::Enum, 5},
+        {odv::MDFe::ValePedagio::Info(), "ValorValePedagio", soap::Kind::Decimal, 1},
+    };
+    tmstest::ExpectMembers(cases);
+    // The issuing carrier is another company record in each manifest, written in its own namespace.
+    EXPECT_EQ(tmstest::Member(wsmdfe::MDFe::Info(), "TransportadoraEmitente")->type.type, &pessoas::Empresa::Info());
+    wsmdfe::MDFeAquaviario aquaviario;
+    auto empresa = std::make_unique<odv::Empresa>();
+    empresa->SetCNPJ("11222333000144");
+    (void)aquaviario.SetTransportadoraEmitente(std::move(empresa));
+    aquaviario.SetUsarDadosCTe(false);
+    const std::string m = Dc("Dominio.ObjetosDeValor.WebService.MDFe"), o = Dc("Dominio.ObjetosDeValor");
+    EXPECT_EQ(Canonical(Write(aquaviario)),
+              Canonical("<m:MDFeAquaviario xmlns:m=\"" + m + "\" xmlns:o=\"" + o +
+                        "\"><m:TransportadoraEmitente><o:CNPJ>11222333000144</o:CNPJ></m:TransportadoraEmitente>"
+                        "<m:UsarDadosCTe>false</m:UsarDadosCTe></m:MDFeAquaviario>"));
+
+    // A toll voucher whose kind of purchase came as nil reads with the empty value.
+    auto vale = Read<odv::MDFe::ValePedagio>(
+        "<v:ValePedagio xmlns:v=\"" + Dc("Dominio.ObjetosDeValor.MDFe") + "\" xmlns:i=\"" + soap::ns::XSI +
+        "\"><v:QuantidadeEixos>5</v:QuantidadeEixos><v:TipoCompra i:nil=\"true\"/></v:ValePedagio>");
+    EXPECT_EQ(vale->QuantidadeEixos(), 5);
+    EXPECT_EQ(vale->TipoCompra(), denums::TipoCompraValePedagio::Nenhum);
+    EXPECT_NE(&odv::MDFe::ValePedagio::Info(), &odv::WebService::Carga::ValePedagio::Info());
+}
+
 // ---------------------------------------------------------------- every type
 
 TEST(TmsAllTypes, TheCatalogueIsCompleteAndEveryContractRoundTrips)

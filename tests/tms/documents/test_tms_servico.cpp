@@ -1,7 +1,7 @@
 // The transport-management service's binding: the four endpoints' registrations, requests and
 // result envelopes against a loopback stand-in of the service, faults, refused answers, the
 // upload stream, and the check of an answer's status.
-#include "tms_fixture.h"
+#include "tms_respostas.h"
 
 #include "TMSCTe.soap.h"
 #include "TMSMDFe.soap.h"
@@ -33,20 +33,8 @@ const auto* const registration = ::testing::AddGlobalTestEnvironment(
     new tmstest::Registration({TMSCargas::Initialization, TMSNFe::Initialization, TMSCTe::Initialization,
                                TMSMDFe::Initialization, TMSTeste::Initialization}));
 
-// An answer as the service writes it: the result's members in the envelope's namespace.
-std::string Answer(const std::string& operation, const std::string& result)
-{
-    return "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><" + operation +
-           "Response xmlns=\"" + tmstest::kService + "\"><" + operation + "Result xmlns:a=\"" + Dc("VIZ.WebService") +
-           "\" xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\">" + result + "</" + operation + "Result></" +
-           operation + "Response></s:Body></s:Envelope>";
-}
-std::string Envelope(const std::string& objeto, bool status = true)
-{
-    return "<a:CodigoMensagem>200</a:CodigoMensagem><a:DataRetorno>18/12/2025 10:15:00</a:DataRetorno>"
-           "<a:Mensagem i:nil=\"true\"/>" +
-           objeto + "<a:Status>" + (status ? "true" : "false") + "</a:Status>";
-}
+using tmstest::Answer;
+using tmstest::Envelope;
 
 class TmsCall : public ::testing::Test {
 protected:
@@ -68,7 +56,8 @@ using tmstest::Error;
 struct EndpointLog {
     std::string soapAction;
     int contracts = 0, elements = 0, arraysAndEnums = 0;
-    std::map<std::string, int> names; // registry name -> times registered
+    int operations = 0, descriptions = 0; // method descriptions; parameter and result descriptions
+    std::map<std::string, int> names;     // registry name -> times registered
 };
 
 std::map<std::string, EndpointLog> ByEndpoint()
@@ -81,6 +70,8 @@ std::map<std::string, EndpointLog> ByEndpoint()
         if (call == "RegisterInterface") current = &out[first];
         if (!current) continue;
         if (call == "RegisterDefaultSOAPAction") current->soapAction = line.substr(comma + 3, line.size() - comma - 5);
+        if (call == "RegisterMethodInfo") ++current->operations;
+        if (call == "RegisterParamInfo") ++current->descriptions;
         if (call == "RegisterXSInfo") ++current->arraysAndEnums;
         if (call == "RegisterXSClass")
             (first.size() > 7 && first.ends_with("Element") ? current->elements : current->contracts)++;
@@ -94,12 +85,17 @@ TEST(TmsEndpoints, EachEndpointRegistersItsInterfaceThenExactlyTheTypesItUses)
     const auto log = ByEndpoint();
     const struct {
         const char* endpoint;
-        int contracts, arrays, enums;
-    } expected[] = {{"ICargas", 234, 89, 91}, {"INFe", 87, 30, 50}, {"ICTe", 119, 49, 62}, {"IMDFe", 47, 17, 32}};
+        int contracts, arrays, enums, operations, descriptions;
+    } expected[] = {{"ICargas", 234, 89, 91, 101, 187},
+                    {"INFe", 87, 30, 50, 34, 82},
+                    {"ICTe", 119, 49, 62, 42, 110},
+                    {"IMDFe", 47, 17, 32, 11, 28}};
     for (const auto& e : expected) {
         SCOPED_TRACE(e.endpoint);
         const EndpointLog& l = log.at(e.endpoint);
         EXPECT_EQ(l.soapAction, tmstest::kService + e.endpoint + "/%operationName%");
+        EXPECT_EQ(l.operations, e.operations);
+        EXPECT_EQ(l.descriptions, e.descriptions);
         EXPECT_EQ(l.contracts, e.contracts);
         EXPECT_EQ(l.elements, e.contracts); // every contract has its element class
         EXPECT_EQ(l.arraysAndEnums, e.arrays + e.enums);
@@ -147,13 +143,7 @@ TEST(TmsEndpoints, OperationsAndParametersAreDescribedByTheServicesRules)
     const auto& e = soap::InvRegistry().Entry(ITeste::Info());
     EXPECT_EQ(e.Method("BuscarCTes")->returnName, "BuscarCTesResult");
     EXPECT_EQ(e.Method("BuscarCTes")->returnFlags, 5u);
-    const struct {
-        const char* method;
-        const char* param;
-        std::string ns;
-        const char* item;
-        unsigned flags;
-    } described[] = {
+    const tmstest::ParamCase described[] = {
         {"BuscarCTes", "protocolo", Dc("Dominio.ObjetosDeValor.WebService.Carga"), "", 4},
         {"BuscarCTes", "BuscarCTesResult", Dc("VIZ.WebService"), "", 4},
         {"BuscarCTePorChave", "chaveCTe", "", "", 4},
@@ -162,14 +152,7 @@ TEST(TmsEndpoints, OperationsAndParametersAreDescribedByTheServicesRules)
         {"EnviarArquivo", "arquivo", tmstest::kMessage, "", 0},
         {"InformarDias", "dias", Dc("Dominio.ObjetosDeValor.Embarcador.Enumeradores"), "DiaSemana", 4},
     };
-    for (const auto& d : described) {
-        SCOPED_TRACE(std::string(d.method) + " " + d.param);
-        const soap::ParamEntry* p = e.Param(d.method, d.param);
-        ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->ns, d.ns);
-        EXPECT_EQ(p->itemName, d.item);
-        EXPECT_EQ(p->flags, d.flags);
-    }
+    tmstest::ExpectParams(e, described);
     // int, decimal and boolean parameters that may not be nil get no description.
     EXPECT_EQ(e.Param("BuscarCTes", "inicio"), nullptr);
     EXPECT_EQ(e.Param("Confirmar", "protocolo"), nullptr);
