@@ -243,12 +243,11 @@ protected:
         return "Local de Pagamento (Pagável preferencialmente em qualquer Agência " + NomeBanco() + ")";
     }
 
-    virtual std::string RotuloCodigoBanco(Secao) const
+    virtual std::string RotuloCodigoBanco(Secao s) const
     {
         if (banco_ == "237" && Correspondente() == "229") return "237-2";
         if (banco_ == "237" && Correspondente() == "707") return "237-4";
-        // Bank 094's published digit, on every section alike.
-        if (banco_ == "094") return "094-1";
+        if (banco_ == "094") return s == Secao::Entrega ? "094-9" : "094-1";
         if (banco_ == "748") return "748-X";
         if (banco_ == "329") return "329-8";
         if (banco_ == "208") return "208-1";

@@ -70,7 +70,7 @@ TEST_F(Preenchimento, HeaderRulesByBank)
          "Local de Pagamento (ATÉ O VENCIMENTO PAGUE PREFERENCIALMENTE NO ITAU)"},
         {"329", "", "", 10, "QI", true, "329-8", "329-8", "Local de Pagamento"},
         {"208", "", "", 10, "BTG", true, "208-1", "208-1", qualquer + "BTG Pactual)"},
-        {"094", "", "", 10, "Finaxis", true, "094-1", "094-1", qualquer + "Banco FINAXIS)"},
+        {"094", "", "", 10, "Finaxis", true, "094-9", "094-1", qualquer + "Banco FINAXIS)"},
         {"399", "", "HSBC", 10, "", false, "399-9", "399-9",
          "Local de Pagamento (Pagar preferencialmente em agência do HSBC)"},
         {"356", "", "Banco Real ABN AMRO", 10, "Real", false, "356-5", "356-5", qualquer + "Banco Real ABN AMRO)"},
