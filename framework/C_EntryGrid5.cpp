@@ -18,7 +18,7 @@
 
 TF_EntryGrid5::TF_EntryGrid5(ui::Component* owner)
     : TF_Global_Form5(owner), mainTable_(std::make_unique<db::Query>(kDatabaseName)),
-      updMainTable_(std::make_unique<db::UpdateSQL>()), criterio_(std::make_unique<db::Query>("Data_base")),
+      updMainTable_(std::make_unique<db::UpdateSQL>()), criterio_(std::make_unique<db::Query>(kDatabaseName)),
       updCriterio_(std::make_unique<db::UpdateSQL>())
 {
     SetName("F_EntryGrid5");

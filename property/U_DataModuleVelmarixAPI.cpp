@@ -1,6 +1,8 @@
 #include "property/U_DataModuleVelmarixAPI.h"
 
-TDMVelmarixAPI::TDMVelmarixAPI() : Q_InsereLog("data_base")
+#include "services/U_Datamodule_Library.h"
+
+TDMVelmarixAPI::TDMVelmarixAPI() : Q_InsereLog(kDatabaseName)
 {
     auto& sql = Q_InsereLog.SQL();
     sql.Add("BEGIN");

@@ -23,8 +23,6 @@
 #include <string>
 #include <vector>
 
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 using namespace uitest;
 using detalhe_teste::Detalhe;
 

@@ -21,8 +21,6 @@
 #include <string>
 #include <vector>
 
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 using namespace uitest;
 
 namespace {
