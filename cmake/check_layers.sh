@@ -6,8 +6,8 @@ set -u
 cd "$1"
 layers=(
   platform/rtl:rtl platform/db:db platform/net:net platform/soap:soap platform/ui:ui
-  platform/report:report services:services framework:framework billing:billing
-  property:property integrations:integrations tms:tms module:module host:host tools:tools
+  platform/report:report services:services framework:framework tms:tms billing:billing
+  property:property integrations:integrations module:module host:host tools:tools
 )
 status=0
 for ((i = 0; i < ${#layers[@]}; i++)); do
