@@ -106,6 +106,9 @@ void loadDemo(db::Connection& conn)
             conn.selectValue(std::string("SELECT COALESCE(MAX(") + s.key + "), 0) FROM " + s.table).toInt64();
         while (conn.nextVal(s.name) < last) {}
     }
+    // Statistics from the start, as after any bulk load: the planner then knows the small
+    // tables are small; closing connections keep them current as the register grows.
+    conn.exec("ANALYZE");
 }
 
 std::unique_ptr<db::Connection> openDemo(const std::string& folder)

@@ -711,11 +711,26 @@ void Connection::registerFunctions()
     }
 }
 
+namespace {
+
+// SQLite's advice for connections that come and go: on closing, analyse the tables whose
+// statistics are missing or stale for the queries this connection planned, so the next start
+// can choose an index order (the register's list then streams its first rows instead of
+// sorting every property). It never waits for another workstation and never fails a close.
+void leavePlannerStatistics(sqlite3* db)
+{
+    sqlite3_busy_timeout(db, 0);
+    sqlite3_exec(db, "PRAGMA optimize", nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
 Connection::~Connection()
 {
     for (auto users = users_; ConnectionUser * u : users) u->connectionDestroyed(*this);
     statements_.reset();
     rawStatements_.reset();
+    if (db_ && path_ != ":memory:") leavePlannerStatistics(db_);
     sqlite3_close_v2(db_);
     sqlite3_close_v2(seq_);
 }
