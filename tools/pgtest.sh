@@ -70,17 +70,27 @@ pgtest_start() {
     port=$((20000 + RANDOM % 40000))
     pgtest_port_busy "$port" && continue
     if pgtest_as_owner "$bin/pg_ctl" -D "$VORDA_PGTEST_DIR/data" -l "$VORDA_PGTEST_DIR/server.log" \
-         -o "-p $port" -w -t 60 start >/dev/null; then
+         -o "-p $port" -w -t 60 start >"$VORDA_PGTEST_DIR/pg_ctl.log" 2>&1; then
       break
     fi
     if [ "$tries" -ge 5 ]; then
       echo "pgtest: the server did not start:" >&2
-      cat "$VORDA_PGTEST_DIR/server.log" >&2
+      cat "$VORDA_PGTEST_DIR/pg_ctl.log" "$VORDA_PGTEST_DIR/server.log" >&2
       pgtest_stop
       return 1
     fi
   done
-  until "$bin/pg_isready" -q -h 127.0.0.1 -p "$port" -d postgres -U postgres; do sleep 0.2; done
+  # pg_ctl -w has waited for the socket; the loopback address answers as well before going on.
+  tries=0
+  until "$bin/pg_isready" -q -h 127.0.0.1 -p "$port" -d postgres -U postgres; do
+    tries=$((tries + 1))
+    if [ "$tries" -ge 150 ]; then
+      echo "pgtest: the server does not answer on 127.0.0.1:$port" >&2
+      pgtest_stop
+      return 1
+    fi
+    sleep 0.2
+  done
   export VORDA_TEST_PG="postgresql://postgres@127.0.0.1:$port/postgres"
   echo "pgtest: VORDA_TEST_PG=$VORDA_TEST_PG (folder $VORDA_PGTEST_DIR)" >&2
 }
