@@ -367,8 +367,8 @@ INSERT INTO vorda_pcp.lote_entrada (id_lote_entrada, data_producao, data_validad
 INSERT INTO vorda_ven.item_pedido_lote (sequencial_item_pedido_lote, sequencial_item_pedido, id_lote_entrada, peso)
 VALUES (1, 101, 3001, 500), (2, 101, 3002, 500);
 
--- Sequences go on after the demo's keys.
-SELECT setval(s::regclass, COALESCE(m, 1)::bigint, m IS NOT NULL)
+-- Sequences go on after the demo's keys; a value once given is never given again.
+SELECT setval(v.s::regclass, v.m::bigint)
   FROM (VALUES
     ('vorda_pec.sq_propriedade_rural', (SELECT MAX(id_propriedade_rural) FROM vorda_pec.propriedade_rural)),
     ('vorda_pec.sq_hist_bloqueio_propriedade',
@@ -381,4 +381,6 @@ SELECT setval(s::regclass, COALESCE(m, 1)::bigint, m IS NOT NULL)
      (SELECT MAX(id_ordem_compra_monitoramento) FROM vorda_pec.ordem_compra_monitoramento)),
     ('vorda_fin.sq_cidade', (SELECT MAX(id_cidade) FROM vorda_fin.cidade)),
     ('vorda_mat.sq_integracao_log', (SELECT MAX(id_integracao_log) FROM vorda_mat.integracao_log))
-  ) AS v(s, m);
+  ) AS v(s, m)
+  LEFT JOIN pg_sequences q ON q.schemaname || '.' || q.sequencename = v.s
+ WHERE v.m > COALESCE(q.last_value, 0);
