@@ -12,6 +12,7 @@ packages=(
   qt6-base-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev
   libcpp-httplib-dev libqrencode-dev libxlsxwriter-dev libminizip-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 poppler-utils zbar-tools xvfb
+  postgresql libpq-dev
 )
 
 install_missing() {
@@ -25,6 +26,15 @@ install_missing() {
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# A throwaway PostgreSQL server of the tests' own (tools/pgtest.sh): exports VORDA_TEST_PG and
+# stops the server and removes its folder when this script exits, also when a test fails.
+with_test_server() {
+  # shellcheck source=tools/pgtest.sh
+  . "$root/tools/pgtest.sh"
+  pgtest_start
+  trap pgtest_stop EXIT
 }
 
 build() { # build <dir> [cmake options...]
