@@ -1,20 +1,29 @@
 -- Schema VORDA on PostgreSQL: the host's schemas, session parameters, core configuration,
 -- scratch id lists and the stand-in's own settings (default company, record rights, error
--- texts). Every script here can run again on a database it already installed.
+-- texts).
 --
--- What a session keeps, as settings of the server session (set_config / current_setting):
---   hostdb.conexao  the session's identity: its session rows and accounting
---                   inconsistencies are the rows of that identity. Given by
---                   vorda.hostdb_conexao() on first use from the sequence
---                   vorda.sq_hostdb_conexao; a backend calls it once right after connecting,
---                   outside a transaction, so that a rolled-back first transaction cannot
---                   take the identity back with it.
+-- Load order, each file whole (client encoding UTF8): vorda, vorda_fis, vorda_ven, vorda_fin,
+-- vorda_pec, vorda_mat, vorda_rh, logistica, routines; then demo on request, once, on empty
+-- tables. The scripts run again on a database they installed; workstations installing at
+-- the same time take turns (one transaction holding pg_advisory_xact_lock first), as two
+-- first installs at once collide in the catalog.
+--
+-- What a session keeps lives in settings of the server session (set_config), which follow
+-- the transaction: a setting made in a transaction that is rolled back is undone.
+--   hostdb.conexao  the session's identity: its session rows and accounting inconsistencies
+--                   are the rows of that identity. vorda.hostdb_conexao() gives one on first
+--                   use (sequence vorda.sq_hostdb_conexao, never twice).
 --   hostdb.empresa  the company chosen by vorda.pkg_vorda__set_empresa.
---   hostdb.usuario  the user name the client's session reports (USER); the record rights
---                   and the integration log read it. Unset: the server's session user, in
---                   upper case.
---   hostdb.agora    the client's server clock when it has one of its own
---                   ('YYYY-MM-DD HH24:MI:SS'); unset: the server's local time.
+--   hostdb.usuario  the user name the client reports (USER); the record rights and the
+--                   integration log read it. Unset: the server's session user in upper case.
+--   hostdb.agora    the client's own clock, 'YYYY-MM-DD HH24:MI:SS'; unset: the server's
+--                   local time. Read by the integration log.
+-- Right after connecting, outside a transaction, a client runs
+--   SELECT vorda.hostdb_conexao(), set_config('hostdb.usuario', <user>, false)
+-- so that a rolled-back or read-only first transaction cannot lose or refuse the identity,
+-- sets hostdb.usuario again when its user changes, and sets hostdb.agora before a call when
+-- it keeps a clock of its own.
+--
 -- Routines of a package are named <schema>.<package>__<routine>
 -- (VORDA.PKG_VORDA.SET_EMPRESA is vorda.pkg_vorda__set_empresa).
 
