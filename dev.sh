@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The project's two entry points:
 #   ./dev.sh run   - the stand-in host showing the rural-property register on the demo database
-#   ./dev.sh test  - every test, then again under AddressSanitizer + UndefinedBehaviorSanitizer
+#   ./dev.sh test  - every test, then again under AddressSanitizer + UndefinedBehaviorSanitizer,
+#                    each time on the embedded database and on a throwaway PostgreSQL server
 # Each installs what is missing, configures and builds incrementally.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -57,6 +58,8 @@ case "${1:-}" in
   test)
     install_missing
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # Both passes run the server tests (the *_pg entries) on a throwaway server of their own.
+    with_test_server
     export QT_QPA_PLATFORM=offscreen
     ctest --test-dir build --output-on-failure --parallel "$(nproc)"
     build build-asan -DCMAKE_BUILD_TYPE=Debug -DVORDA_SANITIZE=ON

@@ -69,13 +69,13 @@ check "company kept after a refused choice" 2 \
 # ---- record rights --------------------------------------------------------------------
 rights="SELECT concat_ws(',', vorda.pkg_vorda__get_no_insert(), vorda.pkg_vorda__get_no_update(),
                vorda.pkg_vorda__get_no_delete())"
-as_vorda="SELECT set_config('hostdb.usuario', 'VORDA', false)"
+as_vorda="SELECT set_config('db.user', 'VORDA', false)"
 check "no rights rows" "" -c "$as_vorda" -c "$rights"
 session -c "INSERT INTO vorda.hostdb_direito VALUES ('*', 0, 1, 0)" >/dev/null
 check "the '*' row" "0,1,0" -c "$as_vorda" -c "$rights"
 session -c "INSERT INTO vorda.hostdb_direito VALUES ('vorda', 1, 0, 1)" >/dev/null
 check "the user's own row" "1,0,1" -c "$as_vorda" -c "$rights"
-check "another user" "0,1,0" -c "SELECT set_config('hostdb.usuario', 'OPERADOR', false)" -c "$rights"
+check "another user" "0,1,0" -c "SELECT set_config('db.user', 'OPERADOR', false)" -c "$rights"
 check "the server's user without a name set" "0,1,0" -c "$rights"
 session -c "DELETE FROM vorda.hostdb_direito" >/dev/null
 
@@ -129,7 +129,7 @@ session -c "DELETE FROM vorda_pec.propriedade_rural_distancia" >/dev/null
 log() { echo "CALL vorda_mat.pkg_integracao_log__inserir_log($1, 'PEC - 123', 'PEC 123', '$2', '{\"a\":1}',
   repeat('r', 5000), '', 0, 0)"; }
 check "log rows" "1|1|PEC - 123|Executada|5000||2024-06-01 10:30:15|VORDA;2|1|PEC - 123|Falha na Execução|5000||2024-06-01 10:30:15|VORDA" \
-  -c "SELECT set_config('hostdb.agora', '2024-06-01 10:30:15', false), set_config('hostdb.usuario', 'VORDA', false)" \
+  -c "SELECT set_config('db.sysdate', '2024-06-01 10:30:15', false), set_config('db.user', 'VORDA', false)" \
   -c "$(log 1 Executada)" -c "$(log "'1'" "Falha na Execução")" \
   -c "SELECT string_agg(concat_ws('|', id_integracao_log, id_integracao_recurso, identificador, situacao,
         length(json_retorno), coalesce(mensagem_retorno, ''), data, usuario), ';' ORDER BY id_integracao_log)

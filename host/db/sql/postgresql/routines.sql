@@ -4,16 +4,16 @@
 
 -- ---- session values ------------------------------------------------------------------
 
--- The session's user as the client reports it (hostdb.usuario), else the server's one.
+-- The session's user as the client reports it (db.user), else the server's one.
 CREATE OR REPLACE FUNCTION vorda.hostdb_usuario() RETURNS varchar
 LANGUAGE sql STABLE AS $$
-  SELECT COALESCE(NULLIF(current_setting('hostdb.usuario', true), ''), upper(session_user::text))
+  SELECT COALESCE(NULLIF(current_setting('db.user', true), ''), upper(session_user::text))
 $$;
 
--- The client's clock when it keeps one (hostdb.agora), else the server's local time.
+-- The client's clock when it keeps one (db.sysdate), else the server's local time.
 CREATE OR REPLACE FUNCTION vorda.hostdb_agora() RETURNS timestamp
 LANGUAGE sql STABLE AS $$
-  SELECT COALESCE(NULLIF(current_setting('hostdb.agora', true), '')::timestamp, localtimestamp(0))
+  SELECT COALESCE(NULLIF(current_setting('db.sysdate', true), '')::timestamp, localtimestamp(0))
 $$;
 
 -- A whole number without decimals, others without trailing zeros.

@@ -14,14 +14,15 @@
 --                   are the rows of that identity. vorda.hostdb_conexao() gives one on first
 --                   use (sequence vorda.sq_hostdb_conexao, never twice).
 --   hostdb.empresa  the company chosen by vorda.pkg_vorda__set_empresa.
---   hostdb.usuario  the user name the client reports (USER); the record rights and the
+--   db.user         the user name the client reports (USER); the record rights and the
 --                   integration log read it. Unset: the server's session user in upper case.
---   hostdb.agora    the client's own clock, 'YYYY-MM-DD HH24:MI:SS'; unset: the server's
+--   db.sysdate      the client's own clock, 'YYYY-MM-DD HH24:MI:SS'; unset: the server's
 --                   local time. Read by the integration log.
+--   (db.user and db.sysdate are the database layer's: it sets them when they change.)
 -- Right after connecting, outside a transaction, a client runs
---   SELECT vorda.hostdb_conexao(), set_config('hostdb.usuario', <user>, false)
+--   SELECT vorda.hostdb_conexao(), set_config('db.user', <user>, false)
 -- so that a rolled-back or read-only first transaction cannot lose or refuse the identity,
--- sets hostdb.usuario again when its user changes, and sets hostdb.agora before a call when
+-- sets db.user again when its user changes, and sets db.sysdate before a call when
 -- it keeps a clock of its own.
 --
 -- Routines of a package are named <schema>.<package>__<routine>
