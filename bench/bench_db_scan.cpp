@@ -396,6 +396,7 @@ bool serverParts(const std::string& server, const std::function<bool(const char*
         std::fprintf(stderr, "server: %s\n", PQerrorMessage(admin));
         return false;
     }
+    pgRun(admin, "SET client_min_messages = warning");
     const std::string dbName = "bench_db_scan_" + std::to_string(::getpid());
     pgRun(admin, "DROP DATABASE IF EXISTS " + dbName);
     pgRun(admin, "CREATE DATABASE " + dbName);

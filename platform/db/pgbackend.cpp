@@ -7,6 +7,8 @@
 
 #include <libpq-fe.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -203,15 +205,13 @@ std::optional<std::string> pgText(const rtl::Variant& v, unsigned& type)
         return std::to_string(v.intValue());
     case T::Double: {
         type = NumericOid;
-        char b[64];
-        std::snprintf(b, sizeof b, "%.17g", v.doubleValue());
-        // the shortest text that reads back the same, as numeric keeps it
-        for (int p = 1; p <= 17; ++p) {
-            char t[64];
-            std::snprintf(t, sizeof t, "%.*g", p, v.doubleValue());
-            if (std::strtod(t, nullptr) == v.doubleValue()) return std::string(t);
-        }
-        return std::string(b);
+        // The shortest text that reads back the same, without an exponent: a whole number
+        // then reads as one also where the server expects an integer.
+        const double d = v.doubleValue();
+        if (!std::isfinite(d)) return std::string(std::isnan(d) ? "NaN" : d > 0 ? "Infinity" : "-Infinity");
+        char b[400];
+        const auto r = std::to_chars(b, b + sizeof b, d, std::chars_format::fixed);
+        return std::string(b, r.ptr);
     }
     case T::String:
         type = TextOid;
