@@ -507,6 +507,19 @@ std::shared_ptr<PgSession::Prepared> PgSession::prepared(const std::string& sqlT
 {
     auto it = prepared_.find(sqlText);
     if (it != prepared_.end()) return it->second;
+    // A run of one-off texts: the server forgets those no statement is running.
+    if (prepared_.size() >= 512 && PQtransactionStatus(conn_) != PQTRANS_INERROR) {
+        std::string forget;
+        for (auto i = prepared_.begin(); i != prepared_.end();) {
+            if (i->second.use_count() > 1) {
+                ++i;
+                continue;
+            }
+            if (i->second->ready) forget += "DEALLOCATE " + i->second->name + ";";
+            i = prepared_.erase(i);
+        }
+        if (!forget.empty()) PQclear(PQexec(conn_, forget.c_str()));
+    }
     auto p = std::make_shared<Prepared>();
     p->text = sqlText;
     p->params = countParams(sqlText);

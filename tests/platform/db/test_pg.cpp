@@ -396,6 +396,19 @@ TEST_F(PgTest, AWriteWaitingTooLongForAnotherSessionGetsTheInUseMessage)
     EXPECT_EQ(q->RowsAffected(), 1);
 }
 
+TEST_F(PgTest, ManyOneOffTextsAndAQueryKeptOpenAcrossThem)
+{
+    auto kept = query("select descricao from vorda_pec.propriedade_rural where id_propriedade_rural = :id");
+    kept->ParamByName("id").setAsInteger(1);
+    kept->Open();
+    for (int i = 0; i < 700; ++i)
+        EXPECT_EQ(value("select " + std::to_string(i) + " + 1 from dual").toInt(), i + 1);
+    kept->Close();
+    kept->ParamByName("id").setAsInteger(2);
+    kept->Open();
+    EXPECT_EQ(kept->Fields(0).AsString(), "SÍTIO ação");
+}
+
 TEST_F(PgTest, PlainStatementsTakeSqliteStylePlaceholders)
 {
     EXPECT_EQ(conn->exec("UPDATE vorda.vorda_session SET c_value = ?1 WHERE n_value = ?2", {rtl::Variant("z"),
