@@ -667,6 +667,8 @@ bool PgStatement::step()
     if (!res_) {
         res_ = s_.run(*prep_, values_, types_, *shown_);
         row_ = -1;
+        columnTypes_.resize(size_t(PQnfields(res_)));
+        for (size_t c = 0; c < columnTypes_.size(); ++c) columnTypes_[c] = PQftype(res_, int(c));
         const char* n = PQcmdTuples(res_);
         changes_ = n && *n ? std::atoi(n) : 0;
     }
@@ -774,7 +776,7 @@ std::string_view dateText(const char* p, size_t n, Oid type, std::string& buf)
 
 void PgStatement::readRow(RowStore& store, Cell* row)
 {
-    const int n = PQnfields(res_);
+    const int n = int(columnTypes_.size());
     std::string buf;
     for (int c = 0; c < n; ++c) {
         Cell& cell = row[c];
@@ -786,7 +788,7 @@ void PgStatement::readRow(RowStore& store, Cell* row)
         }
         const char* p = PQgetvalue(res_, row_, c);
         const size_t len = size_t(PQgetlength(res_, row_, c));
-        const Oid type = PQftype(res_, c);
+        const Oid type = columnTypes_[size_t(c)];
         switch (type) {
         case BoolOid:
             cell.i = p[0] == 't';

@@ -131,6 +131,7 @@ private:
     std::vector<std::optional<std::string>> values_;
     std::vector<unsigned> types_;
     pg_result* res_ = nullptr;
+    std::vector<unsigned> columnTypes_; // of res_
     int row_ = -1;
     int changes_ = 0;
 };
