@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The project's two entry points:
 #   ./dev.sh run   - the stand-in host showing the rural-property register on the demo database
-#   ./dev.sh test  - every test, then again under AddressSanitizer + UndefinedBehaviorSanitizer
+#   ./dev.sh test  - every test, then again under AddressSanitizer + UndefinedBehaviorSanitizer,
+#                    each time on the embedded database and on a throwaway PostgreSQL server
 # Each installs what is missing, configures and builds incrementally.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -12,6 +13,7 @@ packages=(
   qt6-base-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev
   libcpp-httplib-dev libqrencode-dev libxlsxwriter-dev libminizip-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 poppler-utils zbar-tools xvfb
+  postgresql libpq-dev
 )
 
 install_missing() {
@@ -25,6 +27,15 @@ install_missing() {
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# A throwaway PostgreSQL server of the tests' own (tools/pgtest.sh): exports VORDA_TEST_PG and
+# stops the server and removes its folder when this script exits, also when a test fails.
+with_test_server() {
+  # shellcheck source=tools/pgtest.sh
+  . "$root/tools/pgtest.sh"
+  pgtest_start
+  trap pgtest_stop EXIT
 }
 
 build() { # build <dir> [cmake options...]
@@ -47,6 +58,8 @@ case "${1:-}" in
   test)
     install_missing
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # Both passes run the server tests (the *_pg entries) on a throwaway server of their own.
+    with_test_server
     export QT_QPA_PLATFORM=offscreen
     ctest --test-dir build --output-on-failure --parallel "$(nproc)"
     build build-asan -DCMAKE_BUILD_TYPE=Debug -DVORDA_SANITIZE=ON

@@ -5,6 +5,8 @@
 //   C API side prepares a statement anew for each);
 // - 100,000 inserts with parameters in one transaction;
 // - the register's list query over 20,000 properties, every row read.
+// Given a PostgreSQL server (--pg URI, or VORDA_TEST_PG), the same parts run again on a
+// database of the run's own there, the layer's PostgreSQL backend against raw libpq.
 #include "bigdemo.h"
 #include "hostdb.h"
 
@@ -15,6 +17,7 @@
 #include "property/U_PropriedadeRural.h"
 #include "rtl/datetime.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -289,12 +292,193 @@ bool compare(
     return false;
 }
 
+// ---- the same on a PostgreSQL server: raw libpq against the layer
+
+PGresult* pgMust(PGconn* c, PGresult* r)
+{
+    const auto st = PQresultStatus(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        std::fprintf(stderr, "server: %s\n", PQerrorMessage(c));
+        std::exit(2);
+    }
+    return r;
+}
+
+void pgRun(PGconn* c, const std::string& sql) { PQclear(pgMust(c, PQexec(c, sql.c_str()))); }
+
+// The statement as the layer hands it to the server.
+std::string serverText(db::Connection& c, const std::string& oracleSql) { return c.translation(oracleSql)->sql; }
+
+Totals pgScanRaw(PGconn* pg, db::Connection& c)
+{
+    Totals t;
+    PGresult* r = pgMust(pg, PQexec(pg, serverText(c, ScanSql).c_str()));
+    for (int i = 0, n = PQntuples(r); i < n; ++i) {
+        t.ids += std::strtoll(PQgetvalue(r, i, 0), nullptr, 10);
+        t.text += std::string(PQgetvalue(r, i, 1), size_t(PQgetlength(r, i, 1))).size();
+        t.values += std::strtod(PQgetvalue(r, i, 2), nullptr);
+        rtl::TDateTime d = 0;
+        if (!PQgetisnull(r, i, 3)) db::detail::parseIsoDateTime(std::string_view(PQgetvalue(r, i, 3), 19), d);
+        t.days += d;
+        if (!PQgetisnull(r, i, 4)) t.text += std::string(PQgetvalue(r, i, 4), size_t(PQgetlength(r, i, 4))).size();
+    }
+    PQclear(r);
+    return t;
+}
+
+// Each look-up parses its text anew, as the SQLite side prepares anew.
+Totals pgKeysRaw(PGconn* pg, db::Connection& c)
+{
+    Totals t;
+    const std::string sql = serverText(c, KeySql);
+    for (int i = 0; i < Rows; ++i) {
+        const std::string key = std::to_string(keyOf(i));
+        const char* v[] = {key.c_str()};
+        PGresult* r = pgMust(pg, PQexecParams(pg, sql.c_str(), 1, nullptr, v, nullptr, nullptr, 0));
+        if (PQntuples(r) > 0) {
+            t.text += std::string(PQgetvalue(r, 0, 0), size_t(PQgetlength(r, 0, 0))).size();
+            t.values += std::strtod(PQgetvalue(r, 0, 1), nullptr);
+        }
+        PQclear(r);
+    }
+    return t;
+}
+
+Totals pgInsertRaw(PGconn* pg, db::Connection& c)
+{
+    static int made = 0;
+    const std::string name = "bench_ins_" + std::to_string(++made);
+    PQclear(pgMust(pg, PQprepare(pg, name.c_str(), serverText(c, InsertSql).c_str(), 4, nullptr)));
+    pgRun(pg, "BEGIN");
+    for (int i = 0; i < Rows; ++i) {
+        const std::string id = std::to_string(i), nome = nameOf(i), valor = std::to_string(i * 0.5),
+                          data = db::detail::isoDateTime(45000 + i % 1000);
+        const char* v[] = {id.c_str(), nome.c_str(), valor.c_str(), data.c_str()};
+        PQclear(pgMust(pg, PQexecPrepared(pg, name.c_str(), 4, v, nullptr, nullptr, 0)));
+    }
+    pgRun(pg, "COMMIT");
+    pgRun(pg, "DEALLOCATE " + name);
+    return {};
+}
+
+Totals pgRegisterRaw(PGconn* pg, db::Connection& c)
+{
+    Totals t;
+    const char* v[] = {"0"};
+    PGresult* r = pgMust(pg, PQexecParams(pg, serverText(c, registerSql()).c_str(), 1, nullptr, v, nullptr, nullptr, 0));
+    const int n = PQnfields(r);
+    double read = 0;
+    for (int i = 0, rows = PQntuples(r); i < rows; ++i) {
+        ++t.ids;
+        for (int col = 0; col < n; ++col) {
+            if (PQgetisnull(r, i, col)) continue;
+            ++t.text;
+            switch (PQftype(r, col)) {
+            case 20: case 21: case 23: case 700: case 701: case 1700:
+                read += std::strtod(PQgetvalue(r, i, col), nullptr);
+                break;
+            default:
+                read += double(PQgetlength(r, i, col));
+                break;
+            }
+        }
+    }
+    PQclear(r);
+    sink = read;
+    return t;
+}
+
+// The parts on a database of the run's own on the server; dropped at the end.
+bool serverParts(const std::string& server, const std::function<bool(const char*)>& wanted)
+{
+    PGconn* admin = PQconnectdb(server.c_str());
+    if (PQstatus(admin) != CONNECTION_OK) {
+        std::fprintf(stderr, "server: %s\n", PQerrorMessage(admin));
+        return false;
+    }
+    pgRun(admin, "SET client_min_messages = warning");
+    const std::string dbName = "bench_db_scan_" + std::to_string(::getpid());
+    pgRun(admin, "DROP DATABASE IF EXISTS " + dbName);
+    pgRun(admin, "CREATE DATABASE " + dbName);
+    const size_t scheme = server.find("://");
+    const size_t slash = server.find('/', scheme + 3), query = server.find('?');
+    const std::string uri = server.substr(0, slash == std::string::npos ? query : slash) + "/" + dbName +
+                            (query == std::string::npos ? "" : server.substr(query));
+    bool ok = true;
+    {
+        db::Database database("Bench");
+        auto conn = db::Connection::open(uri);
+        conn->execScript(R"(
+            CREATE SCHEMA vorda;
+            CREATE TABLE vorda.bench (id integer, nome varchar(40), valor numeric(12,2), data timestamp(0), obs varchar(60));
+            INSERT INTO vorda.bench
+            SELECT i, 'FAZENDA ' || i, i * 1.25,
+                   make_timestamp(2000 + i % 25, 1 + i % 12, 1 + i % 28, 10, 30, 0),
+                   CASE WHEN i % 3 = 0 THEN NULL ELSE 'OBSERVACAO DA PROPRIEDADE ' || i END
+              FROM generate_series(1, 100000) i;
+            CREATE INDEX ix_bench_id ON vorda.bench (id);
+            CREATE TABLE vorda.bench_ins (id numeric PRIMARY KEY, nome varchar(40), valor numeric(12,2), data timestamp(0));
+            ANALYZE vorda.bench;
+        )");
+        database.setHandle(conn.get());
+        db::Connection& c = *conn;
+        PGconn* pg = PQconnectdb(uri.c_str());
+        pgRun(pg, "SET search_path = public, vorda");
+        std::printf("PostgreSQL: the layer against raw libpq, on the same database\n");
+        if (wanted("scan"))
+            ok &= compare(
+                "open and full scan", 15, [&] { return pgScanRaw(pg, c); }, [&] { return scanLayer(c); });
+        if (wanted("keys"))
+            ok &= compare(
+                "look-ups by key, a new query each", 5, [&] { return pgKeysRaw(pg, c); }, [&] { return keysLayer(c); });
+        if (wanted("inserts"))
+            ok &= compare(
+                "inserts in one transaction", 5, [&] { return pgInsertRaw(pg, c); }, [&] { return insertLayer(c); },
+                [&] {
+                    Totals t;
+                    t.ids = c.selectValue("SELECT count(*) FROM vorda.bench_ins").toInt64();
+                    t.values = c.selectValue("SELECT sum(valor) FROM vorda.bench_ins").toDouble();
+                    t.days = c.selectValue("SELECT count(DISTINCT data) FROM vorda.bench_ins").toDouble();
+                    c.exec("DELETE FROM vorda.bench_ins");
+                    return t;
+                });
+        PQfinish(pg);
+        database.setHandle(nullptr);
+    }
+    if (wanted("register")) {
+        db::Database database("Bench");
+        bench::buildLargeRegister(uri, RegisterProperties);
+        auto conn = hostdb::openDemo(uri);
+        database.setHandle(conn.get());
+        db::Connection& c = *conn;
+        PGconn* pg = PQconnectdb(uri.c_str());
+        std::string path = "public";
+        for (const std::string& s : db::Connection::schemaNames()) path += ", " + s;
+        pgRun(pg, "SET search_path = " + path);
+        std::printf("PostgreSQL: the register's list query over %d properties\n", RegisterProperties);
+        ok &= compare(
+            "list query, every row read", 5, [&] { return pgRegisterRaw(pg, c); }, [&] { return registerLayer(c); });
+        PQfinish(pg);
+        database.setHandle(nullptr);
+    }
+    pgRun(admin, "DROP DATABASE IF EXISTS " + dbName + " WITH (FORCE)");
+    PQfinish(admin);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // One part only, by name (scan, keys, inserts, register): for a profiler.
-    const std::string only = argc > 1 ? argv[1] : "";
+    // One part only, by name (scan, keys, inserts, register): for a profiler. --pg URI names a
+    // PostgreSQL server for the same parts there (else VORDA_TEST_PG; none: SQLite only).
+    std::string only, server;
+    if (const char* env = std::getenv("VORDA_TEST_PG")) server = env;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--pg" && i + 1 < argc) server = argv[++i];
+        else only = a;
+    }
     auto wanted = [&](const char* part) { return only.empty() || only == part; };
     const auto dir = std::filesystem::temp_directory_path() / ("bench_db_scan_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
@@ -347,5 +531,7 @@ int main(int argc, char** argv)
         database.setHandle(nullptr);
     }
     std::filesystem::remove_all(dir);
+    if (!server.empty()) ok &= serverParts(server, wanted);
+    else std::printf("PostgreSQL: no server given (--pg URI or VORDA_TEST_PG); its part is skipped\n");
     return ok ? 0 : 1;
 }

@@ -1,9 +1,11 @@
 find_package(GTest REQUIRED)
 
-# vorda_test(<name> SOURCES ... LIBS ...): one GoogleTest binary, one CTest entry.
-# Tests run headless and find the fixtures in the source tree.
+# vorda_test(<name> SOURCES ... LIBS ... [SERVER]): one GoogleTest binary, one CTest entry.
+# Tests run headless and find the fixtures in the source tree. SERVER adds a second entry,
+# <name>_pg, that runs the same binary on the PostgreSQL server VORDA_TEST_PG names (its tests
+# skip themselves when it is unset).
 function(vorda_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SERVER" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
@@ -15,4 +17,9 @@ function(vorda_test name)
          "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+  if(T_SERVER)
+    target_link_libraries(${name} PRIVATE pg_scratch)
+    add_test(NAME ${name}_pg COMMAND ${name})
+    set_tests_properties(${name}_pg PROPERTIES ENVIRONMENT "${env};VORDA_TEST_BACKEND=postgresql" TIMEOUT 900)
+  endif()
 endfunction()

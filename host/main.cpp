@@ -185,7 +185,10 @@ int main(int argc, char** argv)
     QCommandLineParser cli;
     cli.setApplicationDescription("Stand-in host of the rural-property register module.");
     cli.addHelpOption();
-    QCommandLineOption dbOpt("db", "Folder of the host database (default: the demo database).", "folder");
+    QCommandLineOption dbOpt("db",
+                             "Folder of the host database (default: the demo database), or a PostgreSQL "
+                             "database as postgresql://user@host:port/database.",
+                             "folder or URI");
     QCommandLineOption langOpt("language", "Language: 1 Portuguese, 2 Spanish, 3 English.", "n", "1");
     QCommandLineOption companyOpt("company", "Default company code.", "code", "1");
     QCommandLineOption nonModalOpt("non-modal", "Open the register non-modally and run the host's own event loop.");
@@ -215,7 +218,11 @@ int main(int argc, char** argv)
     }
 
     try {
-        auto conn = hostdb::openDemo(QDir(dbFolder).absolutePath().toStdString());
+        // A server database is named by its URI; a folder by its absolute path.
+        const std::string database = hostdb::isServer(dbFolder.toStdString())
+                                         ? dbFolder.toStdString()
+                                         : QDir(dbFolder).absolutePath().toStdString();
+        auto conn = hostdb::openDemo(database);
         hostdb::openHostSession(*conn, cli.value(langOpt).toStdString(), cli.value(companyOpt).toStdString());
 
         host::Module module(modulePath.toStdString());

@@ -1,6 +1,10 @@
 # Writes a C++ source holding each .sql script as a string, so the library carries its
 # schema and demo data while the scripts stay readable files.
-# Inputs: OUTPUT (the .cpp to write), SCRIPTS (list of .sql files, in install order).
+# Inputs: OUTPUT (the .cpp to write), SCRIPTS (list of .sql files, in install order),
+# FUNCTION (the name of the function that lists them; sqlScripts by default).
+if(NOT FUNCTION)
+  set(FUNCTION sqlScripts)
+endif()
 set(out "// Generated from host/db/sql at build time; edit the .sql files instead.\n")
 string(APPEND out "#include \"sqlscripts.h\"\n\nnamespace hostdb::detail {\n\n")
 set(entries "")
@@ -14,7 +18,7 @@ foreach(script IN LISTS SCRIPTS)
   string(APPEND out "static const char script_${name}[] = R\"hostdbsql(${text})hostdbsql\";\n\n")
   string(APPEND entries "    {\"${name}\", script_${name}},\n")
 endforeach()
-string(APPEND out "const std::vector<SqlScript>& sqlScripts()\n{\n")
+string(APPEND out "const std::vector<SqlScript>& ${FUNCTION}()\n{\n")
 string(APPEND out "    static const std::vector<SqlScript> scripts = {\n${entries}    };\n")
 string(APPEND out "    return scripts;\n}\n\n} // namespace hostdb::detail\n")
 file(WRITE ${OUTPUT}.tmp "${out}")

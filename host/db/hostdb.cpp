@@ -33,9 +33,14 @@ const Sequence kSequences[] = {
     {"VORDA_MAT.SQ_INTEGRACAO_LOG", "vorda_mat.integracao_log", "id_integracao_log"},
 };
 
-const char* script(const char* name)
+const std::vector<detail::SqlScript>& scriptsOf(const db::Connection& conn)
 {
-    for (const auto& s : detail::sqlScripts())
+    return conn.isServer() ? detail::pgScripts() : detail::sqlScripts();
+}
+
+const char* script(const db::Connection& conn, const char* name)
+{
+    for (const auto& s : scriptsOf(conn))
         if (std::strcmp(s.name, name) == 0) return s.text;
     throw db::EDatabaseError(std::string("hostdb: script ") + name + " not embedded");
 }
@@ -47,6 +52,8 @@ void atomically(db::Connection& conn, Step step)
 {
     const bool own = !conn.inTransaction();
     conn.exec(own ? "BEGIN IMMEDIATE" : "SAVEPOINT hostdb");
+    // On a server, installs take turns through a lock of the transaction (released at its end).
+    if (own && conn.isServer()) conn.selectValue("SELECT pg_advisory_xact_lock(7402513)");
     try {
         step();
     } catch (...) {
@@ -63,10 +70,10 @@ void atomically(db::Connection& conn, Step step)
 
 // Fingerprint of the schema scripts, kept in the database: a database the same scripts
 // installed needs no writing, so a workstation starts while another one is writing.
-int64_t schemaVersion()
+int64_t schemaVersion(const db::Connection& conn)
 {
     uint32_t h = 2166136261u;
-    for (const auto& s : detail::sqlScripts()) {
+    for (const auto& s : scriptsOf(conn)) {
         if (std::strcmp(s.name, "demo") == 0) continue;
         for (const char* p = s.text; *p; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
     }
@@ -80,12 +87,41 @@ bool folderHasFiles(const std::filesystem::path& folder)
            std::filesystem::directory_iterator(folder, ec) != std::filesystem::directory_iterator();
 }
 
+// A server database: the scripts for PostgreSQL, with the routines in the database itself;
+// the version of the scripts that installed it is kept in a table of the stand-in's own.
+void installOnServer(db::Connection& conn)
+{
+    const int64_t version = schemaVersion(conn);
+    auto installed = [&] {
+        if (conn.selectValue("SELECT to_regclass('public.hostdb_versao') IS NOT NULL").toInt() == 0) return false;
+        return conn.selectValue("SELECT max(versao) FROM public.hostdb_versao").toInt64() == version;
+    };
+    if (!installed()) {
+        atomically(conn, [&] {
+            if (installed()) return; // another workstation did it while this one waited
+            for (const auto& s : detail::pgScripts())
+                if (std::strcmp(s.name, "demo") != 0) conn.execScript(s.text);
+            conn.execScript("CREATE TABLE IF NOT EXISTS public.hostdb_versao (versao bigint);"
+                            "DELETE FROM public.hostdb_versao;"
+                            "INSERT INTO public.hostdb_versao VALUES (" + std::to_string(version) + ")");
+        });
+    }
+    // The session's identity, taken outside any transaction so that no rollback gives it back.
+    if (!conn.inTransaction()) conn.selectValue("SELECT vorda.hostdb_conexao()");
+}
+
 } // namespace
+
+bool isServer(const std::string& database)
+{
+    return database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0;
+}
 
 void install(db::Connection& conn)
 {
+    if (conn.isServer()) return installOnServer(conn);
     detail::defineRoutines(conn);
-    const int64_t version = schemaVersion();
+    const int64_t version = schemaVersion(conn);
     if (conn.selectValue("PRAGMA user_version").toInt64() != version) {
         atomically(conn, [&] {
             for (const auto& s : detail::sqlScripts())
@@ -99,7 +135,8 @@ void install(db::Connection& conn)
 
 void loadDemo(db::Connection& conn)
 {
-    atomically(conn, [&] { conn.execScript(script("demo")); });
+    atomically(conn, [&] { conn.execScript(script(conn, "demo")); });
+    if (conn.isServer()) return; // the server's demo script moves the sequences itself
     // Sequences go on after the demo's keys; a value once taken is never given again.
     for (const auto& s : kSequences) {
         int64_t last =
@@ -113,6 +150,15 @@ void loadDemo(db::Connection& conn)
 
 std::unique_ptr<db::Connection> openDemo(const std::string& folder)
 {
+    if (isServer(folder)) {
+        // A server database: created with the demo data when it holds no host tables yet.
+        auto conn = db::Connection::open(folder);
+        const bool existed =
+            conn->selectValue("SELECT to_regclass('vorda_pec.propriedade_rural') IS NOT NULL").toInt() != 0;
+        install(*conn);
+        if (!existed) loadDemo(*conn);
+        return conn;
+    }
     bool existed = folderHasFiles(folder);
     std::filesystem::create_directories(folder);
     auto conn = db::Connection::open(folder);

@@ -8,7 +8,8 @@
 #include <vector>
 
 // The host database stand-in: the host's tables, sequences and stored routines that the
-// module relies on, for the SQLite backend of the database layer, plus demo data.
+// module relies on, for the SQLite backend of the database layer and for a PostgreSQL
+// server (sql/postgresql, the routines in PL/pgSQL), plus demo data.
 //
 // Settings of the stand-in's own that tests may change with plain SQL:
 // - vorda.hostdb_direito (usuario, no_insert, no_update, no_delete): record rights of a
@@ -33,11 +34,16 @@ inline constexpr const char* kSessionMarker = "*BDE*";
 // these scripts installed is only read, so a workstation starts while another one writes.
 void install(db::Connection& conn);
 
+// The database names a PostgreSQL server database (postgresql://... or postgres://...).
+bool isServer(const std::string& database);
+
 // Loads the demo data into a database whose tables are empty (after install).
 void loadDemo(db::Connection& conn);
 
 // Opens the embedded demo database kept in a folder, creating the folder, the schema and
 // the demo data when the folder holds no database yet. The connection is installed.
+// A PostgreSQL URI (postgresql://...) instead names a server database, which gets the host
+// tables, routines and demo data when it holds no host tables yet.
 std::unique_ptr<db::Connection> openDemo(const std::string& folder);
 
 // Installs on every connection opened from now on (also those a database component

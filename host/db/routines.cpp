@@ -91,6 +91,7 @@ std::string distanciaSql(const char* coluna)
 
 int64_t connectionId(db::Connection& conn)
 {
+    if (conn.isServer()) return conn.selectValue("SELECT vorda.hostdb_conexao()").toInt64();
     auto* state = std::any_cast<StatePtr>(&conn.userData());
     if (!state) throw db::EDatabaseError("hostdb: connection not installed");
     return (*state)->id;

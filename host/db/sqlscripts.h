@@ -10,5 +10,7 @@ struct SqlScript {
 
 // The embedded scripts, schemas in install order, then "demo".
 const std::vector<SqlScript>& sqlScripts();
+// The same for a PostgreSQL server (sql/postgresql): the schemas, "routines", then "demo".
+const std::vector<SqlScript>& pgScripts();
 
 } // namespace hostdb::detail

@@ -1,5 +1,6 @@
 #include "db/connection.h"
 #include "db/errors.h"
+#include "db/pgbackend.h"
 #include "db/schemamap.h"
 #include "db/sqltranslate.h"
 #include "db/statement.h"
@@ -603,9 +604,45 @@ std::unique_ptr<Connection> Connection::open(const std::string& path)
     return c;
 }
 
+// SQLite's ?1 and ? placeholders of the stand-in's plain statements as the server's $1.
+static std::string serverPlaceholders(const std::string& sql)
+{
+    std::string out;
+    int next = 0;
+    for (size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"') {
+            size_t e = i + 1;
+            while (e < sql.size() && !(sql[e] == c && (e + 1 >= sql.size() || sql[e + 1] != c))) e += sql[e] == c ? 2 : 1;
+            out.append(sql, i, e - i + 1);
+            i = e;
+        } else if (c == '?') {
+            size_t e = i + 1;
+            while (e < sql.size() && std::isdigit(static_cast<unsigned char>(sql[e]))) ++e;
+            out += '$';
+            out += e > i + 1 ? sql.substr(i + 1, e - i - 1) : std::to_string(++next);
+            i = e - 1;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 void Connection::openAll(const std::string& path)
 {
     path_ = path;
+    if (detail::isServerUri(path)) {
+        pg_ = std::make_unique<detail::PgSession>(*this, path);
+        session_.dbName = rtl::UpperCase(pg_->databaseName());
+        const char* u = std::getenv("USER");
+        session_.osUser = u && *u ? u : "user";
+        char host[256] = {0};
+        if (gethostname(host, sizeof host - 1) != 0) host[0] = 0;
+        session_.host = host[0] ? host : "localhost";
+        session_.serverHost = session_.host;
+        return;
+    }
     const bool memory = path == ":memory:";
     std::filesystem::path dir(path);
     if (!memory) {
@@ -730,7 +767,9 @@ Connection::~Connection()
     for (auto users = users_; ConnectionUser * u : users) u->connectionDestroyed(*this);
     statements_.reset();
     rawStatements_.reset();
-    if (db_ && path_ != ":memory:") leavePlannerStatistics(db_);
+    const bool server = isServer();
+    pg_.reset();
+    if (!server && db_ && path_ != ":memory:") leavePlannerStatistics(db_);
     sqlite3_close_v2(db_);
     sqlite3_close_v2(seq_);
 }
@@ -758,12 +797,14 @@ void Connection::defineProcedure(std::string dottedName, ProcedureBody body)
 
 bool Connection::isFunction(const std::string& dottedName) const
 {
+    if (pg_) return pg_->routineKind(rtl::UpperCase(dottedName)) == sql::RoutineKind::Function;
     auto it = routines_.find(rtl::UpperCase(dottedName));
     return it != routines_.end() && !it->second->procedure;
 }
 
 bool Connection::isProcedure(const std::string& dottedName) const
 {
+    if (pg_ && pg_->routineKind(rtl::UpperCase(dottedName)) == sql::RoutineKind::Procedure) return true;
     auto it = routines_.find(rtl::UpperCase(dottedName));
     return it != routines_.end() && it->second->procedure;
 }
@@ -783,14 +824,45 @@ rtl::Variant Connection::call(const Routine& f, const Args& args)
     return f.function(*this, args);
 }
 
+// A routine of the server database, called with the arguments bound; the out arguments
+// (and a function's result) come back in its result row.
+rtl::Variant Connection::callServerRoutine(const std::string& dottedName, Args& args, bool procedure)
+{
+    const std::string key = rtl::UpperCase(dottedName);
+    const sql::ServerRoutine r = pg_->routine(key);
+    std::string text = (r.callStatement ? "CALL " : "SELECT ") + r.sqlName + "(";
+    for (size_t i = 0; i < args.size(); ++i) text += (i ? ", $" : "$") + std::to_string(i + 1);
+    text += ")";
+    detail::Statement st;
+    st.prepare(*this, text, key);
+    for (size_t i = 0; i < args.size(); ++i) st.bind(int(i + 1), args[i]);
+    rtl::Variant result;
+    if (st.step()) {
+        if (!procedure) result = st.value(0);
+        size_t column = 0;
+        for (size_t i = 0; procedure && i < args.size() && i < r.modes.size(); ++i)
+            if (r.modes[i] == 'o' || r.modes[i] == 'b') args[i] = st.value(int(column++));
+    }
+    while (st.step()) {}
+    return result;
+}
+
 rtl::Variant Connection::callFunction(const std::string& dottedName, const Args& args)
 {
+    if (pg_ && pg_->routineKind(rtl::UpperCase(dottedName)) == sql::RoutineKind::Function) {
+        Args copy = args;
+        return callServerRoutine(dottedName, copy, false);
+    }
     const std::shared_ptr<const Routine> f = function(dottedName); // the routine may redefine itself
     return call(*f, args);
 }
 
 void Connection::callProcedure(const std::string& dottedName, Args& args)
 {
+    if (pg_ && pg_->routineKind(rtl::UpperCase(dottedName)) == sql::RoutineKind::Procedure) {
+        callServerRoutine(dottedName, args, true);
+        return;
+    }
     auto it = routines_.find(rtl::UpperCase(dottedName));
     if (it == routines_.end() || !it->second->procedure)
         throw EDatabaseError("Procedure " + rtl::UpperCase(dottedName) + " is not defined");
@@ -822,6 +894,7 @@ std::string Connection::resolveSequence(const std::string& name) const
 
 void Connection::createSequence(const std::string& dottedName, int64_t startWith, int64_t incrementBy)
 {
+    if (pg_) return pg_->createSequence(dottedName, startWith, incrementBy);
     if (incrementBy == 0) throw EDatabaseError("A sequence cannot increment by 0", dottedName);
     Stmt s;
     const char* sql = "INSERT INTO sequences (name, next_value, increment_by) VALUES (?1, ?2, ?3)";
@@ -836,6 +909,7 @@ void Connection::createSequence(const std::string& dottedName, int64_t startWith
 
 bool Connection::sequenceExists(const std::string& dottedName) const
 {
+    if (pg_) return pg_->sequenceExists(dottedName);
     try {
         resolveSequence(dottedName);
         return true;
@@ -846,6 +920,7 @@ bool Connection::sequenceExists(const std::string& dottedName) const
 
 int64_t Connection::nextVal(const std::string& name)
 {
+    if (pg_) return pg_->nextVal(name);
     std::string key = resolveSequence(name);
     Stmt s;
     const char* sql = "UPDATE sequences SET next_value = next_value + increment_by WHERE name = ?1 RETURNING "
@@ -862,16 +937,18 @@ int64_t Connection::nextVal(const std::string& name)
 
 int64_t Connection::currVal(const std::string& name)
 {
+    if (pg_) return pg_->currVal(name);
     std::string key = resolveSequence(name);
     auto it = currVals_.find(key);
     if (it == currVals_.end()) throw EDatabaseError("Sequence " + key + ".CURRVAL is not yet defined in this session");
     return it->second;
 }
 
-bool Connection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+bool Connection::inTransaction() const { return pg_ ? pg_->inTransaction() : sqlite3_get_autocommit(db_) == 0; }
 
 void Connection::setBusyTimeout(int milliseconds)
 {
+    if (pg_) return pg_->setLockTimeout(milliseconds);
     sqlite3_busy_timeout(db_, milliseconds);
     sqlite3_busy_timeout(seq_, milliseconds);
 }
@@ -916,6 +993,12 @@ void Connection::schemaChanged()
 
 int Connection::exec(const std::string& sqliteSql, const Args& args)
 {
+    if (pg_) {
+        const std::string text = serverPlaceholders(sqliteSql);
+        const int n = pg_->exec(text, args, sqliteSql);
+        if (pg_->routinesChanged()) translations_.clear();
+        return n;
+    }
     const bool ddl = changesSchema(sqliteSql);
     RawStatement s(*rawStatements_, takeRaw(sqliteSql), !ddl);
     if (!s.get()) return 0;
@@ -930,6 +1013,11 @@ int Connection::exec(const std::string& sqliteSql, const Args& args)
 
 void Connection::execScript(const std::string& sqliteScript)
 {
+    if (pg_) {
+        pg_->execScript(sqliteScript);
+        if (pg_->routinesChanged()) translations_.clear();
+        return;
+    }
     const std::string mapped = sql::mapSchemas(sqliteScript);
     char* err = nullptr;
     int rc = sqlite3_exec(db_, mapped.c_str(), nullptr, nullptr, &err);
@@ -945,6 +1033,7 @@ void Connection::execScript(const std::string& sqliteScript)
 
 rtl::Variant Connection::selectValue(const std::string& sqliteSql, const Args& args)
 {
+    if (pg_) return pg_->selectValue(serverPlaceholders(sqliteSql), args);
     RawStatement s(*rawStatements_, takeRaw(sqliteSql), true);
     if (!s.get()) return {};
     for (size_t i = 0; i < args.size(); ++i) detail::bindVariant(s.get(), int(i + 1), args[i]);
@@ -969,7 +1058,15 @@ std::shared_ptr<const sql::Translation> Connection::translation(const std::strin
 {
     auto it = translations_.find(oracleSql);
     if (it != translations_.end()) return it->second;
-    auto tr = std::make_shared<const sql::Translation>(sql::translate(oracleSql, detail::routineLookup(*this)));
+    sql::Dialect dialect;
+    if (pg_) {
+        dialect.postgres = true;
+        dialect.routine = [this](const std::string& name) {
+            if (pg_->routineKind(name) != sql::RoutineKind::None) return pg_->routine(name);
+            return sql::ServerRoutine{}; // a procedure defined on the connection
+        };
+    }
+    auto tr = std::make_shared<const sql::Translation>(sql::translate(oracleSql, detail::routineLookup(*this), dialect));
     if (translations_.size() >= 512) translations_.clear(); // a run of one-off texts
     translations_.emplace(oracleSql, tr);
     return tr;
@@ -1011,6 +1108,21 @@ void Connection::unregisterCursor(OpenCursor* c)
 void Connection::beginWrite()
 {
     for (auto cursors = cursors_; OpenCursor * c : cursors) c->drainCursor();
+}
+
+rtl::Variant Connection::hiddenValue(const std::string& paramName)
+{
+    const std::string what = paramName.substr(1);
+    if (what == "SYSDATE") return rtl::Variant::DateTime(serverNow());
+    if (what == "USER") return rtl::Variant(session_.userName);
+    const std::string attr = what.substr(4); // CTX:
+    if (attr == "SESSION_USER" || attr == "CURRENT_USER" || attr == "CURRENT_SCHEMA") return session_.userName;
+    if (attr == "DB_NAME") return session_.dbName;
+    if (attr == "OS_USER") return session_.osUser;
+    if (attr == "HOST" || attr == "TERMINAL") return session_.host;
+    if (attr == "SERVER_HOST") return session_.serverHost;
+    if (attr == "IP_ADDRESS") return rtl::Variant("127.0.0.1");
+    throw EDatabaseError("SYS_CONTEXT: USERENV parameter " + attr + " is not supported");
 }
 
 void Connection::raise(int rc, const std::string& shownSql)

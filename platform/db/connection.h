@@ -28,6 +28,7 @@ namespace db {
 namespace detail {
 struct PreparedStatement;
 class StatementCache;
+class PgSession;
 } // namespace detail
 namespace sql {
 struct Translation;
@@ -66,6 +67,10 @@ public:
     // path: a folder holding the database file and the sequences' file (created when
     // missing), or ":memory:". Raises EDatabaseError when the files cannot be opened, and for
     // a folder of the older layout of one file per schema, which it leaves untouched.
+    // A URI postgresql://... (or postgres://...) connects to a PostgreSQL server instead: the
+    // schemas are the database's own, the sequences native ones, and the stored routines
+    // those of the database (routines defined on the connection are reachable only as
+    // procedures of PL/SQL blocks there).
     static std::unique_ptr<Connection> open(const std::string& path);
     ~Connection();
     Connection(const Connection&) = delete;
@@ -74,7 +79,10 @@ public:
     // The host's schemas by their Oracle names.
     static const std::vector<std::string>& schemaNames();
 
-    sqlite3* raw() const { return db_; }
+    sqlite3* raw() const { return db_; } // null on a server
+    // The server session of a PostgreSQL connection; null on SQLite.
+    detail::PgSession* server() const { return pg_.get(); }
+    bool isServer() const { return pg_ != nullptr; }
     const std::string& path() const { return path_; }
 
     // Stored routines of the host database. Names are dotted Oracle names matched without
@@ -96,6 +104,7 @@ public:
     // SYSDATE reads this clock; by default the machine's local clock.
     void setServerClock(std::function<rtl::TDateTime()> clock);
     rtl::TDateTime serverNow() const;
+    bool hasServerClock() const { return bool(clock_); }
 
     // Sequences: like Oracle's, NEXTVAL is never undone by a rollback. Names are dotted
     // ("VORDA_PEC.SQ_CIDADE"); an unqualified name is looked up in main, then in the schemas
@@ -110,7 +119,7 @@ public:
     void setBusyTimeout(int milliseconds);
 
     // Plain SQLite statements for the host stand-in and tests (no Oracle mapping; schema names
-    // are mapped as schemamap.h tells). exec runs the first statement of the text and returns
+    // are mapped as schemamap.h tells). On a server: the server's SQL, arguments as ?1 or $1. exec runs the first statement of the text and returns
     // the number of rows changed; selectValue the first column of the first row. Both keep
     // the prepared statement for the next call with the same text.
     int exec(const std::string& sqliteSql, const Args& args = {});
@@ -158,12 +167,15 @@ public:
     void giveStatement(std::unique_ptr<detail::PreparedStatement> s);
     // The module's SQL translated, kept until a routine is defined.
     std::shared_ptr<const sql::Translation> translation(const std::string& oracleSql);
+    // The value of a bind the layer fills itself (SYSDATE, USER, SYS_CONTEXT on a server).
+    rtl::Variant hiddenValue(const std::string& paramName);
 
 private:
     Connection() = default;
     void openAll(const std::string& path);
     void registerFunctions();
     std::string resolveSequence(const std::string& name) const;
+    rtl::Variant callServerRoutine(const std::string& dottedName, Args& args, bool procedure);
     std::unique_ptr<detail::PreparedStatement> takeRaw(const std::string& sqliteSql);
     void schemaChanged();
 
@@ -180,6 +192,7 @@ private:
     std::exception_ptr parked_;
     std::unique_ptr<detail::StatementCache> statements_, rawStatements_;
     std::unordered_map<std::string, std::shared_ptr<const sql::Translation>> translations_;
+    std::unique_ptr<detail::PgSession> pg_;
 };
 
 } // namespace db

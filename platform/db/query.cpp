@@ -8,7 +8,6 @@
 
 #include "rtl/strings.h"
 
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <set>
@@ -111,7 +110,8 @@ void Query::prepareStatement()
     }
     Params& params = Parameters();
     binds_.clear();
-    for (const std::string& name : tr_->params) binds_.push_back(&params.ParamByName(name));
+    for (const std::string& name : tr_->params)
+        binds_.push_back(detail::isHidden(name) ? nullptr : &params.ParamByName(name));
     preparedConn_ = &c;
     prepared_ = true;
 }
@@ -128,6 +128,10 @@ void Query::bindParams()
     stmt_->reset();
     const int n = stmt_->paramCount();
     for (int i = 1; i <= n && size_t(i) <= binds_.size(); ++i) {
+        if (!binds_[size_t(i - 1)]) {
+            stmt_->bind(i, preparedConn_->hiddenValue(tr_->params[size_t(i - 1)]));
+            continue;
+        }
         const Param& p = boundParam(size_t(i - 1));
         stmt_->bind(i, p.boundAsIs() ? p.Value() : p.boundValue());
     }
@@ -140,8 +144,7 @@ void Query::Open()
     if (tr_->kind != sql::StatementKind::Query)
         throw EDatabaseError("The statement does not return a result set", shownSql());
     bindParams();
-    sqlite3_stmt* st = stmt_->get();
-    const int ncols = sqlite3_column_count(st);
+    const int ncols = stmt_->columnCount();
     clearRows();
     store_.reset(ncols);
     cursorOpen_ = true;
@@ -183,21 +186,21 @@ void Query::ExecSQL()
     case sql::StatementKind::Command: {
         c.beginWrite();
         bindParams();
-        const int64_t before = sqlite3_total_changes64(c.raw());
+        const int64_t before = stmt_->changeMark();
         try {
             while (stmt_->step()) {}
         } catch (...) {
             stmt_->reset();
             throw;
         }
-        rowsAffected_ = detail::changedRows(c, before);
+        rowsAffected_ = stmt_->changed(before);
         stmt_->reset();
         return;
     }
     case sql::StatementKind::Block: {
         c.beginWrite();
         rowsAffected_ = detail::runTranslated(
-            c, *tr_, [&](size_t i) { return boundParam(i).boundValue(); },
+            c, *tr_, [&](size_t i) { return binds_.at(i) ? boundParam(i).boundValue() : rtl::Variant(); },
             [&](size_t i, const rtl::Variant& v) { binds_.at(i)->assignResult(v); }, tr_->shown);
         return;
     }
@@ -263,42 +266,9 @@ bool Query::fetchOne()
         finishCursor();
         return false;
     }
-    sqlite3_stmt* st = stmt_->get();
     const int ncols = store_.columns();
     const uint32_t b = store_.addRow();
-    // One value object per column: cheaper than a sqlite3_column_* call per read.
-    Cell* row = ncols ? &store_.at(b, 0) : nullptr;
-    for (int c = 0; c < ncols; ++c) {
-        Cell& cell = row[c];
-        sqlite3_value* v = sqlite3_column_value(st, c);
-        switch (sqlite3_value_type(v)) {
-        case SQLITE_INTEGER:
-            cell.i = sqlite3_value_int64(v);
-            cell.kind = Cell::Int;
-            break;
-        case SQLITE_FLOAT:
-            cell.d = sqlite3_value_double(v);
-            cell.kind = Cell::Real;
-            break;
-        case SQLITE_TEXT: {
-            const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-            size_t n = size_t(sqlite3_value_bytes(v));
-            store_.setBytes(cell, std::string_view(p, n), Cell::Text);
-            break;
-        }
-        case SQLITE_BLOB: {
-            const char* p = static_cast<const char*>(sqlite3_value_blob(v));
-            size_t n = size_t(sqlite3_value_bytes(v));
-            store_.setBytes(cell, std::string_view(p ? p : "", n), Cell::Blob);
-            break;
-        }
-        default:
-            cell.i = 0;
-            cell.len = 0;
-            cell.kind = Cell::Null;
-            break;
-        }
-    }
+    stmt_->readRow(store_, ncols ? &store_.at(b, 0) : nullptr);
     rows_.fetched(b);
     return true;
 }
@@ -328,12 +298,11 @@ int Query::FetchRows(int n)
 
 void Query::buildFields()
 {
-    sqlite3_stmt* st = stmt_->get();
-    const int n = sqlite3_column_count(st);
+    const int n = stmt_->columnCount();
     fields_.clear();
     std::set<std::string> used;
     for (int c = 0; c < n; ++c) {
-        std::string name = sqlite3_column_name(st, c) ? sqlite3_column_name(st, c) : "";
+        std::string name = stmt_->columnName(c);
         // Oracle reports unquoted names (and unnamed expressions) in upper case.
         if (std::find(tr_->quotedNames.begin(), tr_->quotedNames.end(), name) == tr_->quotedNames.end())
             name = rtl::UpperCase(name);
@@ -360,7 +329,7 @@ void Query::buildFields()
         f->displayFormat_.clear();
         f->editMask_.clear();
         int size = 0;
-        FieldType type = typeFromDecl(sqlite3_column_decltype(st, c), size);
+        FieldType type = stmt_->columnType(c, size);
         if (type == FieldType::Unknown) {
             type = FieldType::String;
             if (!rows_.empty()) {

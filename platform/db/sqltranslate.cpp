@@ -235,8 +235,8 @@ namespace {
 
 class Translator {
 public:
-    Translator(std::string_view original, const RoutineLookup& lookup, Translation& tr)
-        : original_(original), lookup_(lookup), tr_(tr)
+    Translator(std::string_view original, const RoutineLookup& lookup, const Dialect& dialect, Translation& tr)
+        : original_(original), lookup_(lookup), dialect_(dialect), pg_(dialect.postgres), tr_(tr)
     {}
 
     void run()
@@ -310,6 +310,39 @@ private:
         int idx = int(tr_.params.size());
         paramIdx_[key] = idx;
         return idx;
+    }
+
+    std::string bindText(int idx) const { return (pg_ ? "$" : "?") + std::to_string(idx); }
+    std::string hidden(const std::string& what) { return bindText(paramIndex(std::string(1, kHiddenParam) + what)); }
+
+    static int topLevelArgs(const std::vector<Item>& inner)
+    {
+        if (inner.empty()) return 0;
+        return 1 + int(std::count_if(inner.begin(), inner.end(), [](const Item& it) { return it.kind == Item::Comma; }));
+    }
+
+    // PostgreSQL: the Oracle functions whose names mean something else there (or nothing)
+    // call the layer's own (pgsupport.sql) or the server's equivalent.
+    void pgFunction(Item& f, std::vector<Item>& inner)
+    {
+        const std::string up = rtl::UpperCase(f.text);
+        const int argc = topLevelArgs(inner);
+        if (up == "NVL") f.text = "COALESCE";
+        else if (up == "TO_DATE") f.text = "db_to_date";
+        else if (up == "TRUNC") f.text = "db_trunc";
+        else if (up == "SUBSTR") f.text = "db_substr";
+        else if (up == "TO_CHAR") f.text = "db_to_char";
+        else if (up == "SYS_CONTEXT") {
+            if (argc != 2 || inner.size() != 3 || inner[0].text.empty() || inner[0].text[0] != '\'' ||
+                inner[2].text.empty() || inner[2].text[0] != '\'')
+                fail("SYS_CONTEXT needs two text literals");
+            const std::string ns = rtl::UpperCase(unquote(inner[0].text));
+            f.text = ns != "USERENV" ? "CAST(NULL AS text" : "CAST(" + hidden("CTX:" + rtl::UpperCase(unquote(inner[2].text))) + " AS text";
+            inner.clear();
+            inner.push_back(prim(""));
+            f.text += ")";
+            f.pendingCall = true; // closed below without another parenthesis
+        }
     }
 
     static std::string join(const std::vector<Item>& items, size_t from = 0, size_t to = std::string::npos)
@@ -392,6 +425,14 @@ private:
                         std::any_of(inner.begin(), inner.end(), [](const Item& it) { return it.isDate; });
                     if (!items.empty() && items.back().callable) {
                         Item& f = items.back();
+                        if (pg_ && !f.pendingCall) {
+                            pgFunction(f, inner);
+                            if (f.pendingCall) { // replaced whole
+                                f.pendingCall = false;
+                                f.callable = false;
+                                continue;
+                            }
+                        }
                         // These give back a date when they are given one.
                         static const std::set<std::string> keepDate = {"TRUNC", "NVL", "GREATEST",
                                                                        "MAX",   "MIN", "COALESCE"};
@@ -439,9 +480,7 @@ private:
                 continue;
             }
             if (t.type == TokenType::Param) {
-                std::string bind = "?";
-                bind += std::to_string(paramIndex(bindName(t.text)));
-                items.push_back(prim(std::move(bind)));
+                items.push_back(prim(bindText(paramIndex(bindName(t.text)))));
                 ++pos_;
                 continue;
             }
@@ -465,6 +504,7 @@ private:
                 it.text += ")";
                 it.pendingCall = false;
             }
+        if (pg_) aliasSubqueries(items);
         checkDateArithmetic(items);
         concat(items);
     }
@@ -495,7 +535,7 @@ private:
                 text += '.';
                 key += '.';
             }
-            text += parts[i].text;
+            text += parts[i].quoted && pg_ ? serverQuoted(parts[i].text) : std::string(parts[i].text);
             key += parts[i].quoted ? unquote(parts[i].text) : rtl::UpperCase(parts[i].text);
             hasStar = hasStar || parts[i].text == "*";
         }
@@ -505,12 +545,28 @@ private:
         if (parts.size() >= 2 && !last.quoted &&
             (rtl::UpperCase(last.text) == "NEXTVAL" || rtl::UpperCase(last.text) == "CURRVAL")) {
             std::string seq = key.substr(0, key.size() - last.text.size() - 1);
+            if (pg_) {
+                // Native sequences; the name as a regclass text, so that quoted parts keep their case.
+                std::string name;
+                for (size_t i = 0; i + 1 < parts.size(); ++i)
+                    name += (i ? "." : "") + (parts[i].quoted ? std::string(parts[i].text) : rtl::LowerCase(parts[i].text));
+                std::string fn = rtl::UpperCase(last.text) == "NEXTVAL" ? "nextval" : "currval";
+                items.push_back(prim(fn + "(" + quoteLiteral(name) + ")"));
+                return;
+            }
             std::string fn = rtl::UpperCase(last.text) == "NEXTVAL" ? "db_nextval" : "db_currval";
             items.push_back(prim(fn + "(" + quoteLiteral(seq) + ")"));
             return;
         }
         if (!hasStar) {
             RoutineKind kind = lookup_ ? lookup_(key) : RoutineKind::None;
+            if (kind == RoutineKind::Function && pg_) {
+                Item it = prim(dialect_.routine(key).sqlName);
+                if (followedByParen) it.callable = true;
+                else it.text += "()";
+                items.push_back(std::move(it));
+                return;
+            }
             if (kind == RoutineKind::Function) {
                 Item it = prim("db_call(" + quoteLiteral(key));
                 if (followedByParen) {
@@ -535,13 +591,17 @@ private:
                 return;
             }
             if (up == "SYSDATE" && !followedByParen) {
-                Item it = prim("sysdate()");
+                Item it = prim(pg_ ? "CAST(" + hidden("SYSDATE") + " AS timestamp(0))" : "sysdate()");
                 it.isDate = true;
                 items.push_back(it);
                 return;
             }
             if (up == "USER" && !followedByParen) {
-                items.push_back(prim("user()"));
+                items.push_back(prim(pg_ ? "CAST(" + hidden("USER") + " AS text)" : "user()"));
+                return;
+            }
+            if (pg_ && up == "ROWID" && !followedByParen) {
+                items.push_back(rowid(items, "ctid"));
                 return;
             }
             if (up == "ROWNUM") fail("ROWNUM is not supported");
@@ -554,9 +614,53 @@ private:
             items.push_back(std::move(it));
             return;
         }
+        if (pg_ && parts.size() == 2 && !last.quoted && rtl::UpperCase(last.text) == "ROWID" && !followedByParen) {
+            items.push_back(rowid(items, std::string(parts[0].text) + ".ctid"));
+            return;
+        }
         const bool tableContext = !items.empty() && items.back().kind == Item::Keyword && items.back().up == "INTO";
         if (parts.size() >= 2 && followedByParen && !hasStar && !tableContext) fail("Unknown stored routine " + key);
         items.push_back(prim(text));
+    }
+
+    // Oracle keeps unquoted names in upper case, PostgreSQL in lower case: a quoted name
+    // without lower-case letters ("NOME") is the unquoted name there too.
+    static std::string serverQuoted(std::string_view quoted)
+    {
+        std::string name = unquote(quoted);
+        if (std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+            return std::string(quoted);
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        return quote(name, '"');
+    }
+
+    // PostgreSQL's row address, as text: under the name ROWID in a select list.
+    Item rowid(const std::vector<Item>& items, const std::string& ctid)
+    {
+        const bool listed = !items.empty() && (items.back().kind == Item::Comma ||
+                                               (items.back().kind == Item::Keyword && (items.back().up == "SELECT" ||
+                                                                                       items.back().up == "DISTINCT")));
+        const bool named = isWord(pos_, "AS") || (pos_ < limit_ && toks_[pos_].type == TokenType::Ident &&
+                                                  !keywords().count(rtl::UpperCase(toks_[pos_].text)));
+        // Always as text: a row address read from a list compares with the column itself.
+        return prim("CAST(" + ctid + " AS text)" + (listed && !named ? " AS rowid" : ""));
+    }
+
+    // PostgreSQL (before 16) wants a name for a subquery in FROM, which Oracle does not.
+    void aliasSubqueries(std::vector<Item>& items)
+    {
+        for (size_t i = 1; i < items.size(); ++i) {
+            const Item& prev = items[i - 1];
+            const bool afterFrom = prev.kind == Item::Keyword && (prev.up == "FROM" || prev.up == "JOIN");
+            if (!afterFrom || items[i].kind != Item::Primary || items[i].text.size() < 8 ||
+                !rtl::StartsText("(SELECT", items[i].text) || items[i].text[7] != ' ')
+                continue;
+            const bool named = i + 1 < items.size() &&
+                               ((items[i + 1].kind == Item::Keyword && items[i + 1].up == "AS") ||
+                                items[i + 1].kind == Item::Primary);
+            if (!named) items[i].text += " db_q" + std::to_string(++subqueries_);
+        }
     }
 
     // Oracle dates are not numbers here: SYSDATE + 1 would silently compute on text.
@@ -600,7 +704,8 @@ private:
                 j = k;
             }
             std::string text = "db_concat(";
-            for (size_t o = 0; o < operands.size(); ++o) text += (o ? ", " : "") + operands[o];
+            for (size_t o = 0; o < operands.size(); ++o)
+                text += (o ? ", " : "") + (pg_ ? "db_text(" + operands[o] + ")" : operands[o]);
             text += ")";
             items.erase(items.begin() + long(start), items.begin() + long(j));
             items.insert(items.begin() + long(start), prim(text));
@@ -694,8 +799,12 @@ private:
                         BlockArg arg;
                         if (k == argStart + 1 && toks_[argStart].type == TokenType::Param) {
                             arg.param = paramIndex(bindName(toks_[argStart].text)) - 1;
+                            arg.expr = bindText(arg.param + 1);
                         } else {
-                            arg.expr = "SELECT " + statement(argStart, k);
+                            const size_t keep = pos_;
+                            arg.expr = statement(argStart, k);
+                            pos_ = keep;
+                            if (!pg_) arg.expr = "SELECT " + arg.expr;
                         }
                         s.args.push_back(std::move(arg));
                         argStart = k + 1;
@@ -703,28 +812,50 @@ private:
                 }
             }
         }
+        const ServerRoutine r = pg_ ? dialect_.routine(key) : ServerRoutine{};
+        if (pg_ && r.sqlName.empty()) // a procedure of the program's own, called from the layer
+            for (BlockArg& arg : s.args)
+                if (arg.param < 0) arg.expr = "SELECT " + arg.expr;
+        if (pg_ && !r.sqlName.empty()) {
+            s.kind = BlockStep::Kind::Call;
+            s.sql = (r.callStatement ? "CALL " : "SELECT ") + r.sqlName + "(";
+            for (size_t i = 0; i < s.args.size(); ++i) {
+                s.sql += (i ? ", " : "") + s.args[i].expr;
+                const char mode = i < r.modes.size() ? r.modes[i] : 'i';
+                if (mode == 'o' || mode == 'b') {
+                    if (s.args[i].param < 0) fail("The out argument of " + key + " must be a bind name");
+                    s.outParams.push_back(s.args[i].param);
+                }
+            }
+            s.sql += ")";
+        }
         tr_.steps.push_back(std::move(s));
     }
 
     std::string_view original_;
     const RoutineLookup& lookup_;
+    const Dialect& dialect_;
+    const bool pg_;
     Translation& tr_;
     std::vector<Token> toks_;
     size_t pos_ = 0;
     size_t limit_ = 0;
     std::map<std::string, int> paramIdx_;
+    int subqueries_ = 0;
 };
 
 } // namespace
 
-Translation translate(std::string_view oracleSql, const RoutineLookup& lookup)
+Translation translate(std::string_view oracleSql, const RoutineLookup& lookup, const Dialect& dialect)
 {
     // SQLite would read the text only up to the NUL and report a puzzling syntax error.
     if (oracleSql.find('\0') != std::string_view::npos)
         throw EDatabaseError("O comando contém um caractere nulo, que o banco de dados não aceita.",
                              redact(rtrim(oracleSql)));
     Translation tr;
-    Translator(oracleSql, lookup, tr).run();
+    Translator(oracleSql, lookup, dialect, tr).run();
+    tr.shown = redact(rtl::TrimRight(oracleSql));
+    if (dialect.postgres) return tr; // schemas are the server's own
     tr.sql = mapSchemas(tr.sql);
     for (BlockStep& s : tr.steps) {
         s.sql = mapSchemas(s.sql);

@@ -50,12 +50,14 @@ struct BlockStep {
     enum class Kind { Call, Sql } kind = Kind::Call;
     std::string routine; // upper-case dotted procedure name
     std::vector<BlockArg> args;
-    std::string sql; // Kind::Sql: one SQLite statement
+    std::string sql; // Kind::Sql: one statement; PostgreSQL Kind::Call: the CALL or SELECT of the routine
+    std::vector<int> outParams; // PostgreSQL Kind::Call with sql: the bind indexes the routine's result row sets, in order
 };
 
 struct Translation {
     StatementKind kind = StatementKind::Empty;
     std::string sql;                      // Query or Command: SQLite text, binds written ?1, ?2 ...
+                                          // (PostgreSQL: $1, $2 ...)
     std::vector<std::string> params;      // ?N is params[N-1]
     std::vector<std::string> quotedNames; // contents of the quoted identifiers of the text
     std::vector<int> columnWidths;        // Query: declared text width per result column, 0 unknown
@@ -63,7 +65,25 @@ struct Translation {
     std::string shown;                    // the statement as an error text may show it (redact)
 };
 
-Translation translate(std::string_view oracleSql, const RoutineLookup& lookup);
+// A stored routine of a server database as the statement names it.
+struct ServerRoutine {
+    std::string sqlName;         // schema-qualified name to write; empty: a procedure the layer calls itself
+    bool callStatement = false;  // a procedure run with CALL (else a function run with SELECT)
+    std::vector<char> modes;     // per argument: 'i' in, 'o' out, 'b' in/out (empty: all in)
+};
+
+// What differs between the engines the translator writes for. The SQLite form is the default.
+struct Dialect {
+    bool postgres = false;
+    // PostgreSQL: the routine behind an upper-case dotted name that the lookup knows.
+    std::function<ServerRoutine(const std::string& upperName)> routine;
+};
+
+// Bind names the layer fills itself (PostgreSQL): SYSDATE, USER and SYS_CONTEXT values of the
+// connection. They start with this character, which no bind name of the text can hold.
+inline constexpr char kHiddenParam = '\x01';
+
+Translation translate(std::string_view oracleSql, const RoutineLookup& lookup, const Dialect& dialect = {});
 
 // The statement as it may appear in an error text: a role statement is reduced to its first
 // words, and whatever follows IDENTIFIED BY is masked.

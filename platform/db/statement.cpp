@@ -1,5 +1,7 @@
 #include "db/statement.h"
+#include "db/cells.h"
 #include "db/errors.h"
+#include "db/pgbackend.h"
 #include "db/stmtcache.h"
 #include "db/values.h"
 
@@ -16,22 +18,33 @@ void Statement::prepare(Connection& c, const std::string& sqliteSql, const std::
     finalize();
     conn_ = &c;
     shown_ = &shownSql;
-    st_ = c.takeStatement(sqliteSql, shownSql);
+    if (PgSession* pg = c.server()) pg_ = std::make_unique<PgStatement>(*pg, sqliteSql, &shownSql);
+    else st_ = c.takeStatement(sqliteSql, shownSql);
 }
 
 void Statement::finalize()
 {
+    pg_.reset();
     if (st_) conn_->giveStatement(std::move(st_));
 }
 
 sqlite3_stmt* Statement::get() const { return st_ ? st_->st : nullptr; }
 
-int Statement::paramCount() const { return get() ? sqlite3_bind_parameter_count(get()) : 0; }
+int Statement::paramCount() const
+{
+    if (pg_) return pg_->paramCount();
+    return get() ? sqlite3_bind_parameter_count(get()) : 0;
+}
 
-void Statement::bind(int index, const rtl::Variant& v) { bindVariant(get(), index, v); }
+void Statement::bind(int index, const rtl::Variant& v)
+{
+    if (pg_) return pg_->bind(index, v);
+    bindVariant(get(), index, v);
+}
 
 bool Statement::step()
 {
+    if (pg_) return pg_->step();
     sqlite3_stmt* st = get();
     if (!st) return false; // only comments
     int rc = sqlite3_step(st);
@@ -47,8 +60,79 @@ bool Statement::step()
 
 void Statement::reset()
 {
+    if (pg_) return pg_->reset();
     if (get()) sqlite3_reset(get());
 }
+
+int Statement::columnCount()
+{
+    if (pg_) return pg_->columnCount();
+    return get() ? sqlite3_column_count(get()) : 0;
+}
+
+std::string Statement::columnName(int c)
+{
+    if (pg_) return pg_->columnName(c);
+    const char* n = sqlite3_column_name(get(), c);
+    return n ? n : "";
+}
+
+FieldType Statement::columnType(int c, int& size)
+{
+    if (pg_) return pg_->columnType(c, size);
+    return typeFromDecl(sqlite3_column_decltype(get(), c), size);
+}
+
+void Statement::readRow(RowStore& store, Cell* row)
+{
+    if (pg_) return pg_->readRow(store, row);
+    sqlite3_stmt* st = get();
+    const int ncols = store.columns();
+    // One value object per column: cheaper than a sqlite3_column_* call per read.
+    for (int c = 0; c < ncols; ++c) {
+        Cell& cell = row[c];
+        sqlite3_value* v = sqlite3_column_value(st, c);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            cell.i = sqlite3_value_int64(v);
+            cell.kind = Cell::Int;
+            break;
+        case SQLITE_FLOAT:
+            cell.d = sqlite3_value_double(v);
+            cell.kind = Cell::Real;
+            break;
+        case SQLITE_TEXT: {
+            const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            size_t n = size_t(sqlite3_value_bytes(v));
+            store.setBytes(cell, std::string_view(p, n), Cell::Text);
+            break;
+        }
+        case SQLITE_BLOB: {
+            const char* p = static_cast<const char*>(sqlite3_value_blob(v));
+            size_t n = size_t(sqlite3_value_bytes(v));
+            store.setBytes(cell, std::string_view(p ? p : "", n), Cell::Blob);
+            break;
+        }
+        default:
+            cell.i = 0;
+            cell.len = 0;
+            cell.kind = Cell::Null;
+            break;
+        }
+    }
+}
+
+rtl::Variant Statement::value(int c)
+{
+    if (pg_) return pg_->value(c);
+    return columnValue(get(), c);
+}
+
+int64_t Statement::changeMark() const { return pg_ ? 0 : sqlite3_total_changes64(conn_->raw()); }
+
+int Statement::changed(int64_t mark) const { return pg_ ? pg_->changes() : changedRows(*conn_, mark); }
+
+bool isHidden(const std::string& paramName) { return !paramName.empty() && paramName[0] == sql::kHiddenParam; }
 
 namespace {
 
@@ -85,16 +169,17 @@ int runSql(Connection& c, const std::string& sqliteSql, const ParamGetter& get, 
     int n = st.paramCount();
     for (int i = 1; i <= n; ++i) {
         if (size_t(i) > params.size()) break;
-        st.bind(i, get(size_t(i - 1)));
+        const std::string& name = params[size_t(i - 1)];
+        st.bind(i, isHidden(name) ? c.hiddenValue(name) : get(size_t(i - 1)));
     }
-    const int64_t before = sqlite3_total_changes64(c.raw());
+    const int64_t before = st.changeMark();
     bool row = st.step();
     if (firstValue) {
-        *firstValue = row ? columnValue(st.get(), 0) : rtl::Variant();
+        *firstValue = row ? st.value(0) : rtl::Variant();
         return 0;
     }
     while (row) row = st.step();
-    return changedRows(c, before);
+    return st.changed(before);
 }
 
 } // namespace
@@ -125,6 +210,20 @@ int runTranslated(Connection& c, const sql::Translation& tr, const ParamGetter& 
     for (const sql::BlockStep& s : tr.steps) {
         if (s.kind == sql::BlockStep::Kind::Sql) {
             changes += runSql(c, s.sql, get, tr.params, shownSql);
+            continue;
+        }
+        if (c.server() && !s.sql.empty()) {
+            // The database's own routine; its result row holds the out arguments in order.
+            Statement st;
+            st.prepare(c, s.sql, shownSql);
+            for (int i = 1; i <= st.paramCount() && size_t(i) <= tr.params.size(); ++i) {
+                const std::string& name = tr.params[size_t(i - 1)];
+                st.bind(i, isHidden(name) ? c.hiddenValue(name) : get(size_t(i - 1)));
+            }
+            if (st.step())
+                for (size_t i = 0; i < s.outParams.size() && int(i) < st.columnCount(); ++i)
+                    set(size_t(s.outParams[i]), st.value(int(i)));
+            while (st.step()) {}
             continue;
         }
         Args args;

@@ -15,7 +15,7 @@ void UpdateSQL::apply(Kind k, Connection& c, const std::function<rtl::Variant(co
     if (tr.kind == sql::StatementKind::Empty) return;
     std::vector<rtl::Variant> values;
     values.reserve(tr.params.size());
-    for (const std::string& p : tr.params) values.push_back(value(p));
+    for (const std::string& p : tr.params) values.push_back(detail::isHidden(p) ? rtl::Variant() : value(p));
     const std::string& shown = tr.shown;
     int changed = detail::runTranslated(
         c, tr, [&](size_t i) { return values[i]; }, [&](size_t, const rtl::Variant&) {}, shown);

@@ -8,6 +8,8 @@
 //   commit FOLDER BATCH N  writes rows of BATCH into two schemas in one transaction and dies
 //                          (SIGKILL) at the N-th file write of its commit, half of it written;
 //                          N = 0 commits: "committed <writes of the commit>"
+// FOLDER may be a PostgreSQL URI instead; there, commit dies after its N-th statement, in the
+// middle of the transaction (the server's own commit is not torn from here).
 #include "hostdb.h"
 
 #include "db/db.h"
@@ -137,9 +139,10 @@ int write(db::Database& database)
     return 0;
 }
 
-int commit(db::Database& database, int batch)
+int commit(db::Database& database, int batch, bool server)
 {
     const std::string filler(300, 'x');
+    int statements = 0;
     database.StartTransaction();
     for (const char* table : {"vorda_pec.teste_a", "vorda_fin.teste_b"}) {
         auto q = query(std::string("insert into ") + table + " (lote, n, texto) values (:lote, :n, :texto)");
@@ -148,6 +151,7 @@ int commit(db::Database& database, int batch)
             q->ParamByName("n").setAsInteger(n);
             q->ParamByName("texto").setAsString(filler + std::to_string(n));
             q->ExecSQL();
+            if (server && ++statements == killAt) ::kill(::getpid(), SIGKILL);
         }
     }
     armed = true;
@@ -169,7 +173,7 @@ int main(int argc, char** argv)
     if (role == "commit") {
         if (argc < 5) return 2;
         killAt = std::atol(argv[4]);
-        installKiller();
+        if (!hostdb::isServer(argv[2])) installKiller();
     }
     try {
         auto conn = db::Connection::open(argv[2]);
@@ -178,7 +182,7 @@ int main(int argc, char** argv)
         database.setHandle(conn.get());
         if (role == "list") return list();
         if (role == "write") return write(database);
-        if (role == "commit") return commit(database, std::atoi(argv[3]));
+        if (role == "commit") return commit(database, std::atoi(argv[3]), conn->isServer());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "peer_workstation: %s\n", e.what());
         return 1;

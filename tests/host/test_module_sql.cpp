@@ -1,6 +1,7 @@
 // Every statement the module sends, written and bound as the module does, run through the
 // database layer against the host database stand-in with its demo data.
 #include "hostdb.h"
+#include "testdb.h"
 
 #include "db/db.h"
 #include "rtl/datetime.h"
@@ -33,15 +34,27 @@ struct Statement {
     std::function<void(db::Connection&)> before = {};
 };
 
+// The engine's text of a duplicate key.
+std::string uniqueFault()
+{
+    return pgscratch::serverPass() ? "duplicate key value violates unique constraint \"cep_pkey\""
+                                   : "UNIQUE constraint failed: cep.cep";
+}
+
 // A fresh stand-in with demo data, reached through "Data_Base" as the module reaches it.
 class ModuleSql : public ::testing::Test {
 protected:
-    void SetUp() override { fresh(); }
+    void SetUp() override
+    {
+        VORDA_SKIP_WITHOUT_SERVER();
+        fresh();
+    }
 
     void fresh()
     {
         database.reset();
-        conn = hostdb::freshTestDatabase();
+        conn.reset();
+        conn = testdb::fresh();
         hostdb::loadDemo(*conn);
         conn->setServerClock([] { return rtl::EncodeDateTime(2024, 9, 2, 8, 30, 5); });
         database = std::make_unique<db::Database>("Data_Base");
@@ -246,7 +259,7 @@ TEST_F(ModuleSql, ErrorHandlerAndAccountingInconsistencies)
     runAll({
         {"user's text of an error",
          {"select vorda.pkg_erro.mensagem_erro(:1) mensagem from dual"},
-         {{"1", "UNIQUE constraint failed: cep.cep"}},
+         {{"1", uniqueFault()}},
          Run::Open,
          "Registro já cadastrado. Verifique os dados informados.",
          1},
@@ -407,7 +420,7 @@ TEST_F(ModuleSql, BaseFormsSearchesAndFilters)
           "ORDER BY \"Nome\""},
          {},
          Run::Open,
-         "1",
+         pgscratch::serverPass() ? "(0,1)" : "1", // the engine's own row address, as text
          5},
         {"multi-select search with the activity filter",
          {"SELECT T.*  FROM (", "select 0 SEL, e.codigo_entidade, e.nome, e.ativa ATIVO from vorda_ven.entidade e",

@@ -1,8 +1,10 @@
 // Several workstations on one database folder, each a process of its own: a long list kept
 // open or a save in progress on one of them never stops another from starting, reading and
 // saving, and a workstation killed in the middle of a commit over two schemas leaves both
-// schemas as they were before it or both as it wrote them.
+// schemas as they were before it or both as it wrote them. In the PostgreSQL pass the
+// workstations share a server database instead.
 #include "hostdb.h"
+#include "testdb.h"
 
 #include "db/db.h"
 
@@ -104,8 +106,18 @@ class Workstations : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        VORDA_SKIP_WITHOUT_SERVER();
         std::filesystem::remove_all(folder);
-        hostdb::openDemo(folder.string()); // the demo database, as the first host to start makes it
+        if (pgscratch::serverPass()) {
+            std::filesystem::create_directories(folder); // for the screenshots
+            where = testdb::serverDatabase();
+            auto c = db::Connection::open(where);
+            hostdb::install(*c);
+            hostdb::loadDemo(*c);
+            return;
+        }
+        where = folder.string();
+        hostdb::openDemo(where); // the demo database, as the first host to start makes it
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
@@ -113,14 +125,14 @@ protected:
     {
         std::vector<std::string> all{binDir() + "/peer_workstation"};
         all.insert(all.end(), args.begin(), args.end());
-        all.insert(all.begin() + 2, folder.string());
+        all.insert(all.begin() + 2, where);
         return Process(all);
     }
 
     // This workstation: any wait for a lock fails at once instead of hiding in the timeout.
     std::unique_ptr<db::Connection> openHere()
     {
-        auto c = db::Connection::open(folder.string());
+        auto c = db::Connection::open(where);
         c->setBusyTimeout(200);
         hostdb::install(*c);
         return c;
@@ -152,6 +164,7 @@ protected:
             .toString();
     }
 
+    std::string where; // the folder, or the server database's URI
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("workstations_" + std::to_string(::getpid()) + "_" +
                                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -172,7 +185,7 @@ TEST_F(Workstations, LongListOpenElsewhereStopsNoOneFromStartingReadingAndSaving
 
     // A second host starts on the same folder and shows its register.
     const std::string shot = (folder / "register.png").string();
-    Process host({binDir() + "/vorda_host", "--db", folder.string(), "--screenshot", shot});
+    Process host({binDir() + "/vorda_host", "--db", where, "--screenshot", shot});
     EXPECT_EQ(host.wait(), 0);
     EXPECT_TRUE(std::filesystem::exists(shot));
 
@@ -195,6 +208,8 @@ TEST_F(Workstations, LongListOpenElsewhereStopsNoOneFromStartingReadingAndSaving
 
 TEST_F(Workstations, SaveInProgressElsewhereLetsOthersReadAndTheirSaveSaysInUseUntilItEnds)
 {
+    // A server locks the rows written, not the database: see the test of the same record.
+    if (pgscratch::serverPass()) GTEST_SKIP() << "the server saves another record at once";
     Process writer = peer({"write"});
     ASSERT_EQ(writer.readLine(), "ready");
 
@@ -224,8 +239,68 @@ TEST_F(Workstations, SaveInProgressElsewhereLetsOthersReadAndTheirSaveSaysInUseU
     EXPECT_EQ(c->selectValue("SELECT count(*) FROM vorda_fin.cidade WHERE id_cidade = 9001").toInt(), 1);
 }
 
+TEST_F(Workstations, TwoSavingTheSameRecordTheSecondIsToldItIsInUseAndNothingIsLost)
+{
+    Process writer = peer({"write"}); // holds record 1 and a new city in its transaction
+    ASSERT_EQ(writer.readLine(), "ready");
+
+    auto c = openHere();
+    db::Database database("Data_Base");
+    database.setHandle(c.get());
+    try {
+        save(database, "FAZENDA UM", 1);
+        ADD_FAILURE() << "saved a record another workstation was saving";
+    } catch (const db::EDatabaseError& e) {
+        EXPECT_EQ(e.message(), db::kRegistroEmUso);
+        // As a form does when its save fails (on a server the statement failed, not the BEGIN).
+        if (database.InTransaction()) database.Rollback();
+    }
+    EXPECT_EQ(descricao(*c, 1), "FAZENDA BOA ESPERANÇA");
+
+    writer.writeLine("commit");
+    EXPECT_EQ(writer.readLine(), "done");
+    EXPECT_EQ(writer.wait(), 0);
+    EXPECT_EQ(descricao(*c, 1), "EM GRAVACAO");
+    save(database, "FAZENDA UM", 1); // the same save, tried again
+    EXPECT_EQ(descricao(*c, 1), "FAZENDA UM");
+    // The other workstation's save is whole.
+    EXPECT_EQ(c->selectValue("SELECT count(*) FROM vorda_fin.cidade WHERE id_cidade = 9001").toInt(), 1);
+}
+
+TEST_F(Workstations, WriterKilledInTheMiddleOfATransactionOnTheServerLeavesNothingOfIt)
+{
+    if (!pgscratch::serverPass()) GTEST_SKIP() << "the server's pass (the folder's: the test below)";
+    {
+        auto c = openHere();
+        c->execScript("CREATE TABLE vorda_pec.teste_a (lote INTEGER, n INTEGER, texto VARCHAR(400));"
+                      "CREATE TABLE vorda_fin.teste_b (lote INTEGER, n INTEGER, texto VARCHAR(400));");
+    }
+    auto rows = [&](db::Connection& c, const char* table, int batch) {
+        return c.selectValue(std::string("SELECT count(*) FROM ") + table + " WHERE lote = ?1", {rtl::Variant(batch)})
+            .toInt();
+    };
+    // Killed after the first statement, in the middle of each table, and after the last one.
+    for (int k : {1, 20, 40, 41, 60, 80}) {
+        SCOPED_TRACE("killed after statement " + std::to_string(k));
+        Process p = peer({"commit", std::to_string(k), std::to_string(k)});
+        EXPECT_EQ(p.wait(), 128 + SIGKILL);
+        auto c = openHere();
+        EXPECT_EQ(rows(*c, "vorda_pec.teste_a", k), 0);
+        EXPECT_EQ(rows(*c, "vorda_fin.teste_b", k), 0);
+        // Its rows hold no lock: this workstation writes the same tables at once.
+        c->exec("INSERT INTO vorda_pec.teste_a (lote, n) VALUES (?1, 0)", {rtl::Variant(k)});
+    }
+    Process whole = peer({"commit", "0", "0"});
+    ASSERT_EQ(whole.readLine().rfind("committed", 0), 0u);
+    EXPECT_EQ(whole.wait(), 0);
+    auto c = openHere();
+    EXPECT_EQ(rows(*c, "vorda_pec.teste_a", 0), 40);
+    EXPECT_EQ(rows(*c, "vorda_fin.teste_b", 0), 40);
+}
+
 TEST_F(Workstations, WriterKilledInTheMiddleOfACommitOverTwoSchemasLeavesBothConsistent)
 {
+    if (pgscratch::serverPass()) GTEST_SKIP() << "a file of the embedded database's own (the server's: above)";
     {
         auto c = openHere();
         c->execScript("CREATE TABLE vorda_pec.teste_a (lote INTEGER, n INTEGER, texto VARCHAR2(400));"

@@ -5,6 +5,7 @@
 #include "framework/C_PesquisaGlobal5.h"
 
 #include "hostdb.h"
+#include "testdb.h"
 
 #include "db/database.h"
 
@@ -15,7 +16,8 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        conn = hostdb::freshTestDatabase();
+        VORDA_SKIP_WITHOUT_SERVER();
+        conn = testdb::fresh();
         hostdb::loadDemo(*conn);
         database = std::make_unique<db::Database>("Data_Base");
         database->setHandle(conn.get());

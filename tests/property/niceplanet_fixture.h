@@ -9,6 +9,7 @@
 #include "property/U_NicePlanetAPI.h"
 
 #include "hostdb.h"
+#include "testdb.h"
 
 #include "db/database.h"
 #include "db/query.h"
@@ -32,7 +33,8 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        conn = hostdb::freshTestDatabase();
+        VORDA_SKIP_WITHOUT_SERVER();
+        conn = testdb::fresh();
         hostdb::loadDemo(*conn);
         database = std::make_unique<db::Database>("Data_Base");
         database->setHandle(conn.get());

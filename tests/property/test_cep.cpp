@@ -9,6 +9,7 @@
 #include "property/WS_CEP.h"
 
 #include "hostdb.h"
+#include "testdb.h"
 
 #include "net/hash.h"
 #include "rtl/strings.h"
@@ -48,10 +49,17 @@ protected:
     soaptest::SoapStub stub;
     TF_CEP* cep = nullptr;
 
+    // The PostgreSQL pass: a server database of the test's own.
+    std::string databasePath() const override
+    {
+        return pgscratch::serverPass() ? testdb::serverDatabase() : std::string(":memory:");
+    }
     void SetUp() override
     {
+        VORDA_SKIP_WITHOUT_SERVER();
         UiDbTest::SetUp();
         hostdb::install(*conn);
+        conn->session().dbName = "MEMORY"; // as the session of a database in memory reports it
         conn->exec("INSERT INTO vorda_fis.empresa (codigo_empresa, razao_social, cgc) VALUES "
                    "(1, 'Frigorífico', '12.345.678/0001-90')");
         setenv("VORDA_DATAMODULE_URL", (stub.Base() + "/").c_str(), 1);
@@ -210,8 +218,7 @@ TEST_F(Cep, EveryFailureIsNine)
 
 TEST_F(Cep, AFailingPostalCodeInsertLeavesTheCityInserted)
 {
-    conn->execScript("CREATE TRIGGER vorda_fin.cep_recusado BEFORE INSERT ON cep "
-                     "BEGIN SELECT RAISE(ABORT, 'recusado'); END;");
+    testdb::refuseWrites(*conn, "vorda_fin", "cep", "cep_recusado", "INSERT", "", "recusado");
     stub.Answer(Resposta("ConsultaCep", {kCuiaba}));
     EXPECT_EQ(cep->Consulta("78000-000"), kCepFalha);
     EXPECT_EQ(count("SELECT COUNT(*) FROM vorda_fin.cidade WHERE descricao = 'CUIABÁ'"), 1);

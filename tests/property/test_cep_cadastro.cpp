@@ -12,6 +12,7 @@
 
 #include "db_fixture.h"
 #include "hostdb.h"
+#include "testdb.h"
 #include "pdf_tools.h"
 
 #include "report/preview.h"
@@ -30,10 +31,17 @@ namespace {
 
 class CepCadastro : public UiDbTest {
 protected:
+    // The PostgreSQL pass: a server database of the test's own.
+    std::string databasePath() const override
+    {
+        return pgscratch::serverPass() ? testdb::serverDatabase() : std::string(":memory:");
+    }
     void SetUp() override
     {
+        VORDA_SKIP_WITHOUT_SERVER();
         UiDbTest::SetUp();
         hostdb::install(*conn);
+        conn->session().dbName = "MEMORY"; // as the session of a database in memory reports it
         conn->execScript("INSERT INTO vorda_fin.cidade (id_cidade, codigo, descricao, uf) VALUES"
                          " (1, 1, 'REDENÇÃO', 'PA'), (2, 2, 'MARABÁ', 'PA'), (6, 6, 'GOIÂNIA', 'GO');"
                          "INSERT INTO vorda_fin.cep (cep, logradouro, codigo_cidade) VALUES"
@@ -160,7 +168,9 @@ TEST_F(CepCadastro, ADuplicateCodeIsRefusedAndTheSaveRolledBack)
             digita(d->DBEdit3, "1");
             clica(d->B_Grava);
             ASSERT_EQ(errors.size(), 1u);
-            EXPECT_NE(errors[0].find("UNIQUE"), std::string::npos) << errors[0];
+            // The engine's text of a duplicate key.
+            EXPECT_NE(errors[0].find(conn->isServer() ? "unique constraint" : "UNIQUE"), std::string::npos)
+                << errors[0];
             EXPECT_TRUE(d->Visible());
             EXPECT_FALSE(database->InTransaction());
             EXPECT_EQ(q->State(), db::DataSetState::Insert);

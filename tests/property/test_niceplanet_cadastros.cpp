@@ -147,6 +147,7 @@ protected:
     void SetUp() override
     {
         NicePlanetTest::SetUp();
+        if (IsSkipped()) return;
         pasta = std::filesystem::temp_directory_path() / ("niceplanet_cad_" + std::to_string(::getpid()));
         std::filesystem::create_directories(pasta);
         arquivo = (pasta / "documento.pdf").string();

@@ -3,6 +3,7 @@
 // both modes, the ADEPARA number, closing, saving with and without distances, the distance
 // grid's rules, the read-only session and the register's checks reaching the editor's controls.
 #include "detalhe_fixture.h"
+#include "testdb.h"
 
 #include "property/U_CEP.h"
 #include "property/U_CepCadastro.h"
@@ -476,10 +477,10 @@ TEST_F(Detalhe, GravarExigeUmaDistancia)
 TEST_F(Detalhe, PrimeiraDistanciaGravaAPropriedadeAntes)
 {
     // A distance row that reached the database before its property would be refused here.
-    conn->execScript("CREATE TRIGGER vorda_pec.distancia_sem_propriedade BEFORE INSERT ON propriedade_rural_distancia"
-                     " WHEN NOT EXISTS (SELECT 1 FROM propriedade_rural p"
-                     "                   WHERE p.id_propriedade_rural = NEW.id_propriedade_rural)"
-                     " BEGIN SELECT RAISE(ABORT, 'distância sem propriedade'); END;");
+    testdb::refuseWrites(*conn, "vorda_pec", "propriedade_rural_distancia", "distancia_sem_propriedade", "INSERT",
+                         "NOT EXISTS (SELECT 1 FROM propriedade_rural p"
+                         "            WHERE p.id_propriedade_rural = NEW.id_propriedade_rural)",
+                         "distância sem propriedade");
     Abre();
     double id = 0;
     Edita(0, [&] {
@@ -647,11 +648,10 @@ TEST_F(Detalhe, ColunasCalculadasDaGradeDeDistancias)
 
 TEST_F(Detalhe, ExcluirDistancia)
 {
-    conn->execScript("CREATE TABLE vorda_pec.falha_distancia (ativo NUMBER);"
-                     "INSERT INTO vorda_pec.falha_distancia VALUES (1);"
-                     "CREATE TRIGGER vorda_pec.distancia_d BEFORE DELETE ON propriedade_rural_distancia"
-                     " WHEN (SELECT ativo FROM falha_distancia) = 1"
-                     " BEGIN SELECT RAISE(ABORT, 'exclusão recusada'); END;");
+    conn->execScript("CREATE TABLE vorda_pec.falha_distancia (ativo NUMERIC);"
+                     "INSERT INTO vorda_pec.falha_distancia VALUES (1);");
+    testdb::refuseWrites(*conn, "vorda_pec", "propriedade_rural_distancia", "distancia_d", "DELETE",
+                         "(SELECT ativo FROM falha_distancia) = 1", "exclusão recusada");
     Abre();
     Edita(4, [&] {
         det->PageControl1->SetActivePage(det->TabSheet4);

@@ -89,6 +89,7 @@ protected:
     void SetUp() override
     {
         Detalhe::SetUp();
+        if (IsSkipped()) return;
         ClienteRoteirizado::Limpa();
         DefineFabricaClienteMonitoramento([](db::Database&) -> std::unique_ptr<IClienteMonitoramento> {
             return std::make_unique<ClienteRoteirizado>();
@@ -592,6 +593,7 @@ protected:
     void SetUp() override
     {
         Detalhe::SetUp();
+        if (IsSkipped()) return;
         stub.Reset();
         stubs::ConfigureIntegration("Data_Base", stub);
         conn->exec("DELETE FROM vorda_pec.ordem_compra_monitoramento WHERE id_propriedade_rural = 4");
@@ -654,8 +656,8 @@ TEST_F(MonitoramentoNoServico, RequestThenConsultTheAnswer)
     EXPECT_EQ(Mensagens(), (std::vector<std::string>{kSucesso, kSucesso}));
     EXPECT_EQ(stub.Requests("POST", "/solicitacao").size(), 1u);
     const rtl::Variant conclusao = conn->selectValue(
-        "SELECT data_conclusao || ' ' || link_pdf_resultado || ' ' || bioma || ' ' || coalesce(data_monitoramento, "
-        "'sem data') FROM vorda_pec.ordem_compra_monitoramento WHERE id_propriedade_rural = 4");
+        "SELECT data_conclusao || ' ' || link_pdf_resultado || ' ' || bioma || ' ' || "
+        "coalesce(CAST(data_monitoramento AS VARCHAR(20)), 'sem data') FROM vorda_pec.ordem_compra_monitoramento WHERE id_propriedade_rural = 4");
     EXPECT_EQ(conclusao.toString(), "2024-02-03 11:00:00 http://127.0.0.1:8089/resultados/78500.pdf Amazônia sem data");
 }
 

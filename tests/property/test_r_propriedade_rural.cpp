@@ -10,6 +10,7 @@
 #include "framework/U_Preview.h"
 
 #include "hostdb.h"
+#include "testdb.h"
 #include "pdf_tools.h"
 
 #include "report/printers.h"
@@ -33,7 +34,8 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        conn = hostdb::freshTestDatabase();
+        VORDA_SKIP_WITHOUT_SERVER();
+        conn = testdb::fresh();
         hostdb::loadDemo(*conn);
         database = std::make_unique<db::Database>("Data_Base");
         database->setHandle(conn.get());
