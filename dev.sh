@@ -34,8 +34,8 @@ install_missing() {
 with_test_server() {
   # shellcheck source=tools/pgtest.sh
   . "$root/tools/pgtest.sh"
-  pgtest_start
   trap pgtest_stop EXIT
+  pgtest_start
 }
 
 build() { # build <dir> [cmake options...]

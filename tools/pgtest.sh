@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# A throwaway PostgreSQL server for the tests: its own data folder under /tmp, trust
-# authentication on the loopback address only, a free port, the unix socket inside the
-# folder. Independent of any cluster the Debian package created or started.
+# A throwaway PostgreSQL server for the tests: its own data folder under /tmp, the loopback
+# address only with a password made for this run (handed to libpq in a password file), a free
+# port, the unix socket inside the folder. Independent of any cluster the Debian package
+# created or started.
 #
 # Sourced:   . tools/pgtest.sh; pgtest_start; trap pgtest_stop EXIT
-#            (pgtest_start exports VORDA_TEST_PG=postgresql://postgres@127.0.0.1:PORT/postgres
-#             and VORDA_PGTEST_DIR; pgtest_stop stops the server and removes the folder)
-# Executed:  tools/pgtest.sh start   prints the two export lines to eval
+#            (pgtest_start exports VORDA_TEST_PG=postgresql://postgres@127.0.0.1:PORT/postgres,
+#             PGPASSFILE and VORDA_PGTEST_DIR; pgtest_stop stops the server and removes the folder)
+# Executed:  tools/pgtest.sh start   prints the three export lines to eval
 #            tools/pgtest.sh stop [DIR]
 #
 # The server refuses to run as root: as root, the data folder belongs to the unprivileged
@@ -50,15 +51,20 @@ pgtest_start() {
   # Code-point order and Unicode case rules where the C.UTF-8 locale exists.
   locale=C
   locale -a 2>/dev/null | grep -qix 'c\.utf-\?8' && locale=C.UTF-8
+  # Other users of this machine reach the loopback address too: a password of this run's own.
+  PGTEST_PASSWORD=$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')
+  (umask 077 && printf '%s\n' "$PGTEST_PASSWORD" >"$VORDA_PGTEST_DIR/password")
+  [ "$(id -u)" -eq 0 ] && chown "$PGTEST_OWNER" "$VORDA_PGTEST_DIR/password"
   if ! pgtest_as_owner "$bin/initdb" -D "$VORDA_PGTEST_DIR/data" -U postgres -E UTF8 --locale="$locale" \
-         --auth=trust --no-instructions >"$VORDA_PGTEST_DIR/initdb.log" 2>&1; then
+         --pwfile="$VORDA_PGTEST_DIR/password" --auth-local=trust --auth-host=scram-sha-256 \
+         --no-instructions >"$VORDA_PGTEST_DIR/initdb.log" 2>&1; then
     cat "$VORDA_PGTEST_DIR/initdb.log" >&2
     pgtest_stop
     return 1
   fi
   pgtest_as_owner mkdir "$VORDA_PGTEST_DIR/sock"
-  # Only the loopback address and the folder's socket, without a password.
-  pgtest_as_owner sh -c "printf '%s\n' 'local all all trust' 'host all all 127.0.0.1/32 trust' \
+  # The folder's socket (the folder is its owner's alone) and the loopback address with the password.
+  pgtest_as_owner sh -c "printf '%s\n' 'local all all trust' 'host all all 127.0.0.1/32 scram-sha-256' \
     >'$VORDA_PGTEST_DIR/data/pg_hba.conf'"
   # Nothing here needs to survive a crash.
   pgtest_as_owner sh -c "printf '%s\n' \"listen_addresses = '127.0.0.1'\" \
@@ -91,6 +97,9 @@ pgtest_start() {
     fi
     sleep 0.2
   done
+  # The tests' processes find the password in a file of the invoking user's own.
+  (umask 077 && printf '127.0.0.1:%s:*:postgres:%s\n' "$port" "$PGTEST_PASSWORD" >"$VORDA_PGTEST_DIR/pgpass")
+  export PGPASSFILE="$VORDA_PGTEST_DIR/pgpass"
   export VORDA_TEST_PG="postgresql://postgres@127.0.0.1:$port/postgres"
   echo "pgtest: VORDA_TEST_PG=$VORDA_TEST_PG (folder $VORDA_PGTEST_DIR)" >&2
 }
@@ -104,10 +113,16 @@ pgtest_stop() {
   VORDA_PGTEST_DIR=$dir
   if [ -z "${PGTEST_OWNER:-}" ]; then PGTEST_OWNER=$(stat -c %U "$dir"); fi
   if [ -f "$dir/data/postmaster.pid" ] && bin=$(pgtest_bin); then
-    pgtest_as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true
+    if ! pgtest_as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w -t 30 stop >/dev/null 2>&1 &&
+       ! pgtest_as_owner "$bin/pg_ctl" -D "$dir/data" -m immediate -w -t 10 stop >/dev/null 2>&1; then
+      # Never leave a server running without its folder.
+      local pid
+      pid=$(head -n 1 "$dir/data/postmaster.pid" 2>/dev/null || true)
+      [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
+    fi
   fi
   rm -rf "$dir"
-  unset VORDA_TEST_PG VORDA_PGTEST_DIR
+  unset VORDA_TEST_PG VORDA_PGTEST_DIR PGPASSFILE
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
@@ -115,7 +130,8 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   case "${1:-}" in
     start)
       pgtest_start
-      printf 'export VORDA_TEST_PG=%q\nexport VORDA_PGTEST_DIR=%q\n' "$VORDA_TEST_PG" "$VORDA_PGTEST_DIR"
+      printf 'export VORDA_TEST_PG=%q\nexport PGPASSFILE=%q\nexport VORDA_PGTEST_DIR=%q\n' \
+        "$VORDA_TEST_PG" "$PGPASSFILE" "$VORDA_PGTEST_DIR"
       ;;
     stop) pgtest_stop "${2:-}" ;;
     *) echo "usage: $0 start | stop [DIR]   (or source it and call pgtest_start / pgtest_stop)" >&2; exit 2 ;;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace db::detail {
 
@@ -47,9 +48,10 @@ CREATE OR REPLACE FUNCTION public.db_text(timestamp) RETURNS text LANGUAGE sql I
 $$ SELECT to_char($1, 'YYYY-MM-DD HH24:MI:SS') $$;
 CREATE OR REPLACE FUNCTION public.db_concat(VARIADIC text[]) RETURNS text LANGUAGE sql IMMUTABLE AS
 $$ SELECT NULLIF(array_to_string($1, ''), '') $$;
-CREATE OR REPLACE FUNCTION public.db_to_date(text, text) RETURNS timestamp(0) LANGUAGE sql STABLE AS
+CREATE OR REPLACE FUNCTION public.db_to_date(text, text) RETURNS timestamp(0) LANGUAGE sql STABLE
+SET TimeZone = 'UTC' AS
 $$ SELECT CASE WHEN NULLIF(btrim($1), '') IS NULL THEN NULL
-               ELSE to_timestamp($1, replace(upper($2), 'HH24', 'HH24'))::timestamp(0) END $$;
+               ELSE to_timestamp($1, upper($2))::timestamp(0) END $$;
 CREATE OR REPLACE FUNCTION public.db_to_date(text) RETURNS timestamp(0) LANGUAGE sql STABLE AS
 $$ SELECT CAST(NULLIF(btrim($1), '') AS timestamp(0)) $$;
 CREATE OR REPLACE FUNCTION public.db_trunc(timestamp) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS
@@ -95,7 +97,7 @@ $$ BEGIN RAISE EXCEPTION 'ORA-01031: insufficient privileges'; END $$;
 DROP TRIGGER IF EXISTS dual_readonly ON public.dual;
 CREATE TRIGGER dual_readonly INSTEAD OF INSERT OR UPDATE OR DELETE ON public.dual
   FOR EACH ROW EXECUTE FUNCTION public.db_dual_readonly();
-CREATE OR REPLACE FUNCTION public.db_layer_v2() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 1 $$;
+CREATE OR REPLACE FUNCTION public.db_layer_v3() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 1 $$;
 )SQL";
 
 std::string upper(const std::string& s) { return rtl::UpperCase(s); }
@@ -238,6 +240,29 @@ std::optional<std::string> pgText(const rtl::Variant& v, unsigned& type)
     return std::nullopt;
 }
 
+namespace {
+
+// Host, port and database of a connection string, for messages: the string itself may carry a
+// password (in the user part or as a parameter), so it is never shown.
+std::string whereItPoints(const std::string& uri)
+{
+    PQconninfoOption* options = PQconninfoParse(uri.c_str(), nullptr);
+    if (!options) return "(the database server address could not be read)";
+    std::string host, port, dbname;
+    for (PQconninfoOption* o = options; o->keyword; ++o) {
+        if (!o->val) continue;
+        const std::string_view k = o->keyword;
+        if (k == "host" || k == "hostaddr") host = host.empty() ? o->val : host;
+        else if (k == "port") port = o->val;
+        else if (k == "dbname") dbname = o->val;
+    }
+    PQconninfoFree(options);
+    return "postgresql://" + (host.empty() ? std::string("localhost") : host) + (port.empty() ? "" : ":" + port) +
+           "/" + dbname;
+}
+
+} // namespace
+
 PgSession::Prepared::~Prepared() { PQclear(description); }
 
 PgSession::PgSession(Connection& owner, const std::string& uri) : owner_(owner), sentUser_("\x01")
@@ -247,19 +272,23 @@ PgSession::PgSession(Connection& owner, const std::string& uri) : owner_(owner),
         std::string msg = trimMessage(PQerrorMessage(conn_));
         PQfinish(conn_);
         conn_ = nullptr;
-        // The URI may carry a password: name only where it points.
-        std::string shown = uri;
-        if (auto at = shown.find('@'); at != std::string::npos) shown = shown.substr(0, shown.find("://") + 3) + "..." + shown.substr(at);
-        throw EDatabaseError("Cannot connect to the database server: " + msg, shown);
+        throw EDatabaseError("Cannot connect to the database server: " + msg, whereItPoints(uri));
     }
-    std::string path = "public";
-    for (const std::string& s : Connection::schemaNames()) path += ", " + s;
-    command("SET client_min_messages = warning; SET client_encoding = 'UTF8'; SET datestyle = 'ISO, YMD'; "
-            "SET lc_numeric = 'C'; SET search_path = " + path);
-    setLockTimeout(5000);
-    installSupport();
-    loadRoutines();
-    routinesChanged_ = false;
+    try {
+        std::string path = "public";
+        for (const std::string& s : Connection::schemaNames()) path += ", " + s;
+        command("SET client_min_messages = warning; SET client_encoding = 'UTF8'; SET datestyle = 'ISO, YMD'; "
+                "SET lc_numeric = 'C'; SET search_path = " + path);
+        setLockTimeout(5000);
+        installSupport();
+        loadRoutines();
+        routinesChanged_ = false;
+    } catch (...) {
+        prepared_.clear();
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw;
+    }
 }
 
 PgSession::~PgSession()
@@ -274,12 +303,12 @@ void PgSession::clearResult(pg_result* r) { PQclear(r); }
 
 void PgSession::installSupport()
 {
-    rtl::Variant have = selectValue("SELECT to_regprocedure('public.db_layer_v2()') IS NOT NULL", {});
+    rtl::Variant have = selectValue("SELECT to_regprocedure('public.db_layer_v3()') IS NOT NULL", {});
     if (have.type() == rtl::Variant::Type::Int && have.intValue()) return;
     command("BEGIN");
     try {
         command("SELECT pg_advisory_xact_lock(7402511)");
-        have = selectValue("SELECT to_regprocedure('public.db_layer_v2()') IS NOT NULL", {});
+        have = selectValue("SELECT to_regprocedure('public.db_layer_v3()') IS NOT NULL", {});
         if (!(have.type() == rtl::Variant::Type::Int && have.intValue())) command(kSupport);
         command("COMMIT");
     } catch (...) {
@@ -372,7 +401,7 @@ int PgSession::exec(const std::string& sqlText, const std::vector<rtl::Variant>&
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) raise(r, shown);
         PQclear(r);
         if (w == "CREATE" || w == "DROP" || w == "ALTER") {
-            prepared_.clear();
+            forgetPrepared();
             loadRoutines();
         }
         return 0;
@@ -397,8 +426,19 @@ void PgSession::execScript(const std::string& script)
     const auto st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) raise(r, {});
     PQclear(r);
-    prepared_.clear();
+    forgetPrepared();
     loadRoutines();
+}
+
+// After a change of the schema the texts are prepared anew; the server forgets the old ones
+// (those a running statement still holds go with the session).
+void PgSession::forgetPrepared()
+{
+    std::string forget;
+    for (const auto& [text, p] : prepared_)
+        if (p->ready && p.use_count() == 1) forget += "DEALLOCATE " + p->name + ";";
+    prepared_.clear();
+    if (!forget.empty() && PQtransactionStatus(conn_) != PQTRANS_INERROR) PQclear(PQexec(conn_, forget.c_str()));
 }
 
 std::string PgSession::seqName(const std::string& name) const { return rtl::LowerCase(rtl::Trim(name)); }
@@ -607,17 +647,20 @@ pg_result* PgSession::run(Prepared& p, const std::vector<std::optional<std::stri
     // the statement. The statement goes between a savepoint and its release, the three in
     // one round trip.
     if (PQenterPipelineMode(conn_) != 1) raise(nullptr, shown);
-    PQsendQueryParams(conn_, "SAVEPOINT db_statement", 0, nullptr, nullptr, nullptr, nullptr, 0);
-    PQsendQueryPrepared(conn_, p.name.c_str(), p.params, v.data(), nullptr, nullptr, 0);
-    PQsendQueryParams(conn_, "RELEASE SAVEPOINT db_statement", 0, nullptr, nullptr, nullptr, nullptr, 0);
-    PQpipelineSync(conn_);
+    const bool sent =
+        PQsendQueryParams(conn_, "SAVEPOINT db_statement", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+        PQsendQueryPrepared(conn_, p.name.c_str(), p.params, v.data(), nullptr, nullptr, 0) == 1 &&
+        PQsendQueryParams(conn_, "RELEASE SAVEPOINT db_statement", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    const std::string sendError = sent ? std::string() : trimMessage(PQerrorMessage(conn_));
+    const bool synced = PQpipelineSync(conn_) == 1;
     pg_result* result = nullptr;
     pg_result* failure = nullptr;
     int query = 0;
     for (;;) {
         pg_result* r = PQgetResult(conn_);
         if (!r) {
-            if (PQstatus(conn_) != CONNECTION_OK) break;
+            // Three queries end with a null result each; without the sync nothing more comes.
+            if (PQstatus(conn_) != CONNECTION_OK || !synced || query >= 3) break;
             ++query;
             continue;
         }
@@ -631,6 +674,10 @@ pg_result* PgSession::run(Prepared& p, const std::vector<std::optional<std::stri
         else PQclear(r);
     }
     PQexitPipelineMode(conn_);
+    if (!sent && !failure) {
+        PQclear(result);
+        throw EDatabaseError("The statement could not be sent to the database server: " + sendError, shown);
+    }
     if (failure) {
         PQclear(result);
         if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
@@ -807,13 +854,13 @@ void PgStatement::readRow(RowStore& store, Cell* row)
             cell.kind = Cell::Real;
             break;
         case NumericOid:
-            if (!std::strchr(p, '.') && !std::strchr(p, 'N') && len < 19) {
+            if (!std::strpbrk(p, ".NI") && len < 19) { // NaN and Infinity read as reals
                 cell.i = std::strtoll(p, nullptr, 10);
                 cell.kind = Cell::Int;
             } else {
                 cell.d = std::strtod(p, nullptr);
                 // a whole value written with a scale (12.00) is a whole number, as SQLite keeps it
-                if (cell.d == double(int64_t(cell.d)) && std::abs(cell.d) < 9e15) {
+                if (std::isfinite(cell.d) && std::abs(cell.d) < 9e15 && cell.d == double(int64_t(cell.d))) {
                     cell.i = int64_t(cell.d);
                     cell.kind = Cell::Int;
                 } else {
@@ -865,9 +912,9 @@ rtl::Variant PgStatement::value(int c) const
     case Float8Oid:
         return rtl::Variant(std::strtod(p, nullptr));
     case NumericOid: {
-        if (!std::strchr(p, '.') && len < 19) return rtl::Variant(int64_t(std::strtoll(p, nullptr, 10)));
+        if (!std::strpbrk(p, ".NI") && len < 19) return rtl::Variant(int64_t(std::strtoll(p, nullptr, 10)));
         double d = std::strtod(p, nullptr);
-        if (d == double(int64_t(d)) && std::abs(d) < 9e15) return rtl::Variant(int64_t(d));
+        if (std::isfinite(d) && std::abs(d) < 9e15 && d == double(int64_t(d))) return rtl::Variant(int64_t(d));
         return rtl::Variant(d);
     }
     case DateOid:

@@ -56,6 +56,7 @@ public:
     sql::RoutineKind routineKind(const std::string& upperName) const;
     sql::ServerRoutine routine(const std::string& upperName) const;
     void loadRoutines();
+    void forgetPrepared();
     bool routinesChanged() { return std::exchange(routinesChanged_, false); }
 
     // A statement text prepared once per session, with its result columns.

@@ -322,7 +322,7 @@ private:
     }
 
     // PostgreSQL: the Oracle functions whose names mean something else there (or nothing)
-    // call the layer's own (pgsupport.sql) or the server's equivalent.
+    // call the layer's own (the support functions of pgbackend.cpp) or the server's equivalent.
     void pgFunction(Item& f, std::vector<Item>& inner)
     {
         const std::string up = rtl::UpperCase(f.text);
