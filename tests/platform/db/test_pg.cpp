@@ -427,3 +427,25 @@ TEST_F(PgTest, PlainStatementsTakeSqliteStylePlaceholders)
 }
 
 } // namespace
+
+// A connection string may carry a password, in its user part or as a parameter: a failed
+// connection names only where it points. No server needed: nothing listens on port 1.
+TEST(PgConnect, AFailedConnectionNeverShowsThePassword)
+{
+    struct Case {
+        const char* uri;
+        bool readable; // a raw '@' in the password leaves libpq unable to read the string
+    };
+    for (const Case& c : {Case{"postgresql://vorda:s3gr3d0@127.0.0.1:1/plant?connect_timeout=2", true},
+                          Case{"postgresql://vorda@127.0.0.1:1/plant?password=s3gr3d0&connect_timeout=2", true},
+                          Case{"postgresql://vorda:s3gr@d0@127.0.0.1:1/plant?connect_timeout=2", false}}) {
+        try {
+            db::Connection::open(c.uri);
+            ADD_FAILURE() << "connected to port 1";
+        } catch (const db::EDatabaseError& e) {
+            const std::string text = e.what();
+            EXPECT_EQ(text.find("s3gr"), std::string::npos) << text;
+            if (c.readable) EXPECT_NE(text.find("127.0.0.1:1/plant"), std::string::npos) << text;
+        }
+    }
+}
