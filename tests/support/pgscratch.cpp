@@ -122,9 +122,11 @@ std::string create(const std::string& templateName, const std::function<void(con
 {
     auto& s = state();
     std::lock_guard<std::mutex> lock(s.m);
+    PGconn* c = maintenance();
+    // After the first connection: the password exchange has started OpenSSL, whose own exit
+    // handler must run after ours (handlers run in reverse order).
     static const bool registered = (std::atexit(atExit), true);
     (void)registered;
-    PGconn* c = maintenance();
     try {
         dropMade(c, false);
         if (!templateName.empty() && !exists(c, templateName)) {
