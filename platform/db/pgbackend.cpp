@@ -252,7 +252,7 @@ std::string whereItPoints(const std::string& uri)
     for (PQconninfoOption* o = options; o->keyword; ++o) {
         if (!o->val) continue;
         const std::string_view k = o->keyword;
-        if (k == "host" || k == "hostaddr") host = host.empty() ? o->val : host;
+        if ((k == "host" || k == "hostaddr") && host.empty()) host = o->val;
         else if (k == "port") port = o->val;
         else if (k == "dbname") dbname = o->val;
     }
