@@ -12,7 +12,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev
   libcpp-httplib-dev libqrencode-dev libxlsxwriter-dev libminizip-dev zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 poppler-utils zbar-tools xvfb
+  libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 poppler-utils zbar-tools xvfb openbox
   postgresql libpq-dev
 )
 

@@ -3,13 +3,20 @@ find_package(GTest REQUIRED)
 # vorda_test(<name> SOURCES ... LIBS ... [SERVER]): one GoogleTest binary, one CTest entry.
 # Tests run headless and find the fixtures in the source tree. SERVER adds a second entry,
 # <name>_pg, that runs the same binary on the PostgreSQL server VORDA_TEST_PG names (its tests
-# skip themselves when it is unset).
+# skip themselves when it is unset). DESKTOP runs the binary on an X display of its own with a
+# window manager (tests/desktop/xsession.sh) instead of the offscreen platform.
 function(vorda_test name)
-  cmake_parse_arguments(T "SERVER" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SERVER;DESKTOP" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name})
-  set(env "QT_QPA_PLATFORM=offscreen;VORDA_SOURCE_DIR=${CMAKE_SOURCE_DIR};VORDA_BIN_DIR=${VORDA_OUTPUT}")
+  if(T_DESKTOP)
+    add_test(NAME ${name} COMMAND bash ${CMAKE_SOURCE_DIR}/tests/desktop/xsession.sh $<TARGET_FILE:${name}>)
+    set(env "QT_QPA_PLATFORM=xcb")
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set(env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  list(APPEND env "VORDA_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "VORDA_BIN_DIR=${VORDA_OUTPUT}")
   if(VORDA_SANITIZE)
     # The leak checker runs on every sanitized test, with the one suppression file, also when
     # ctest is called by hand.

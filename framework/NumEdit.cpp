@@ -170,9 +170,18 @@ void TNumEdit::keyPressEvent(QKeyEvent* e)
     ui::Edit::keyPressEvent(&changed);
 }
 
+// Qt hands the focus over before the press arrives: a press that brought the focus with it is
+// a click into a control that did not have it.
+void TNumEdit::focusInEvent(QFocusEvent* e)
+{
+    focoPeloClique_ = e->reason() == Qt::MouseFocusReason;
+    ui::Edit::focusInEvent(e);
+}
+
 void TNumEdit::mousePressEvent(QMouseEvent* e)
 {
-    const bool tinhaFoco = hasFocus();
+    const bool tinhaFoco = hasFocus() && !focoPeloClique_;
+    focoPeloClique_ = false;
     ui::Edit::mousePressEvent(e);
     if (!tinhaFoco) selectAll();
 }

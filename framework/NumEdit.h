@@ -37,6 +37,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
@@ -48,4 +49,5 @@ private:
     int decimals_ = 2;
     TAlignment alignment_ = TAlignment::taRightJustify;
     bool showSeparator_ = true;
+    bool focoPeloClique_ = false; // the focus came with a mouse press not yet handled
 };

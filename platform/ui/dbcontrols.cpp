@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -471,7 +472,42 @@ void DBEdit::DoEnter()
         if (db::Field* f = Field()) setText(qs(f->AsString()));
         loading_ = false;
     }
+    caretToFirstBlank(false);
     Control::DoEnter();
+}
+
+int DBEdit::firstBlank() const
+{
+    if (!mask_) return -1;
+    const QString shown = displayText();
+    for (int i = 0; i < shown.size() && i < int(mask_->places.size()); ++i)
+        if (mask_->places[size_t(i)] == 'p' && shown[i] == mask_->blank) return i;
+    return -1;
+}
+
+// Typing into a mask starts at its first empty place; a click may stop short of it, on a
+// place already filled, to correct it. A mask with every place filled is entered at its start.
+void DBEdit::caretToFirstBlank(bool clicked)
+{
+    if (!mask_) return;
+    const int blank = firstBlank();
+    if (!clicked) setCursorPosition(blank >= 0 ? blank : 0);
+    else if (blank >= 0 && cursorPosition() > blank) setCursorPosition(blank);
+}
+
+void DBEdit::focusInEvent(QFocusEvent* e)
+{
+    ControlOf_<QLineEdit>::focusInEvent(e);
+    // Qt puts the caret of a masked edit at its first place on Tab: the first empty one instead.
+    if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason ||
+        e->reason() == Qt::ShortcutFocusReason)
+        caretToFirstBlank(false);
+}
+
+void DBEdit::mousePressEvent(QMouseEvent* e)
+{
+    ControlOf_<QLineEdit>::mousePressEvent(e);
+    if (e->button() == Qt::LeftButton && !hasSelectedText()) caretToFirstBlank(true);
 }
 
 void DBEdit::DoExit()

@@ -152,10 +152,15 @@ public:
 protected:
     void load() override;
     void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
     void applyField();
 
 private:
     bool allowEdit();
+    // The display position of the mask's first empty place; -1 when none is empty.
+    int firstBlank() const;
+    void caretToFirstBlank(bool clicked);
     std::unique_ptr<EditMask> mask_;
     std::string maskText_;
     CharCase charCase_ = CharCase::Normal;

@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QWindow>
 
 namespace ui {
 
@@ -75,6 +76,7 @@ void Form::SetVisible(bool v)
             if (position_ == Position::ScreenCenter) centre();
         }
         if (borderStyle_ == BorderStyle::Single || borderStyle_ == BorderStyle::Dialog) setFixedSize(size());
+        attachToModalWindow();
         if (windowState_ == WindowState::Maximized) showMaximized();
         else if (windowState_ == WindowState::Minimized) showMinimized();
         else QWidget::show();
@@ -91,6 +93,18 @@ void Form::SetVisible(bool v)
         // A modal form that is hidden ends its modal loop.
         if (modal_ && modalResult_ == mrNone) SetModalResult(mrCancel);
     }
+}
+
+// A window opened while a modal one is up belongs to that modal window: it stays in front of it
+// and takes input, since a modal window blocks only the windows that were there before it.
+void Form::attachToModalWindow()
+{
+    QWindow* modal = QGuiApplication::modalWindow();
+    winId(); // the native window, whose owner is set before it is shown
+    QWindow* self = windowHandle();
+    if (!self) return;
+    if (modal == self || (modal && self->isAncestorOf(modal, QWindow::IncludeTransients))) modal = nullptr;
+    self->setTransientParent(modal);
 }
 
 void Form::bringToFront()

@@ -104,6 +104,7 @@ private:
     void applyWindowFlags();
     void centre();
     void bringToFront();
+    void attachToModalWindow();
     void enterInitialControl();
     Control* focusedControl() const;
     void setQtFocus(Control* c);

@@ -1,0 +1,200 @@
+#include "desktop.h"
+
+#include "ui/form.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace desktop {
+
+void EnsureApplication()
+{
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "vorda_desktop_test";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+QWidget* Window(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible()) return w;
+    return nullptr;
+}
+
+bool Active(QWidget* window)
+{
+    return window && window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed() &&
+           QApplication::activeWindow() == window;
+}
+
+namespace {
+
+std::string describe(const QWidget* w)
+{
+    if (!w) return "nothing";
+    std::string s = w->metaObject()->className();
+    if (!w->objectName().isEmpty()) s += " " + w->objectName().toStdString();
+    if (w->window() != w) s += " of " + describe(w->window());
+    return s;
+}
+
+// Events made through the window system are queued as the display's are: each is handled before
+// the test goes on, in the order a person's would be.
+void Deliver() { QCoreApplication::processEvents(); }
+
+} // namespace
+
+std::string WindowsShown()
+{
+    std::ostringstream out;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible()) continue;
+        out << "[" << describe(w) << " \"" << w->windowTitle().toStdString() << "\"";
+        if (auto* box = qobject_cast<QMessageBox*>(w)) out << " saying \"" << box->text().toStdString() << "\"";
+        if (auto* memo = w->findChild<QPlainTextEdit*>("Memo1"))
+            out << " saying \"" << memo->toPlainText().toStdString() << "\"";
+        if (w == QApplication::activeWindow()) out << " active";
+        if (w == QApplication::activeModalWidget()) out << " modal";
+        out << "] ";
+    }
+    return out.str();
+}
+
+bool Click(QWidget* target, QPoint at)
+{
+    if (!target || !target->isVisible()) {
+        ADD_FAILURE() << "nothing visible to click: " << describe(target) << "; windows: " << WindowsShown();
+        return false;
+    }
+    const QPoint global = target->mapToGlobal(at.x() < 0 ? target->rect().center() : at);
+    QWidget* under = QApplication::widgetAt(global);
+    if (under != target && !target->isAncestorOf(under)) {
+        ADD_FAILURE() << describe(target) << " is covered by " << describe(under) << "; windows: " << WindowsShown();
+        return false;
+    }
+    // The window manager activates a window that is clicked.
+    QWidget* window = target->window();
+    if (!Active(window)) {
+        window->activateWindow();
+        if (!QTest::qWaitFor([window] { return Active(window); }, 3000)) {
+            ADD_FAILURE() << describe(window) << " does not take input; windows: " << WindowsShown();
+            return false;
+        }
+    }
+    // Through the window system, as the display's events arrive: modality and focus apply.
+    QWindow* handle = window->windowHandle();
+    QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, handle->mapFromGlobal(global));
+    Deliver();
+    return true;
+}
+
+void Type(const QString& text)
+{
+    for (QChar c : text) {
+        QWindow* w = QGuiApplication::focusWindow();
+        if (!w) {
+            ADD_FAILURE() << "no window has the focus to type into; windows: " << WindowsShown();
+            return;
+        }
+        QTest::keyClick(w, c.toLatin1());
+        Deliver();
+    }
+}
+
+void Press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWindow* w = QGuiApplication::focusWindow();
+    if (!w) {
+        ADD_FAILURE() << "no window has the focus for the key; windows: " << WindowsShown();
+        return;
+    }
+    QTest::keyClick(w, key, modifiers);
+    Deliver();
+}
+
+// ---------------------------------------------------------------- script
+
+Script::Script() : timers_(std::make_unique<QObject>()) {}
+Script::~Script() = default;
+
+void Script::Then(std::string what, std::function<bool()> ready, std::function<void()> act)
+{
+    steps_.push_back({std::move(what), std::move(ready), std::move(act)});
+}
+
+void Script::Start(std::chrono::milliseconds stepTimeout)
+{
+    timeout_ = stepTimeout;
+    since_ = std::chrono::steady_clock::now();
+    QTimer::singleShot(0, timers_.get(), [this] { tick(); });
+}
+
+void Script::tick()
+{
+    if (givingUp_) {
+        // Closes what is still up, one modal window at a time, so every modal loop returns; a
+        // question is answered No, which closes without saving.
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            if (std::chrono::steady_clock::now() - since_ > std::chrono::seconds(20)) {
+                ADD_FAILURE() << "the windows could not be closed: " << WindowsShown();
+                std::fflush(stdout);
+                std::_Exit(1);
+            }
+            auto* box = qobject_cast<QMessageBox*>(m);
+            QAbstractButton* no = box ? box->button(QMessageBox::No) : nullptr;
+            if (box && !no)
+                for (QAbstractButton* b : box->buttons())
+                    if (box->buttonRole(b) == QMessageBox::NoRole) no = b;
+            if (no) no->click();
+            else if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
+            else if (auto* f = dynamic_cast<ui::Form*>(m)) f->SetModalResult(ui::mrCancel);
+            else m->close();
+            QTimer::singleShot(20, timers_.get(), [this] { tick(); });
+        } else {
+            givingUp_ = false;
+        }
+        return;
+    }
+    if (steps_.empty()) return;
+    // The next tick first: this step may open a modal loop, inside which the next steps run.
+    QTimer::singleShot(20, timers_.get(), [this] { tick(); });
+    if (!steps_.front().ready()) {
+        if (std::chrono::steady_clock::now() - since_ > timeout_)
+            giveUp("step \"" + steps_.front().what + "\" did not become ready; windows: " + WindowsShown());
+        return;
+    }
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    since_ = std::chrono::steady_clock::now();
+    SCOPED_TRACE(step.what);
+    step.act();
+}
+
+void Script::giveUp(const std::string& why)
+{
+    ADD_FAILURE() << why;
+    steps_.clear();
+    givingUp_ = true;
+    since_ = std::chrono::steady_clock::now();
+}
+
+void Script::Wait()
+{
+    if (!QTest::qWaitFor([this] { return steps_.empty() && !givingUp_; }, 120000))
+        ADD_FAILURE() << "the script did not finish; windows: " << WindowsShown();
+}
+
+} // namespace desktop

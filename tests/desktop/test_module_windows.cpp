@@ -1,0 +1,209 @@
+// The module loaded as the host loads it, on the demo database, its register shown modally (the
+// default run) and non-modally, and used with clicks and keys on a real display: the report
+// form opened over the register and used to preview, a click into its numeric fields and
+// typing, and typing into the masked postal-code edits after a click.
+#include "desktop.h"
+
+#include "host/db/hostdb.h"
+#include "host/moduleloader.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QWindow>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+using namespace desktop;
+
+namespace {
+
+std::string modulePath() { return std::string(std::getenv("VORDA_BIN_DIR")) + "/libPropriedadeRural.so"; }
+
+// The window is on screen and mapped.
+std::function<bool()> Up(const char* name)
+{
+    return [name] {
+        QWidget* w = Window(name);
+        return w && w->windowHandle() && w->windowHandle()->isExposed();
+    };
+}
+std::function<bool()> Gone(const char* name)
+{
+    return [name] { return Window(name) == nullptr; };
+}
+
+// A window that was just opened comes up in front and takes the keyboard by itself.
+void ExpectInFront(const char* name)
+{
+    QWidget* w = Window(name);
+    EXPECT_TRUE(QTest::qWaitFor([w] { return Active(w); }, 3000))
+        << name << " is not the active window; windows: " << WindowsShown();
+}
+
+void ClickIn(const char* window, const char* widget) { Click(Find(Window(window), widget)); }
+
+class ModuleOnScreen : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        EnsureApplication();
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run on a display of its own (tests/desktop/xsession.sh)";
+        conn = hostdb::freshTestDatabase();
+        hostdb::loadDemo(*conn);
+        module = std::make_unique<host::Module>(modulePath());
+        module->DBSync(conn.get());
+    }
+    void TearDown() override
+    {
+        if (module) {
+            module->LibExit();
+            module.reset();
+        }
+    }
+    bool modal() const { return GetParam(); }
+
+    // Shows the register as the host does and runs the script over it; the script's last step
+    // closes the register.
+    void Run()
+    {
+        script.Start(std::chrono::seconds(10));
+        module->ExFPropriedadeRural(modal());
+        script.Wait();
+        EXPECT_FALSE(Window("F_PropriedadeRural")) << WindowsShown();
+    }
+
+    // The report form, opened with the register's print button.
+    void OpenReportForm()
+    {
+        script.Then("the register is up", Up("F_PropriedadeRural"), [] { ClickIn("F_PropriedadeRural", "B_Print"); });
+        script.Then("the report form is up", Up("F_RPropriedadeRural"), [] { ExpectInFront("F_RPropriedadeRural"); });
+    }
+    void CloseReportFormAndRegister()
+    {
+        script.Then("the report form is there", Up("F_RPropriedadeRural"),
+                    [] { ClickIn("F_RPropriedadeRural", "B_Sair"); });
+        script.Then("the report form has closed", Gone("F_RPropriedadeRural"),
+                    [] { ClickIn("F_PropriedadeRural", "B_Sair"); });
+    }
+    // A question that closing may ask ("save the changes?") is answered No.
+    void AnswerNoIfAsked(const char* closing)
+    {
+        script.Then(
+            std::string("closing ") + closing,
+            [closing] {
+                return Window(closing) == nullptr || qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            },
+            [] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) return;
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == QString::fromUtf8("&Não")) Click(b);
+            });
+    }
+
+    std::unique_ptr<db::Connection> conn;
+    std::unique_ptr<host::Module> module;
+    Script script;
+};
+
+TEST_P(ModuleOnScreen, ReportFormComesUpInFrontOfTheRegisterAndPreviews)
+{
+    OpenReportForm();
+    script.Then("the report form takes a click", Up("F_RPropriedadeRural"),
+                [] { ClickIn("F_RPropriedadeRural", "B_Visualiza"); });
+    script.Then("the preview is up", Up("F_Preview"), [] {
+        ExpectInFront("F_Preview");
+        ClickIn("F_Preview", "B_Sair");
+    });
+    script.Then("the preview has closed", Gone("F_Preview"), [] { ExpectInFront("F_RPropriedadeRural"); });
+    CloseReportFormAndRegister();
+    Run();
+}
+
+// A click into a numeric field that has no focus selects its text, so what is typed replaces the
+// number shown, wherever in the field the click lands.
+TEST_P(ModuleOnScreen, ClickIntoANumericFieldThenTypingReplacesItsNumber)
+{
+    struct Case {
+        const char* field;
+        const char* focused; // the field that has the focus before the click
+        double at;           // where the click lands, as a fraction of the field's width
+    };
+    const Case cases[] = {{"edtPecuaristaInicial", "edtPecuaristaFinal", 0.1},
+                          {"edtPecuaristaInicial", "edtPecuaristaFinal", 0.5},
+                          {"edtPecuaristaFinal", "edtPecuaristaInicial", 0.95}};
+    OpenReportForm();
+    for (const Case& c : cases) {
+        script.Then(std::string("typing into ") + c.field, Up("F_RPropriedadeRural"), [c] {
+            QWidget* form = Window("F_RPropriedadeRural");
+            auto* edit = Find<QLineEdit>(form, c.field);
+            ASSERT_TRUE(edit);
+            Find(form, c.focused)->setFocus(Qt::TabFocusReason);
+            Click(edit, QPoint(int(edit->width() * c.at), edit->height() / 2));
+            Type("102");
+            EXPECT_EQ(edit->text().toStdString(), "102") << c.field << " clicked at " << c.at;
+            // Back to 0 (all farmers) for the next case.
+            edit->selectAll();
+            Type("0");
+        });
+    }
+    CloseReportFormAndRegister();
+    Run();
+}
+
+// A click or the focus puts the caret at the first empty place of a masked edit, so typing fills
+// the mask: the postal code of the postal-code register's record form, reached from the editor.
+TEST_P(ModuleOnScreen, TypingIntoAMaskedEditAfterAClickFillsTheMask)
+{
+    script.Then("the register is up", Up("F_PropriedadeRural"), [] {
+        Click(Find(Window("F_PropriedadeRural"), "Edit1"));
+        Type("102");
+        Press(Qt::Key_Tab);
+    });
+    script.Then(
+        "a farmer is chosen",
+        [] {
+            QWidget* b = Find(Window("F_PropriedadeRural"), "B_Altera");
+            return b && b->isEnabled();
+        },
+        [] { ClickIn("F_PropriedadeRural", "B_Altera"); });
+    script.Then("the editor is up", Up("F_PropriedadeRuralDetalhe"),
+                [] { ClickIn("F_PropriedadeRuralDetalhe", "sbCadastroCep"); });
+    // The record form of the postal-code register: its postal code has the focus when it opens
+    // (typing goes there at once); a click at its right end after that.
+    script.Then("the postal-code register is up", Up("F_CepCadastro"), [] { ClickIn("F_CepCadastro", "B_Novo"); });
+    script.Then("the record form is up", Up("F_CepCadastroDetalhe"), [] {
+        ExpectInFront("F_CepCadastroDetalhe");
+        auto* cep = Find<QLineEdit>(Window("F_CepCadastroDetalhe"), "DBEdit1");
+        ASSERT_TRUE(cep);
+        Type("68550123");
+        EXPECT_EQ(cep->displayText().toStdString(), "68550-123") << "typed as the form opened";
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Press(Qt::Key_Delete);
+        EXPECT_EQ(cep->displayText().toStdString(), "_____-___");
+        Click(Find(Window("F_CepCadastroDetalhe"), "DBEdit2"));
+        Click(cep, QPoint(cep->width() - 4, cep->height() / 2));
+        Type("68551000");
+        EXPECT_EQ(cep->displayText().toStdString(), "68551-000") << "typed after a click at the end";
+        ClickIn("F_CepCadastroDetalhe", "B_Sair");
+    });
+    AnswerNoIfAsked("F_CepCadastroDetalhe");
+    script.Then("the record form has closed", Gone("F_CepCadastroDetalhe"), [] { ClickIn("F_CepCadastro", "B_Sair"); });
+    script.Then("the postal-code register has closed", Gone("F_CepCadastro"),
+                [] { ClickIn("F_PropriedadeRuralDetalhe", "B_Sair"); });
+    AnswerNoIfAsked("F_PropriedadeRuralDetalhe");
+    script.Then("the editor has closed", Gone("F_PropriedadeRuralDetalhe"),
+                [] { ClickIn("F_PropriedadeRural", "B_Sair"); });
+    Run();
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ModuleOnScreen, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Modal" : "NonModal"; });
+
+} // namespace
