@@ -5,15 +5,22 @@
 
 #include <QScrollBar>
 
+#include <algorithm>
+#include <optional>
+
 namespace report {
 
 namespace {
 
-ui::SpeedButton* button(PreviewWindow* f, ui::ToolBar* bar, const char* name, const char* caption, const char* hint)
+// A framed button as wide as its caption (and glyph) needs.
+ui::SpeedButton* button(PreviewWindow* f, ui::ToolBar* bar, const char* name, const char* caption, const char* hint,
+                        std::optional<ui::Glyph> glyph = std::nullopt)
 {
     auto* b = new ui::SpeedButton(f, bar, name, caption);
     b->SetHint(hint);
-    b->SetFlat(true);
+    b->SetFlat(false);
+    if (glyph) b->SetGlyph(ui::GlyphIcon(*glyph));
+    b->SetWidth(std::max(36, b->sizeHint().width() + 8));
     return b;
 }
 
@@ -45,10 +52,17 @@ PreviewWindow::PreviewWindow(ui::Component* owner, Report& report) : ui::Form(ow
     B_Prior = button(this, ToolBar1, "B_Prior", "<", "Página anterior");
     B_Next = button(this, ToolBar1, "B_Next", ">", "Próxima página");
     B_Last = button(this, ToolBar1, "B_Last", ">|", "Última página");
-    B_Print = button(this, ToolBar1, "B_Print", "Imprimir", "Imprimir o relatório");
-    B_Save = button(this, ToolBar1, "B_Save", "Salvar", "Salvar como PDF");
-    B_Close = button(this, ToolBar1, "B_Close", "Fechar", "Fechar a janela");
+    B_Print = button(this, ToolBar1, "B_Print", "Imprimir", "Imprimir o relatório", ui::Glyph::Print);
+    B_Save = button(this, ToolBar1, "B_Save", "Salvar", "Salvar como PDF", ui::Glyph::Save);
+    B_Close = button(this, ToolBar1, "B_Close", "Fechar", "Fechar a janela", ui::Glyph::Close);
     B_Save->SetVisible(ps.SavePdf);
+    // The window is never narrower than its tool bar, so every button stays in sight.
+    int barWidth = 0;
+    for (ui::SpeedButton* b :
+         {B_ZoomFit, B_Zoom100, B_ZoomWidth, B_First, B_Prior, B_Next, B_Last, B_Print, B_Save, B_Close})
+        if (b->Visible()) barWidth += b->Width();
+    setMinimumWidth(barWidth);
+    resize(std::max(width(), barWidth), height());
 
     StatusBar = new ui::Panel(this, this, "StatusBar");
     StatusBar->SetBevelOuter(ui::BevelKind::None);

@@ -729,7 +729,19 @@ void Report::PrintPages(int fromPage, int toPage, bool prepared)
     job.Title = ReportTitle;
     job.Copies = Copies;
     std::unique_ptr<PageSink> out = InstalledPrinters().Open(job);
-    PageRange range(*out, fromPage, toPage);
+    printRange(*out, fromPage, toPage, prepared);
+}
+
+void Report::PrintPagesToPdf(const std::string& path, int fromPage, int toPage, bool prepared)
+{
+    if (path.empty()) throw rtl::Exception("Não foi informado o arquivo do relatório");
+    PdfSink out(path, ReportTitle);
+    printRange(out, fromPage, toPage, prepared);
+}
+
+void Report::printRange(PageSink& out, int fromPage, int toPage, bool prepared)
+{
+    PageRange range(out, fromPage, toPage);
     if (prepared) Replay(range);
     else Generate(range);
     range.Finish();
@@ -744,12 +756,16 @@ bool Report::PrintWithDialog(bool prepared)
     dlg.Copies = Copies;
     ui::Printer().printer = PrinterName();
     if (!dlg.Execute()) return false;
+    const int from = dlg.AllPages ? 1 : dlg.FromPage, to = dlg.AllPages ? 0 : dlg.ToPage;
+    if (!dlg.PrintFileName.empty()) {
+        PrintPagesToPdf(dlg.PrintFileName, from, to, prepared);
+        return true;
+    }
     if (!ui::Printer().printer.empty() && ui::Printer().printer != PrinterName()) SetPrinterName(ui::Printer().printer);
     const int copies = Copies;
     Copies = std::max(1, dlg.Copies);
     try {
-        if (dlg.AllPages) PrintPages(1, 0, prepared);
-        else PrintPages(dlg.FromPage, dlg.ToPage, prepared);
+        PrintPages(from, to, prepared);
     } catch (...) {
         Copies = copies;
         throw;

@@ -344,7 +344,10 @@ public:
     // Lays the report out anew on the report's printer, without a dialog (pages 1-based,
     // 0 = to the end); with prepared, the prepared pages instead.
     void PrintPages(int fromPage = 1, int toPage = 0, bool prepared = false);
-    // The print dialog, then printing on the printer chosen there; false when cancelled.
+    // The same pages into a PDF file.
+    void PrintPagesToPdf(const std::string& path, int fromPage = 1, int toPage = 0, bool prepared = false);
+    // The print dialog, then printing on the printer chosen there (or into the PDF file chosen
+    // with its "print to file"); false when cancelled.
     bool PrintWithDialog(bool prepared = false);
 
     // The layer's own preview window, modal.
@@ -357,6 +360,7 @@ public:
 private:
     friend class PrintState;
     friend class Engine;
+    void printRange(PageSink& out, int fromPage, int toPage, bool prepared);
     Orientation orientation_ = Orientation::Portrait;
     std::vector<std::unique_ptr<Band>> bands_;
     std::vector<Page> pages_;

@@ -233,7 +233,7 @@ void Control::SetAnchors(Anchors a)
 
 void Control::notifyParentLayout()
 {
-    if (realigning_) return;
+    if (realigning_ || placed_) return;
     Control* p = Parent();
     if (p && p->widget() == widget()->parentWidget()) p->ChildLayoutChanged(this);
 }
@@ -264,10 +264,12 @@ void Control::Realign()
         const int title = gb->fontMetrics().height();
         r.adjust(2, title, -2, -2);
     }
+    // A placed control lays out its own children at its new size, without asking its parent
+    // (which is placing it) to lay out again.
     auto place = [](Control* c, int x, int y, int w, int h) {
-        c->realigning_ = true;
+        c->placed_ = true;
         c->widget()->setGeometry(x, y, std::max(0, w), std::max(0, h));
-        c->realigning_ = false;
+        c->placed_ = false;
     };
     auto pass = [&](Align a) {
         std::vector<Control*> list;

@@ -201,6 +201,7 @@ private:
     PopupMenu* popup_ = nullptr;
     bool registered_ = false;
     bool realigning_ = false;
+    bool placed_ = false; // being placed by its parent's layout
     friend class Form;
 };
 

@@ -149,6 +149,7 @@ public:
         if (r.fromPage > 0) d.setFromTo(r.fromPage, r.toPage);
         if (d.exec() != QDialog::Accepted) return false;
         r.printer = printer.printerName().toStdString();
+        r.outputFile = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName().toStdString() : "";
         r.copies = printer.copyCount();
         r.allPages = d.printRange() != QAbstractPrintDialog::PageRange;
         r.fromPage = d.fromPage();
@@ -307,6 +308,8 @@ bool PrintDialog::Execute()
     r.fromPage = FromPage;
     r.toPage = ToPage;
     if (!CurrentDesktop().PrintDialog(r)) return false;
+    PrintFileName = r.outputFile;
+    if (!PrintFileName.empty()) return true; // the printer stays the chosen one for the next print
     Printer().printer = r.printer;
     Printer().copies = r.copies;
     Copies = r.copies;

@@ -39,6 +39,8 @@ struct PrintRequest {
     int copies = 1;
     bool allPages = true;
     int fromPage = 0, toPage = 0;
+    // Out: the file the dialog's "print to file" chose (a PDF); empty for a printer.
+    std::string outputFile;
 };
 
 // Everything that reaches the person at the screen or the desktop goes through this seam:

@@ -46,6 +46,8 @@ public:
     int FromPage = 0, ToPage = 0;
     bool AllPages = true;
     int Copies = 1;
+    // The PDF file chosen with "print to file"; empty when a printer was chosen.
+    std::string PrintFileName;
     bool Execute();
 };
 

@@ -51,6 +51,9 @@ std::string describe(const QWidget* w)
     return s;
 }
 
+// How long a window may take to come up, settle or take the focus on a loaded machine.
+constexpr int kSettle = 10000;
+
 // Events made through the window system are queued as the display's are: each is handled before
 // the test goes on, in the order a person's would be.
 void Deliver() { QCoreApplication::processEvents(); }
@@ -79,9 +82,17 @@ bool Click(QWidget* target, QPoint at)
         ADD_FAILURE() << "nothing visible to click: " << describe(target) << "; windows: " << WindowsShown();
         return false;
     }
-    const QPoint global = target->mapToGlobal(at.x() < 0 ? target->rect().center() : at);
-    QWidget* under = QApplication::widgetAt(global);
-    if (under != target && !target->isAncestorOf(under)) {
+    // A window that has just come up may still be placed by the window manager: the point is
+    // looked at again until it settles.
+    const QPoint local = at.x() < 0 ? target->rect().center() : at;
+    QPoint global;
+    QWidget* under = nullptr;
+    const auto onTarget = [&] {
+        global = target->mapToGlobal(local);
+        under = QApplication::widgetAt(global);
+        return under == target || target->isAncestorOf(under);
+    };
+    if (!onTarget() && !QTest::qWaitFor(onTarget, kSettle)) {
         ADD_FAILURE() << describe(target) << " is covered by " << describe(under) << "; windows: " << WindowsShown();
         return false;
     }
@@ -89,7 +100,7 @@ bool Click(QWidget* target, QPoint at)
     QWidget* window = target->window();
     if (!Active(window)) {
         window->activateWindow();
-        if (!QTest::qWaitFor([window] { return Active(window); }, 3000)) {
+        if (!QTest::qWaitFor([window] { return Active(window); }, kSettle)) {
             ADD_FAILURE() << describe(window) << " does not take input; windows: " << WindowsShown();
             return false;
         }

@@ -7,11 +7,19 @@
 #include "host/db/hostdb.h"
 #include "host/moduleloader.h"
 
+#include "pdf_tools.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
@@ -42,7 +50,7 @@ std::function<bool()> Gone(const char* name)
 void ExpectInFront(const char* name)
 {
     QWidget* w = Window(name);
-    EXPECT_TRUE(QTest::qWaitFor([w] { return Active(w); }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([w] { return Active(w); }, 10000))
         << name << " is not the active window; windows: " << WindowsShown();
 }
 
@@ -72,7 +80,7 @@ protected:
     // closes the register.
     void Run()
     {
-        script.Start(std::chrono::seconds(10));
+        script.Start(std::chrono::seconds(30));
         module->ExFPropriedadeRural(modal());
         script.Wait();
         EXPECT_FALSE(Window("F_PropriedadeRural")) << WindowsShown();
@@ -89,6 +97,32 @@ protected:
         script.Then("the report form is there", Up("F_RPropriedadeRural"),
                     [] { ClickIn("F_RPropriedadeRural", "B_Sair"); });
         script.Then("the report form has closed", Gone("F_RPropriedadeRural"),
+                    [] { ClickIn("F_PropriedadeRural", "B_Sair"); });
+    }
+    // The postal-code register, opened from the editor of a farmer's property.
+    void OpenPostalCodeRegister()
+    {
+        script.Then("the register is up", Up("F_PropriedadeRural"), [] {
+            Click(Find(Window("F_PropriedadeRural"), "Edit1"));
+            Type("102");
+            Press(Qt::Key_Tab);
+        });
+        script.Then(
+            "a farmer is chosen",
+            [] {
+                QWidget* b = Find(Window("F_PropriedadeRural"), "B_Altera");
+                return b && b->isEnabled();
+            },
+            [] { ClickIn("F_PropriedadeRural", "B_Altera"); });
+        script.Then("the editor is up", Up("F_PropriedadeRuralDetalhe"),
+                    [] { ClickIn("F_PropriedadeRuralDetalhe", "sbCadastroCep"); });
+    }
+    void CloseEditorAndRegister()
+    {
+        script.Then("the postal-code register has closed", Gone("F_CepCadastro"),
+                    [] { ClickIn("F_PropriedadeRuralDetalhe", "B_Sair"); });
+        AnswerNoIfAsked("F_PropriedadeRuralDetalhe");
+        script.Then("the editor has closed", Gone("F_PropriedadeRuralDetalhe"),
                     [] { ClickIn("F_PropriedadeRural", "B_Sair"); });
     }
     // A question that closing may ask ("save the changes?") is answered No.
@@ -161,20 +195,7 @@ TEST_P(ModuleOnScreen, ClickIntoANumericFieldThenTypingReplacesItsNumber)
 // the mask: the postal code of the postal-code register's record form, reached from the editor.
 TEST_P(ModuleOnScreen, TypingIntoAMaskedEditAfterAClickFillsTheMask)
 {
-    script.Then("the register is up", Up("F_PropriedadeRural"), [] {
-        Click(Find(Window("F_PropriedadeRural"), "Edit1"));
-        Type("102");
-        Press(Qt::Key_Tab);
-    });
-    script.Then(
-        "a farmer is chosen",
-        [] {
-            QWidget* b = Find(Window("F_PropriedadeRural"), "B_Altera");
-            return b && b->isEnabled();
-        },
-        [] { ClickIn("F_PropriedadeRural", "B_Altera"); });
-    script.Then("the editor is up", Up("F_PropriedadeRuralDetalhe"),
-                [] { ClickIn("F_PropriedadeRuralDetalhe", "sbCadastroCep"); });
+    OpenPostalCodeRegister();
     // The record form of the postal-code register: its postal code has the focus when it opens
     // (typing goes there at once); a click at its right end after that.
     script.Then("the postal-code register is up", Up("F_CepCadastro"), [] { ClickIn("F_CepCadastro", "B_Novo"); });
@@ -195,12 +216,85 @@ TEST_P(ModuleOnScreen, TypingIntoAMaskedEditAfterAClickFillsTheMask)
     });
     AnswerNoIfAsked("F_CepCadastroDetalhe");
     script.Then("the record form has closed", Gone("F_CepCadastroDetalhe"), [] { ClickIn("F_CepCadastro", "B_Sair"); });
-    script.Then("the postal-code register has closed", Gone("F_CepCadastro"),
-                [] { ClickIn("F_PropriedadeRuralDetalhe", "B_Sair"); });
-    AnswerNoIfAsked("F_PropriedadeRuralDetalhe");
-    script.Then("the editor has closed", Gone("F_PropriedadeRuralDetalhe"),
-                [] { ClickIn("F_PropriedadeRural", "B_Sair"); });
+    CloseEditorAndRegister();
     Run();
+}
+
+// The listings' preview (here the postal-code report's) shows every button of its tool bar, at
+// the size it opens with (maximised) and at its design size, and they work when clicked.
+TEST_P(ModuleOnScreen, ListingPreviewShowsAndTakesItsButtonsAtAnySize)
+{
+    OpenPostalCodeRegister();
+    script.Then("the postal-code register is up", Up("F_CepCadastro"), [] { ClickIn("F_CepCadastro", "B_Print"); });
+    script.Then("the preview is up", Up("QRPreviewForm"), [] {
+        QWidget* preview = Window("QRPreviewForm");
+        ExpectInFront("QRPreviewForm");
+        for (bool maximised : {true, false}) {
+            if (!maximised) {
+                preview->showNormal();
+                EXPECT_TRUE(QTest::qWaitFor([preview] { return !preview->isMaximized() && Active(preview); }));
+            }
+            EXPECT_EQ(preview->isMaximized(), maximised);
+            const QRect inside = preview->rect();
+            const auto buttons = Find(preview, "ToolBar1")->findChildren<QAbstractButton*>();
+            ASSERT_GE(buttons.size(), 10);
+            for (QAbstractButton* b : buttons) {
+                const std::string where =
+                    b->objectName().toStdString() + (maximised ? " maximised" : " at design size");
+                EXPECT_TRUE(b->isVisible()) << where;
+                EXPECT_TRUE(inside.contains(QRect(b->mapTo(preview, QPoint(0, 0)), b->size())))
+                    << where << " lies outside the window";
+                EXPECT_EQ(QApplication::widgetAt(b->mapToGlobal(b->rect().center())), b) << where;
+            }
+        }
+        Click(Find(preview, "B_Last"));
+        Click(Find(preview, "B_Close"));
+    });
+    script.Then("the preview has closed", Gone("QRPreviewForm"), [] { ClickIn("F_CepCadastro", "B_Sair"); });
+    CloseEditorAndRegister();
+    Run();
+}
+
+// "Print to file (PDF)" in the print dialog writes the report into the file the dialog names.
+TEST_P(ModuleOnScreen, PrintDialogWritesThePdfFileItNames)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath("relatorio.pdf");
+    OpenReportForm();
+    script.Then("the report form takes a click", Up("F_RPropriedadeRural"),
+                [] { ClickIn("F_RPropriedadeRural", "B_Visualiza"); });
+    script.Then("the preview is up", Up("F_Preview"), [] { ClickIn("F_Preview", "B_Imprime"); });
+    script.Then(
+        "the print dialog is up", [] { return qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()); },
+        [file] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            auto* printers = dialog->findChild<QComboBox*>("printers");
+            ASSERT_TRUE(printers) << "the dialog's printer list";
+            // The file choice is the list's last entry.
+            Click(printers);
+            EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 10000));
+            Press(Qt::Key_End);
+            Press(Qt::Key_Return);
+            auto* name = dialog->findChild<QLineEdit*>("filename");
+            ASSERT_TRUE(name && name->isEnabled()) << "the file name of \"print to file\"";
+            Click(name);
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type(file);
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            ASSERT_TRUE(buttons);
+            Click(buttons->button(QDialogButtonBox::Ok));
+        });
+    script.Then(
+        "the print dialog has closed",
+        [] { return !qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()) && Window("F_Preview"); },
+        [] { ClickIn("F_Preview", "B_Sair"); });
+    script.Then("the preview has closed", Gone("F_Preview"), [] {});
+    CloseReportFormAndRegister();
+    Run();
+    EXPECT_TRUE(QFileInfo::exists(file)) << WindowsShown();
+    EXPECT_GE(pdftest::Pages(file.toStdString()), 1);
+    EXPECT_NE(pdftest::Text(file.toStdString()).find("Propriedades Rurais - Dados Gerais"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ModuleOnScreen, ::testing::Values(true, false),
