@@ -7,7 +7,10 @@
 #include "ui/application.h"
 #include "ui/desktop.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QTextBlock>
+#include <QTextLayout>
 
 TF_Erro* F_Erro = nullptr;
 
@@ -44,6 +47,32 @@ QPixmap backgroundPicture(int width, int height)
     return pm;
 }
 
+// Where the message may lie: the memo is made as tall as the whole lines that fit here.
+const QRect kMessageArea(68, 20, 336, 108);
+
+// The message memo, its text kept a little apart from its scroll bar.
+class MessageMemo : public ui::Memo {
+public:
+    MessageMemo(ui::Component* owner, QWidget* parent) : ui::Memo(owner, parent, "Memo1")
+    {
+        setViewportMargins(0, 0, 4, 0);
+    }
+};
+
+// The height that the memo's layout gives each line of its text: that of the lines of a wrapped
+// paragraph where there is one (fonts of a negative leading set paragraphs a pixel further apart
+// than their lines), else that of a one-line paragraph.
+int lineStep(const ui::Memo& memo)
+{
+    QAbstractTextDocumentLayout* layout = memo.document()->documentLayout();
+    for (QTextBlock b = memo.document()->begin(); b.isValid(); b = b.next()) {
+        layout->blockBoundingRect(b); // lays the paragraph out
+        const QTextLayout* lines = b.layout();
+        if (lines->lineCount() > 1) return qRound(lines->lineAt(1).y() - lines->lineAt(0).y());
+    }
+    return qRound(layout->blockBoundingRect(memo.document()->begin()).height());
+}
+
 void runBlock(const std::string& sql)
 {
     db::Query q(kDatabaseName);
@@ -70,8 +99,11 @@ TF_Erro::TF_Erro(ui::Component* owner) : ui::Form(owner)
     Image1->SetPicture(iconPicture());
     Image1->SetBounds(12, 12, 40, 40);
 
-    Memo1 = new ui::Memo(this, this, "Memo1");
-    Memo1->SetBounds(64, 16, 340, 112);
+    Memo1 = new MessageMemo(this, this);
+    Memo1->SetBounds(kMessageArea.x(), kMessageArea.y(), kMessageArea.width(), kMessageArea.height());
+    // The memo scrolls a line at a time, so a view as tall as whole lines never shows one cut
+    // through; the form's white gives the margin.
+    Memo1->document()->setDocumentMargin(0);
     Memo1->SetReadOnly(true);
     Memo1->SetWordWrap(true);
     Memo1->SetFontColor(QColor(0, 0, 128));
@@ -139,6 +171,16 @@ void TF_Erro::ProcessarContabilizacao()
     runBlock("BEGIN  VORDA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
              "VORDA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;");
     if (failure) std::rethrow_exception(failure);
+}
+
+void TF_Erro::showEvent(QShowEvent* e)
+{
+    // Scrolled inside a paragraph, the memo leaves the last pixel row of the line above in
+    // view: one row more keeps the bottom line whole there too.
+    const int step = std::max(1, lineStep(*Memo1));
+    const int lines = std::max(1, (kMessageArea.height() - 1) / step);
+    Memo1->SetBounds(kMessageArea.x(), kMessageArea.y(), kMessageArea.width(), lines * step + 1);
+    ui::Form::showEvent(e);
 }
 
 void TF_Erro::SpeedButton1Click(ui::Component*) { SetModalResult(ui::mrOk); }

@@ -28,6 +28,9 @@ public:
     void SpeedButton1Click(ui::Component* Sender);
     void Copiarinformaestcnicas1Click(ui::Component* Sender);
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void ProcessarContabilizacao();
 };

@@ -1,13 +1,16 @@
 // The module loaded as the host loads it, on the demo database, its register shown modally (the
 // default run) and non-modally, and used with clicks and keys on a real display: the report
 // form opened over the register and used to preview, a click into its numeric fields and
-// typing, and typing into the masked postal-code edits after a click.
+// typing, typing into the masked postal-code edits after a click, the listings' preview, the
+// print dialog's print to file, and a long error message scrolled in the error form.
 #include "desktop.h"
 
 #include "host/db/hostdb.h"
 #include "host/moduleloader.h"
 
 #include "pdf_tools.h"
+#include "rtl/errors.h"
+#include "ui/application.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,11 +19,15 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QWindow>
 
 #include <cstdlib>
@@ -295,6 +302,97 @@ TEST_P(ModuleOnScreen, PrintDialogWritesThePdfFileItNames)
     EXPECT_TRUE(QFileInfo::exists(file)) << WindowsShown();
     EXPECT_GE(pdftest::Pages(file.toStdString()), 1);
     EXPECT_NE(pdftest::Text(file.toStdString()).find("Propriedades Rurais - Dados Gerais"), std::string::npos);
+}
+
+// Lines of the memo that are in view only in part, as "line N: rows A..B of 0..H". Qt leaves the
+// bottom pixel row of the line above in view when it scrolls inside a paragraph, so a line of
+// which one row shows is not taken for a cut one.
+std::string CutLines(QPlainTextEdit* memo)
+{
+    std::string cut;
+    const int height = memo->viewport()->height();
+    int number = 0;
+    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next()) {
+        QTextLayout* layout = b.layout();
+        for (int i = 0; i < layout->lineCount(); ++i, ++number) {
+            const QTextLine line = layout->lineAt(i);
+            QTextCursor c(b);
+            c.setPosition(b.position() + line.textStart() + line.textLength() / 2);
+            const QRect r = memo->cursorRect(c);
+            const int shown = std::min(r.bottom() + 1, height) - std::max(r.top(), 0);
+            if (shown > 1 && shown < r.height())
+                cut += "line " + std::to_string(number + 1) + ": rows " + std::to_string(r.top()) + ".." +
+                       std::to_string(r.bottom()) + " of 0.." + std::to_string(height - 1) + "; ";
+        }
+    }
+    return cut;
+}
+
+// The last line of the memo lies whole in view.
+bool LastLineInView(QPlainTextEdit* memo)
+{
+    QTextCursor c(memo->document());
+    c.movePosition(QTextCursor::End);
+    const QRect r = memo->cursorRect(c);
+    return r.top() >= 0 && r.bottom() < memo->viewport()->height();
+}
+
+// An error that reaches the application object is shown in the error form with the database's
+// text for it. A long text scrolls: the scroll bar takes the reader down to its last line, and
+// no line is shown cut through, wherever the reader stops.
+TEST_P(ModuleOnScreen, ErrorFormScrollsALongMessageToItsLastLineAndCutsNoLine)
+{
+    std::string paragraph = "Não foi possível gravar a propriedade.";
+    for (int i = 1; i <= 30; ++i)
+        paragraph += " Verifique o item " + std::to_string(i) + " do cadastro antes de gravar de novo.";
+    std::string lines;
+    for (int i = 1; i <= 40; ++i) lines += "Linha " + std::to_string(i) + " do texto\n";
+    struct Case {
+        const char* name;
+        std::string text; // the database's text for the error
+        bool scrolls;
+    };
+    const Case cases[] = {{"a short text", "Registro já cadastrado.", false},
+                          {"one long paragraph", paragraph + " Fim.", true},
+                          {"many short lines", lines + "\nÚltima linha.", true},
+                          {"paragraphs and blank lines", paragraph + "\n\n" + lines + paragraph + " Fim.", true}};
+    for (size_t i = 0; i < std::size(cases); ++i)
+        conn->exec("insert into vorda.hostdb_mensagem_erro (ordem, fragmento, mensagem) values (?, ?, ?)",
+                   {rtl::Variant(int(i)), rtl::Variant("ORA-2099" + std::to_string(i)), rtl::Variant(cases[i].text)});
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        // As the application object hands on an error that an event handler raised.
+        script.Then(std::string("the register is up for ") + c.name, Up("F_PropriedadeRural"), [i] {
+            const std::string technical = "ORA-2099" + std::to_string(i) + ": falha ao gravar";
+            ui::App().HandleException(nullptr, std::make_exception_ptr(rtl::Exception(technical)));
+        });
+        script.Then(std::string("the error form shows ") + c.name, Up("F_Erro"), [&c] {
+            SCOPED_TRACE(c.name);
+            QWidget* form = Window("F_Erro");
+            ExpectInFront("F_Erro");
+            auto* memo = Find<QPlainTextEdit>(form, "Memo1");
+            ASSERT_TRUE(memo);
+            EXPECT_EQ(memo->toPlainText().toStdString(), c.text);
+            QScrollBar* bar = memo->verticalScrollBar();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() == c.scrolls; }, 10000))
+                << "scroll bar shown: " << bar->isVisible();
+            EXPECT_EQ(CutLines(memo), "") << "as the form opens";
+            // Page by page, as clicks below the slider take the reader down.
+            const QPoint below(bar->width() / 2, bar->height() - bar->width() - 3);
+            for (int page = 0; c.scrolls && bar->value() < bar->maximum() && page < 100; ++page) {
+                const int before = bar->value();
+                if (!Click(bar, below)) break;
+                ASSERT_GT(bar->value(), before) << "a click below the slider scrolls down";
+                EXPECT_EQ(CutLines(memo), "") << "at " << bar->value() << " of " << bar->maximum();
+            }
+            EXPECT_TRUE(LastLineInView(memo)) << "at " << bar->value() << " of " << bar->maximum();
+            ClickIn("F_Erro", "SpeedButton1");
+        });
+        script.Then(std::string("the error form has closed after ") + c.name, Gone("F_Erro"), [] {});
+    }
+    script.Then("the register is up", Up("F_PropriedadeRural"), [] { ClickIn("F_PropriedadeRural", "B_Sair"); });
+    Run();
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ModuleOnScreen, ::testing::Values(true, false),
