@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -182,6 +183,10 @@ void Script::tick()
     if (steps_.empty()) return;
     // The next tick first: this step may open a modal loop, inside which the next steps run.
     QTimer::singleShot(20, timers_.get(), [this] { tick(); });
+    // A step that is still running lets the next one go only from a modal loop it opened, not
+    // while it waits for a window to settle.
+    const int level = QThread::currentThread()->loopLevel();
+    if (!running_.empty() && level <= running_.back()) return;
     if (!steps_.front().ready()) {
         if (std::chrono::steady_clock::now() - since_ > timeout_)
             giveUp("step \"" + steps_.front().what + "\" did not become ready; windows: " + WindowsShown());
@@ -191,7 +196,9 @@ void Script::tick()
     steps_.pop_front();
     since_ = std::chrono::steady_clock::now();
     SCOPED_TRACE(step.what);
+    running_.push_back(level);
     step.act();
+    running_.pop_back();
 }
 
 void Script::giveUp(const std::string& why)

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace desktop {
 
@@ -45,7 +46,8 @@ void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 std::string WindowsShown();
 
 // Steps run one after the other from the event loop, also from inside the modal loops that
-// earlier steps open: each waits until its condition holds, then acts. A step that waits too
+// earlier steps open (never while a step waits for a window without such a loop): each waits
+// until its condition holds, then acts. A step that waits too
 // long records a failure and the script closes every modal window, so the test ends.
 class Script {
 public:
@@ -66,6 +68,7 @@ private:
     void tick();
     void giveUp(const std::string& why);
     std::deque<Step> steps_;
+    std::vector<int> running_; // the event loop level of each step running, innermost last
     std::unique_ptr<QObject> timers_;
     std::chrono::milliseconds timeout_{};
     std::chrono::steady_clock::time_point since_;
