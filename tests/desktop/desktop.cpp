@@ -37,8 +37,11 @@ QWidget* Window(const QString& name)
 
 bool Active(QWidget* window)
 {
+    // The window system's focus, which the keys follow. QApplication's active window lags behind
+    // it when a window is hidden and shown again before the window manager has moved the focus
+    // away: the focus comes back to the same window, so Qt sees no change to report.
     return window && window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed() &&
-           QApplication::activeWindow() == window;
+           QGuiApplication::focusWindow() == window->windowHandle();
 }
 
 namespace {
@@ -70,7 +73,7 @@ std::string WindowsShown()
         if (auto* box = qobject_cast<QMessageBox*>(w)) out << " saying \"" << box->text().toStdString() << "\"";
         if (auto* memo = w->findChild<QPlainTextEdit*>("Memo1"))
             out << " saying \"" << memo->toPlainText().toStdString() << "\"";
-        if (w == QApplication::activeWindow()) out << " active";
+        if (w->windowHandle() && w->windowHandle() == QGuiApplication::focusWindow()) out << " active";
         if (w == QApplication::activeModalWidget()) out << " modal";
         out << "] ";
     }
@@ -113,14 +116,28 @@ bool Click(QWidget* target, QPoint at)
     return true;
 }
 
+namespace {
+
+// The window that keys go to: an open pop-up (which holds the keyboard), else the window that has
+// the focus, waited for while the window manager hands the focus over.
+QWindow* KeyWindow(const char* what)
+{
+    const auto window = [] {
+        QWidget* popup = QApplication::activePopupWidget();
+        return popup ? popup->windowHandle() : QGuiApplication::focusWindow();
+    };
+    if (!window() && !QTest::qWaitFor([&] { return window() != nullptr; }, kSettle))
+        ADD_FAILURE() << "no window has the focus " << what << "; windows: " << WindowsShown();
+    return window();
+}
+
+} // namespace
+
 void Type(const QString& text)
 {
     for (QChar c : text) {
-        QWindow* w = QGuiApplication::focusWindow();
-        if (!w) {
-            ADD_FAILURE() << "no window has the focus to type into; windows: " << WindowsShown();
-            return;
-        }
+        QWindow* w = KeyWindow("to type into");
+        if (!w) return;
         QTest::keyClick(w, c.toLatin1());
         Deliver();
     }
@@ -128,11 +145,8 @@ void Type(const QString& text)
 
 void Press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    QWindow* w = QGuiApplication::focusWindow();
-    if (!w) {
-        ADD_FAILURE() << "no window has the focus for the key; windows: " << WindowsShown();
-        return;
-    }
+    QWindow* w = KeyWindow("for the key");
+    if (!w) return;
     QTest::keyClick(w, key, modifiers);
     Deliver();
 }

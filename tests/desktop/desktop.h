@@ -31,7 +31,7 @@ T* Find(QWidget* window, const QString& name)
 {
     return window ? window->findChild<T*>(name) : nullptr;
 }
-// True when the window is on screen, mapped and the active one.
+// True when the window is on screen, mapped and has the keyboard focus of the window system.
 bool Active(QWidget* window);
 
 // A click as a person makes it, at a point of target (its middle by default): the widget on
@@ -39,7 +39,8 @@ bool Active(QWidget* window);
 // on a click. Records a failure and returns false when another widget covers the point or the
 // window cannot be activated.
 bool Click(QWidget* target, QPoint at = QPoint(-1, -1));
-// Typing and keys go to the widget that has the focus.
+// Typing and keys go to the widget that has the focus (to an open pop-up, which holds the
+// keyboard), once a window has it.
 void Type(const QString& text);
 void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Names the windows on screen, for failure messages.
@@ -47,8 +48,8 @@ std::string WindowsShown();
 
 // Steps run one after the other from the event loop, also from inside the modal loops that
 // earlier steps open (never while a step waits for a window without such a loop): each waits
-// until its condition holds, then acts. A step that waits too
-// long records a failure and the script closes every modal window, so the test ends.
+// until its condition holds, then acts. A step that waits too long records a failure and the
+// script closes every modal window, so the test ends.
 class Script {
 public:
     Script();

@@ -110,8 +110,10 @@ protected:
     void OpenPostalCodeRegister()
     {
         script.Then("the register is up", Up("F_PropriedadeRural"), [] {
-            Click(Find(Window("F_PropriedadeRural"), "Edit1"));
+            auto* farmer = Find<QLineEdit>(Window("F_PropriedadeRural"), "Edit1");
+            Click(farmer);
             Type("102");
+            EXPECT_EQ(farmer->text().toStdString(), "102") << "the farmer's code typed";
             Press(Qt::Key_Tab);
         });
         script.Then(
@@ -239,7 +241,7 @@ TEST_P(ModuleOnScreen, ListingPreviewShowsAndTakesItsButtonsAtAnySize)
         for (bool maximised : {true, false}) {
             if (!maximised) {
                 preview->showNormal();
-                EXPECT_TRUE(QTest::qWaitFor([preview] { return !preview->isMaximized() && Active(preview); }));
+                EXPECT_TRUE(QTest::qWaitFor([preview] { return !preview->isMaximized() && Active(preview); }, 10000));
             }
             EXPECT_EQ(preview->isMaximized(), maximised);
             const QRect inside = preview->rect();
@@ -278,16 +280,28 @@ TEST_P(ModuleOnScreen, PrintDialogWritesThePdfFileItNames)
             auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
             auto* printers = dialog->findChild<QComboBox*>("printers");
             ASSERT_TRUE(printers) << "the dialog's printer list";
-            // The file choice is the list's last entry.
-            Click(printers);
-            EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 10000));
-            Press(Qt::Key_End);
-            Press(Qt::Key_Return);
+            // The file choice is the list's last entry, taken in the list's pop-up. Return goes
+            // only to the pop-up (elsewhere it would print): one that closes before it is
+            // opened again.
+            const auto fileChosen = [printers] { return printers->currentIndex() == printers->count() - 1; };
+            for (int attempt = 0; attempt < 3 && !fileChosen(); ++attempt) {
+                Click(printers);
+                const auto popupUp = [] {
+                    QWidget* popup = QApplication::activePopupWidget();
+                    return popup && popup->windowHandle() && popup->windowHandle()->isExposed();
+                };
+                if (!QTest::qWaitFor(popupUp, 10000)) continue;
+                Press(Qt::Key_End);
+                if (QApplication::activePopupWidget()) Press(Qt::Key_Return);
+            }
+            ASSERT_TRUE(fileChosen()) << "the print dialog's file choice";
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 10000));
             auto* name = dialog->findChild<QLineEdit*>("filename");
             ASSERT_TRUE(name && name->isEnabled()) << "the file name of \"print to file\"";
             Click(name);
             Press(Qt::Key_A, Qt::ControlModifier);
             Type(file);
+            ASSERT_EQ(name->text(), file);
             auto* buttons = dialog->findChild<QDialogButtonBox*>();
             ASSERT_TRUE(buttons);
             Click(buttons->button(QDialogButtonBox::Ok));
