@@ -4,6 +4,7 @@
 #include "billing/pix/openssl.h"
 #include "net/url.h"
 #include "rtl/cp1252.h"
+#include "rtl/jsonnesting.h"
 #include "rtl/strings.h"
 
 #include <openssl/rand.h>
@@ -641,14 +642,18 @@ void TPixCDPSP::TratarRetornoComErro(int ResultCode, const std::string& Resposta
     if (ResultCode == 401) fpAutenticado = false;
     Problema.Clear();
     const std::string body = rtl::Trim(Resposta);
+    bool recusado = false;
     if (!body.empty()) {
         try {
             Problema.SetAsJSON(body);
-        } catch (const EACBrPixException&) {
+        } catch (const EACBrPixException& e) {
             Problema.Clear(); // not a problem document: the raw body goes to detail below
+            // Too deep to be read at all: the refusal says why.
+            recusado = rtl::JsonProfundoDemais(body);
+            if (recusado) Problema.detail = e.what();
         }
     }
-    if (Problema.detail.empty() || body.empty()) {
+    if (Problema.detail.empty() || body.empty() || recusado) {
         if (Problema.status == 0) Problema.status = ResultCode;
         PreencherProblemaHttp(Problema);
         if (Problema.detail.empty()) Problema.detail = RespostaComoUtf8(Resposta);

@@ -1,6 +1,7 @@
 #include "billing/pix/pixcdpspitau.h"
 
 #include "billing/pix/openssl.h"
+#include "rtl/jsonnesting.h"
 #include "rtl/strings.h"
 
 #include <nlohmann/json.hpp>
@@ -108,6 +109,13 @@ void TPixCDPSPItau::Autenticar()
     std::string token, refresh;
     long long segundos = 0;
     bool temValidade = false;
+    try {
+        rtl::ConfereNiveisJson(resposta);
+    } catch (const rtl::EJsonProfundo& e) {
+        Wipe(resposta);
+        fpAutenticado = false;
+        DispararExcecao(EACBrPixHttpException(std::string("Erro de Autenticação: ") + e.what()));
+    }
     const auto j = nlohmann::json::parse(RespostaComoUtf8(resposta), nullptr, false);
     Wipe(resposta);
     if (j.is_object()) {

@@ -2,6 +2,7 @@
 
 #include "billing/pix/errors.h"
 #include "rtl/cp1252.h"
+#include "rtl/jsonnesting.h"
 #include "rtl/utf8.h"
 
 #include <nlohmann/json.hpp>
@@ -18,6 +19,11 @@ namespace {
 
 Json Parse(const std::string& text)
 {
+    try {
+        rtl::ConfereNiveisJson(text);
+    } catch (const rtl::EJsonProfundo& e) {
+        throw EACBrPixException(e.what());
+    }
     Json j = Json::parse(RespostaComoUtf8(text), nullptr, false);
     if (j.is_discarded() || !j.is_object()) throw EACBrPixException("JSON inválido: " + text.substr(0, 200));
     return j;

@@ -126,6 +126,16 @@ TEST_F(NicePlanetTest, FailedAuthenticationsCarryTheirMessage)
          [](const std::string& m) { EXPECT_EQ(m, "Falha na autenticação: o serviço não retornou o token."); }},
         {"token of another type", [this] { stub.On("POST", "/autenticacao", R"({"X-Token":12345})"); },
          [](const std::string& m) { EXPECT_NE(m.find("\"X-Token\""), std::string::npos) << m; }},
+        {"100,000 nested arrays beside the token",
+         [this] {
+             const std::string fundo = std::string(100000, '[') + std::string(100000, ']');
+             stub.On("POST", "/autenticacao",
+                     std::string(R"({"X-Token":")") + NicePlanetStub::kToken + R"(","lixo":)" + fundo + "}");
+         },
+         [this](const std::string& m) {
+             EXPECT_EQ(m, "JSON recusado: tem mais de 128 níveis de listas e objetos, um dentro do outro.");
+             EsperaLogSemSegredos();
+         }},
         {"not JSON",
          [this] {
              stub.On("POST", "/autenticacao", NicePlanetStub::Reply{200, "<html>erro</html>", "text/html"});

@@ -6,9 +6,36 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
+#include <string>
 
 namespace pixtest {
+
+// A location client with bank 341's PSP attached, a receiver and credentials set.
+struct Itau {
+    pix::TPixCDLoc pix;
+    pix::TPixCDPSPItau psp;
+    explicit Itau(pix::TACBrPixCDAmbienteLoc amb = pix::ambTeste)
+    {
+        pix.SetPSP(&psp);
+        pix.Ambiente = amb;
+        pix.Recebedor().SetNome("Frigorifico Teste");
+        pix.Recebedor().SetCidade("Goiania");
+        pix.Recebedor().SetUF("GO");
+        pix.DadosAutomacao().NomeAplicacao = "Cobranca";
+        psp.SetClientID("client-1");
+        psp.SetClientSecret("secret-1");
+    }
+};
+
+// A folder of the test's own under the temporary folder (not created here).
+inline std::filesystem::path TempDir(const std::string& name)
+{
+    return std::filesystem::temp_directory_path() / ("pix_" + name + "_" + std::to_string(::getpid()));
+}
 
 class PixTest : public ::testing::Test {
 protected:

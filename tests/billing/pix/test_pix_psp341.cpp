@@ -13,29 +13,8 @@ using namespace pixtest;
 
 namespace {
 
-struct Itau {
-    TPixCDLoc pix;
-    TPixCDPSPItau psp;
-    explicit Itau(TACBrPixCDAmbienteLoc amb = ambTeste)
-    {
-        pix.SetPSP(&psp);
-        pix.Ambiente = amb;
-        pix.Recebedor().SetNome("Frigorifico Teste");
-        pix.Recebedor().SetCidade("Goiania");
-        pix.Recebedor().SetUF("GO");
-        pix.DadosAutomacao().NomeAplicacao = "Cobranca";
-        psp.SetClientID("client-1");
-        psp.SetClientSecret("secret-1");
-    }
-};
-
 const char* kToken = R"({"access_token":"tok-1","expires_in":3600})";
 const char* kLoc = R"({"id":7,"location":"pix.example.com/qr/v2/7","tipoCob":"cob"})";
-
-fs::path TempDir(const std::string& name)
-{
-    return fs::temp_directory_path() / ("pix_" + name + "_" + std::to_string(::getpid()));
-}
 
 } // namespace
 

@@ -1,0 +1,108 @@
+// Bank 341's PIX client against a PSP on loopback HTTPS that answers what no PSP should:
+// nesting deep enough to exhaust the stack of a recursive reader. Each answer is refused with
+// a clear reason, and nothing crashes.
+#include "pix_fixture.h"
+#include "stub_psp.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace pix;
+using namespace pixtest;
+
+namespace {
+
+const std::string kProfundo = "JSON recusado: tem mais de 128 níveis de listas e objetos, um dentro do outro.";
+
+std::string Aninhado(int niveis) { return std::string(size_t(niveis), '[') + std::string(size_t(niveis), ']'); }
+
+class PixHostil : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedHosts_ = PixItauHosts();
+        savedHttp_ = PixHttpSettings();
+        PixItauHosts() = {stub.Host(), stub.Host(), stub.Host()};
+        PixHttpSettings().Transport = nullptr;
+        PixHttpSettings().CABundle = pki.CaFile().string();
+    }
+    void TearDown() override
+    {
+        PixItauHosts() = savedHosts_;
+        PixHttpSettings() = savedHttp_;
+        std::filesystem::remove_all(pki.dir);
+    }
+
+    // The location resource answers with this status and body; the token is the stub's own.
+    void LocationAnswers(int status, const std::string& body)
+    {
+        stub.Override = [status, body](const httplib::Request& q, httplib::Response& r) {
+            if (q.path.find("/loc") == std::string::npos) return false;
+            r.status = status;
+            r.set_content(body, "application/json");
+            return true;
+        };
+    }
+
+    Pki pki{TempDir("hostil")};
+    StubPsp stub{pki};
+
+private:
+    TPixItauHosts savedHosts_;
+    TPixHttpSettings savedHttp_;
+};
+
+// The error raised by a token request, empty when none was.
+std::string ErroDoToken(Itau& it)
+{
+    try {
+        it.psp.VerificarAutenticacao();
+    } catch (const EACBrPixHttpException& e) {
+        return e.what();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(PixHostil, AnswersNestedTooDeepAreRefusedBeforeAnyReading)
+{
+    const std::string fundo = Aninhado(100000);
+    {
+        SCOPED_TRACE("token");
+        stub.tokenBody = R"({"access_token":"tok-x","expires_in":300,"extra":)" + fundo + "}";
+        Itau it;
+        EXPECT_EQ(ErroDoToken(it), "Erro de Autenticação: " + kProfundo);
+        EXPECT_FALSE(it.psp.Autenticado());
+        stub.tokenBody.clear();
+    }
+    const struct {
+        const char* nome;
+        int status;
+        std::string corpo;
+        std::string titulo;
+    } casos[] = {
+        {"location created", 201, R"({"id":1,"location":"pix.example.com/qr/v2/1","txid":)" + fundo + "}",
+         "Resposta inválida do PSP"},
+        {"error answer", 400, R"({"title":"Requisição inválida","detail":)" + fundo + "}", "Bad Request"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        LocationAnswers(c.status, c.corpo);
+        Itau it;
+        EXPECT_FALSE(it.psp.epLoc().CriarLocation("TX"));
+        const TACBrPIXProblema& p = it.psp.epLoc().Problema;
+        EXPECT_EQ(p.status, c.status);
+        EXPECT_EQ(p.title, c.titulo);
+        EXPECT_EQ(p.detail, kProfundo);
+        EXPECT_EQ(it.psp.epLoc().LocCompleta.id, 0);
+    }
+    // Nesting a PSP does send is read as before.
+    LocationAnswers(404, R"({"title":"Não encontrada","status":404,"detail":"id 7","violacoes":[{"razao":"r"}]})");
+    Itau it;
+    EXPECT_FALSE(it.psp.epLoc().ConsultarLocation("7"));
+    EXPECT_EQ(it.psp.epLoc().Problema.detail, "id 7");
+    ASSERT_EQ(it.psp.epLoc().Problema.violacoes.size(), 1u);
+    EXPECT_EQ(it.psp.epLoc().Problema.violacoes[0].razao, "r");
+}
