@@ -199,6 +199,7 @@ bool tNicePlanetAPI::EnviaRequisicao(const std::string& url, const std::string& 
         if (!token.empty()) r.headers.Add("X-Token", token);
         if (metodo != tMetodo::GET) r.body = body;
         r.tls = FTls;
+        r.maxResponseBytes = MaxResponseBytes;
         // A redirect would carry the token to wherever it points.
         r.followRedirects = false;
         return Resposta(net::Send(r), response, falha);
@@ -215,6 +216,7 @@ bool tNicePlanetAPI::EnviaArquivo(const std::string& url, const std::string& jso
         r.url = url;
         if (!token.empty()) r.headers.Add("X-Token", token);
         r.tls = FTls;
+        r.maxResponseBytes = MaxResponseBytes;
         r.followRedirects = false;
         if (metodo == tMetodo::GET) {
             r.method = "GET";

@@ -615,9 +615,11 @@ bool TPixCDPSP::TransmitirHttp(const std::string& Method, const std::string& URL
         encoding.find("deflate") != std::string::npos) {
         RegistrarLog("    Decompress Content", 2);
         try {
-            Resposta = Descompactar(Http_.OutputStream);
+            Resposta = Descompactar(Http_.OutputStream, Http_.MaxResponseBytes);
         } catch (const EACBrPixException& e) {
-            // A damaged body is no answer: the caller sees a failed send.
+            // A damaged or oversized body is no answer: the caller sees a failed send.
+            Http_.ResultCode = 0;
+            Http_.ResultString.clear();
             Http_.LastError = e.what();
             RegistrarLog(std::string("  ") + e.what(), 1);
             Resposta.clear();

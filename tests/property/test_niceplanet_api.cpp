@@ -165,6 +165,40 @@ TEST_F(NicePlanetTest, FailedAuthenticationsCarryTheirMessage)
     EXPECT_EQ(Log()[0].retorno, "<html>erro</html>");
 }
 
+TEST_F(NicePlanetTest, AnswersLargerThanTheCapAreRefused)
+{
+    // A token answer of exactly the cap's size, padded inside a string.
+    const auto resposta = [](size_t tamanho) {
+        const std::string inicio = std::string(R"({"X-Token":")") + NicePlanetStub::kToken + R"(","p":")";
+        return inicio + std::string(tamanho - inicio.size() - 2, 'a') + "\"}";
+    };
+    const struct {
+        const char* nome;
+        size_t limite; // 0: the default
+        size_t tamanho;
+        bool autentica;
+    } casos[] = {
+        {"default cap, one byte more", 0, tNicePlanetAPI::kMaxRespostaPadrao + 1, false},
+        {"a cap of 100 bytes, at it", 100, 100, true},
+        {"a cap of 100 bytes, one byte more", 100, 101, false},
+    };
+    static_assert(tNicePlanetAPI::kMaxRespostaPadrao == 64u << 20);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        stub.On("POST", "/autenticacao", resposta(c.tamanho));
+        tNicePlanetAPI api(*database);
+        EXPECT_EQ(api.MaxResponseBytes, tNicePlanetAPI::kMaxRespostaPadrao);
+        if (c.limite) api.MaxResponseBytes = c.limite;
+        const TAutenticacao a = api.autenticacao("9", "OC");
+        EXPECT_EQ(a.token.empty(), !c.autentica);
+        if (!c.autentica) {
+            EXPECT_NE(a.smessage.find("the answer is larger than " + std::to_string(c.tamanho - 1) + " bytes"),
+                      std::string::npos)
+                << a.smessage;
+        }
+    }
+}
+
 TEST_F(NicePlanetTest, TransportFailureAnswerIsTheErrorObject)
 {
     Sql("UPDATE vorda_mat.integracao_api SET url = '" + stubs::UnreachableUrl("/api") + "'");

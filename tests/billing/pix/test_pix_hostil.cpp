@@ -34,13 +34,14 @@ protected:
         std::filesystem::remove_all(pki.dir);
     }
 
-    // The location resource answers with this status and body; the token is the stub's own.
-    void LocationAnswers(int status, const std::string& body)
+    // The location resource answers with this status and body (compressed, since the client
+    // accepts it, unless its type is one the server leaves alone); the token is the stub's own.
+    void LocationAnswers(int status, const std::string& body, const std::string& type = "application/json")
     {
-        stub.Override = [status, body](const httplib::Request& q, httplib::Response& r) {
+        stub.Override = [status, body, type](const httplib::Request& q, httplib::Response& r) {
             if (q.path.find("/loc") == std::string::npos) return false;
             r.status = status;
-            r.set_content(body, "application/json");
+            r.set_content(body, type);
             return true;
         };
     }
@@ -105,4 +106,42 @@ TEST_F(PixHostil, AnswersNestedTooDeepAreRefusedBeforeAnyReading)
     EXPECT_EQ(it.psp.epLoc().Problema.detail, "id 7");
     ASSERT_EQ(it.psp.epLoc().Problema.violacoes.size(), 1u);
     EXPECT_EQ(it.psp.epLoc().Problema.violacoes[0].razao, "r");
+}
+
+TEST_F(PixHostil, AnswersLargerThanTheCapAreRefused)
+{
+    const std::string kLocation = R"({"id":1,"location":"pix.example.com/qr/v2/1","p":")";
+    const auto resposta = [&](size_t tamanho) {
+        return kLocation + std::string(tamanho - kLocation.size() - 2, ' ') + "\"}";
+    };
+    const char* kBruto = "application/octet-stream"; // sent as it is
+    const struct {
+        const char* nome;
+        size_t limite; // 0: the default
+        size_t tamanho;
+        const char* tipo;
+        std::string erro; // in the problem's title; empty: accepted
+    } casos[] = {
+        {"default cap, one byte more", 0, kMaxRespostaPadrao + 1, kBruto, "the answer is larger than 67108864 bytes"},
+        {"a cap of 1,000 bytes, at it", 1000, 1000, kBruto, ""},
+        {"a cap of 1,000 bytes, one byte more", 1000, 1001, kBruto, "the answer is larger than 1000 bytes"},
+        {"compressed, growing one byte past a cap of 1,000", 1000, 1001, "application/json",
+         "Resposta descompactada maior que 1000 bytes: recusada"},
+    };
+    static_assert(kMaxRespostaPadrao == 64u << 20);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        LocationAnswers(201, resposta(c.tamanho), c.tipo);
+        Itau it;
+        EXPECT_EQ(it.psp.Http().MaxResponseBytes, kMaxRespostaPadrao);
+        if (c.limite) it.psp.Http().MaxResponseBytes = c.limite;
+        EXPECT_EQ(it.psp.epLoc().CriarLocation("TX"), c.erro.empty());
+        const TACBrPIXProblema& p = it.psp.epLoc().Problema;
+        if (c.erro.empty()) {
+            EXPECT_EQ(it.psp.epLoc().LocCompleta.id, 1);
+            continue;
+        }
+        EXPECT_EQ(p.status, 0);
+        EXPECT_NE(p.title.find(c.erro), std::string::npos) << p.title;
+    }
 }
