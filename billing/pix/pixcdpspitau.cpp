@@ -1,5 +1,6 @@
 #include "billing/pix/pixcdpspitau.h"
 
+#include "billing/pix/jsonnumeros.h"
 #include "billing/pix/openssl.h"
 #include "rtl/jsonnesting.h"
 #include "rtl/strings.h"
@@ -119,13 +120,15 @@ void TPixCDPSPItau::Autenticar()
     const auto j = nlohmann::json::parse(RespostaComoUtf8(resposta), nullptr, false);
     Wipe(resposta);
     if (j.is_object()) {
+        try {
+            segundos = LerInteiro(j, "expires_in", 0, std::numeric_limits<int32_t>::max());
+        } catch (const EACBrPixException& e) {
+            fpAutenticado = false;
+            DispararExcecao(EACBrPixHttpException(std::string("Erro de Autenticação: ") + e.what()));
+        }
+        temValidade = segundos > 0;
         if (auto it = j.find("access_token"); it != j.end() && it->is_string()) token = it->get<std::string>();
         if (auto it = j.find("refresh_token"); it != j.end() && it->is_string()) refresh = it->get<std::string>();
-        if (auto it = j.find("expires_in"); it != j.end()) {
-            if (it->is_number()) segundos = it->get<long long>();
-            else if (it->is_string()) segundos = std::atoll(it->get<std::string>().c_str());
-            temValidade = segundos > 0;
-        }
     }
     if (rtl::Trim(token).empty()) {
         fpAutenticado = false;

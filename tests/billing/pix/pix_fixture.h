@@ -1,5 +1,6 @@
 #pragma once
 // Shared set-up of the PIX tests: bank 341's hosts and the transport every new PSP takes.
+#include "billing/pix/acbrpixcd.h"
 #include "billing/pix/pixcdpspitau.h"
 #include "fake_transport.h"
 #include "rtl/datetime.h"
@@ -14,11 +15,13 @@
 
 namespace pixtest {
 
-// A location client with bank 341's PSP attached, a receiver and credentials set.
-struct Itau {
+// A client with bank 341's PSP attached (the location PSP, or the charges' one), a receiver
+// and credentials set.
+template <class PSP>
+struct Cliente {
     pix::TPixCDLoc pix;
-    pix::TPixCDPSPItau psp;
-    explicit Itau(pix::TACBrPixCDAmbienteLoc amb = pix::ambTeste)
+    PSP psp;
+    explicit Cliente(pix::TACBrPixCDAmbienteLoc amb = pix::ambTeste)
     {
         pix.SetPSP(&psp);
         pix.Ambiente = amb;
@@ -30,6 +33,8 @@ struct Itau {
         psp.SetClientSecret("secret-1");
     }
 };
+using Itau = Cliente<pix::TPixCDPSPItau>;
+using ItauCobranca = Cliente<pix::TACBrPSPItau>;
 
 // A folder of the test's own under the temporary folder (not created here).
 inline std::filesystem::path TempDir(const std::string& name)

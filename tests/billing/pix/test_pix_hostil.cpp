@@ -145,3 +145,79 @@ TEST_F(PixHostil, AnswersLargerThanTheCapAreRefused)
         EXPECT_NE(p.title.find(c.erro), std::string::npos) << p.title;
     }
 }
+
+TEST_F(PixHostil, NumbersOutsideTheirFieldAreRefusedNamingIt)
+{
+    const std::string kInt64 = "(aceito de -9223372036854775808 a 9223372036854775807)";
+    const std::string kSegundos = "(aceito de 0 a 2147483647)";
+    const std::string kMoeda = "(aceito abaixo de 922337203685477 em valor absoluto)";
+    const auto erro = [](const std::string& campo, const std::string& valor, const std::string& faixa) {
+        return "Valor fora da faixa no campo \"" + campo + "\": " + valor + " " + faixa;
+    };
+    const auto cob = [](const std::string& membros) { return R"({"txid":"T1","status":"ATIVA",)" + membros + "}"; };
+    const struct {
+        const char* nome;
+        std::string recurso; // the path the answer comes from
+        std::string corpo;
+        std::string erro; // empty: read
+    } casos[] = {
+        {"location id 1e30", "/loc", R"({"id":1e30,"location":"l"})", erro("id", "1e+30", kInt64)},
+        {"location id past 64 bits", "/loc", R"({"id":9223372036854775808,"location":"l"})",
+         erro("id", "9223372036854775808", kInt64)},
+        {"location id far past 64 bits", "/loc", R"({"id":-99999999999999999999,"location":"l"})",
+         erro("id", "-1e+20", kInt64)},
+        {"location id, largest", "/loc", R"({"id":9223372036854775807,"location":"l"})", ""},
+        {"amount 1e30 as text", "/cob/T1", cob(R"("valor":{"original":"1e30"})"), erro("original", "\"1e30\"", kMoeda)},
+        {"amount 1e15 as a number", "/cob/T1", cob(R"("valor":{"original":-1e15})"),
+         erro("original", "-1e+15", kMoeda)},
+        {"amount not a number", "/cob/T1", cob(R"("valor":{"original":"nan"})"), erro("original", "\"nan\"", kMoeda)},
+        {"amount paid 1e30", "/cob/T1", cob(R"("pix":[{"endToEndId":"E1","valor":"1e30"}])"),
+         erro("valor", "\"1e30\"", kMoeda)},
+        {"amount, largest", "/cob/T1", cob(R"("valor":{"original":"922337203685476.5"})"), ""},
+        {"expiracao 1e19", "/cob/T1", cob(R"("calendario":{"expiracao":1e19})"), erro("expiracao", "1e+19", kSegundos)},
+        {"expiracao 2^31", "/cob/T1", cob(R"("calendario":{"expiracao":2147483648})"),
+         erro("expiracao", "2147483648", kSegundos)},
+        {"expiracao below zero", "/cob/T1", cob(R"("calendario":{"expiracao":-1})"),
+         erro("expiracao", "-1", kSegundos)},
+        {"expiracao 2^31 - 1", "/cob/T1", cob(R"("calendario":{"expiracao":2147483647})"), ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        stub.Override = [&](const httplib::Request& q, httplib::Response& r) {
+            if (q.path.size() < c.recurso.size() ||
+                q.path.compare(q.path.size() - c.recurso.size(), std::string::npos, c.recurso) != 0)
+                return false;
+            r.status = q.method == "GET" ? 200 : 201;
+            r.set_content(c.corpo, "application/json");
+            return true;
+        };
+        ItauCobranca it;
+        const bool lido =
+            c.recurso == "/loc" ? it.psp.epLoc().CriarLocation("TX") : it.psp.epCob.ConsultarCobrancaImediata("T1");
+        const TACBrPIXProblema& p = c.recurso == "/loc" ? it.psp.epLoc().Problema : it.psp.epCob.Problema;
+        EXPECT_EQ(lido, c.erro.empty());
+        EXPECT_EQ(p.detail, c.erro);
+        if (c.erro.empty()) continue;
+        EXPECT_EQ(p.title, "Resposta inválida do PSP");
+    }
+
+    const struct {
+        const char* validade;
+        std::string erro; // empty: authenticated
+    } tokens[] = {
+        {"1e30", erro("expires_in", "1e+30", kSegundos)},
+        {"18446744073709551616", erro("expires_in", "1.8446744073709552e+19", kSegundos)},
+        {"2147483648", erro("expires_in", "2147483648", kSegundos)},
+        {"-5", erro("expires_in", "-5", kSegundos)},
+        {"\"1e30\"", ""}, // a text read as a whole number: 1
+        {"2147483647", ""},
+    };
+    for (const auto& t : tokens) {
+        SCOPED_TRACE(t.validade);
+        stub.Override = nullptr;
+        stub.tokenBody = std::string(R"({"access_token":"tok-x","expires_in":)") + t.validade + "}";
+        Itau it;
+        EXPECT_EQ(ErroDoToken(it), t.erro.empty() ? "" : "Erro de Autenticação: " + t.erro);
+        EXPECT_EQ(it.psp.Autenticado(), t.erro.empty());
+    }
+}
