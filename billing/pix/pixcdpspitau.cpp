@@ -83,7 +83,11 @@ void TPixCDPSPItau::ErroHttp(int code, const std::string& url)
 {
     char buf[1024];
     std::snprintf(buf, sizeof buf, "Erro HTTP: %d, Metodo: %s, URL: %s", code, "POST", url.c_str());
-    DispararExcecao(EACBrPixHttpException(buf));
+    std::string mensagem = buf;
+    // No answer at all: what the transport saw (a refused certificate, a name that does not
+    // match) is the only clue.
+    if (code == 0 && !Http().LastError.empty()) mensagem += " - " + Http().LastError;
+    DispararExcecao(EACBrPixHttpException(mensagem));
 }
 
 void TPixCDPSPItau::Autenticar()

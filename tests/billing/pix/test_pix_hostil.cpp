@@ -221,3 +221,55 @@ TEST_F(PixHostil, NumbersOutsideTheirFieldAreRefusedNamingIt)
         EXPECT_EQ(it.psp.Autenticado(), t.erro.empty());
     }
 }
+
+// A server whose certificate is refused gives no HTTP status: the error names the reason.
+TEST(PixTls, RefusedCertificatesAreNamedInTheTokenAndCertificateErrors)
+{
+    const TPixItauHosts savedHosts = PixItauHosts();
+    const TPixHttpSettings savedHttp = PixHttpSettings();
+    const struct {
+        const char* nome;
+        std::function<Cert(Pki&)> certificado; // the server's, over its usual key
+        const char* motivo;
+    } casos[] = {
+        {"self-signed",
+         [](Pki& p) { return MakeCert("127.0.0.1", p.serverKey.get(), nullptr, nullptr, false, "IP:127.0.0.1"); },
+         "SSL certificate problem: self-signed certificate"},
+        {"another host's",
+         [](Pki& p) {
+             return MakeCert("outro.invalid", p.serverKey.get(), p.ca.get(), p.caKey.get(), false, "DNS:outro.invalid");
+         },
+         "SSL: no alternative certificate subject name matches target host name '127.0.0.1'"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Pki pki(TempDir("tls"));
+        pki.server = c.certificado(pki);
+        StubPsp stub(pki);
+        PixItauHosts() = {stub.Host(), stub.Host(), stub.Host()};
+        PixHttpSettings().Transport = nullptr;
+        PixHttpSettings().CABundle = pki.CaFile().string();
+        const std::string base = "https://" + stub.Host();
+
+        Itau sandbox;
+        const std::string url = base + "/api/jwt";
+        EXPECT_EQ(ErroDoToken(sandbox),
+                  "Erro HTTP: 0, Metodo: POST, URL: " + url + " - POST " + url + " failed: " + c.motivo);
+        EXPECT_FALSE(sandbox.psp.Autenticado());
+
+        Itau producao(ambProducao);
+        producao.psp.SetArquivoChavePrivada(pki.ClientKeyFile().string());
+        const std::string certificado = base + "/seguranca/v1/certificado/solicitacao";
+        try {
+            producao.psp.SolicitarCertificado("temp");
+            ADD_FAILURE();
+        } catch (const EACBrPixHttpException& e) {
+            EXPECT_EQ(std::string(e.what()), "Erro HTTP: 0, Metodo: POST, URL: " + certificado + " - POST " +
+                                                 certificado + " failed: " + c.motivo);
+        }
+        EXPECT_TRUE(stub.Requests().empty());
+        std::filesystem::remove_all(pki.dir);
+    }
+    PixItauHosts() = savedHosts;
+    PixHttpSettings() = savedHttp;
+}

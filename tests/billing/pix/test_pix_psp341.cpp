@@ -276,7 +276,7 @@ TEST_F(PixItau, TokenCases)
          {401, R"({"error":"invalid_client"})", {}, "Unauthorized"},
          "Erro HTTP: 401, Metodo: POST, URL: " + url},
         {"500", {500, "", {}, "Internal Server Error"}, "Erro HTTP: 500, Metodo: POST, URL: " + url},
-        {"refused", {0, "", {}, "", true}, "Erro HTTP: 0, Metodo: POST, URL: " + url},
+        {"refused", {0, "", {}, "", true}, "Erro HTTP: 0, Metodo: POST, URL: " + url + " - Connection refused"},
     };
     for (const auto& c : cases) {
         Itau it;
