@@ -26,18 +26,34 @@ std::string Valor(rtl::Currency v) { return rtl::FormatFloat("#,##0.00", v.toDou
 std::string Quantia(rtl::Currency v) { return rtl::FormatFloat("R$ #,##0.00", v.toDouble()); }
 std::string ValorPositivo(rtl::Currency v) { return v > rtl::Currency() ? Valor(v) : std::string(); }
 
-// A CPF as a CPF, a CNPJ as a CNPJ, anything else as typed.
+std::string Cpf(const std::string& numero) { return "CPF: " + AplicarMascara("!000\\.000\\.000\\-00;0; ", numero); }
+std::string Cnpj(const std::string& numero)
+{
+    return "CNPJ: " + AplicarMascara("!00\\.000\\.000\\/0000\\-00;0; ", numero);
+}
+
+// A CPF as a CPF, a CNPJ as a CNPJ, anything else as typed, by the person type.
 std::string DocumentoPessoa(const TqvPessoa& p)
 {
     switch (p.TipoInscricao) {
     case tiPessoaFisica:
-        return "CPF: " + AplicarMascara("!000\\.000\\.000\\-00;0; ", p.NumeroCPFCGC);
+        return Cpf(p.NumeroCPFCGC);
     case tiPessoaJuridica:
-        return "CNPJ: " + AplicarMascara("!00\\.000\\.000\\/0000\\-00;0; ", p.NumeroCPFCGC);
+        return Cnpj(p.NumeroCPFCGC);
     case tiOutro:
         break;
     }
     return p.NumeroCPFCGC;
+}
+
+// The guarantor's type is often left at its default: its number tells by its count of digits,
+// and the type only for other counts.
+std::string DocumentoAvalista(const TqvPessoa& p)
+{
+    const std::string digitos = rtl::OnlyDigits(p.NumeroCPFCGC);
+    if (digitos.size() == 11) return Cpf(digitos);
+    if (digitos.size() == 14) return Cnpj(digitos);
+    return DocumentoPessoa(p);
 }
 
 QImage Monocromatica(const QImage& img) { return img.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither); }
@@ -435,7 +451,7 @@ protected:
             return;
         }
         Texto("txtSacadoAvalistaNome", s, rtl::AnsiUpperCase(a.Nome));
-        Texto("txtSacadoAvalistaCPFCGC", s, DocumentoPessoa(a));
+        Texto("txtSacadoAvalistaCPFCGC", s, DocumentoAvalista(a));
     }
 
     virtual void CamposProprios(Secao) {}
