@@ -4,10 +4,14 @@
 
 #include <xlsxwriter.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <random>
 #include <vector>
 
 namespace framework {
@@ -15,6 +19,7 @@ namespace framework {
 struct Planilha::Impl {
     std::string caminho;
     std::string temporario;
+    int descritor = -1; // of the side file, which the writer reaches through it
     lxw_workbook* livro = nullptr;
     std::vector<lxw_worksheet*> abas;
     lxw_format* data = nullptr;
@@ -35,7 +40,6 @@ void verifica(lxw_error e, const char* oque, int linha, int coluna)
 Planilha::Planilha(const std::string& caminho) : d_(new Impl)
 {
     d_->caminho = caminho;
-    // Written next to the target, so that the final rename stays on one file system.
     const std::filesystem::path alvo(caminho);
     std::error_code ec;
     const std::filesystem::path pasta = alvo.has_parent_path() ? alvo.parent_path() : std::filesystem::path(".");
@@ -43,13 +47,21 @@ Planilha::Planilha(const std::string& caminho) : d_(new Impl)
         delete d_;
         throw rtl::Exception("Pasta não encontrada: " + pasta.string());
     }
-    d_->temporario =
-        (alvo.parent_path() / ("." + alvo.filename().string() + "." + std::to_string(::getpid()) + ".tmp")).string();
+    if (!CriaArquivoLateral(alvo)) {
+        const std::string porque = std::strerror(errno);
+        delete d_;
+        throw rtl::Exception("Não foi possível criar o arquivo " + caminho + ": " + porque);
+    }
     lxw_workbook_options opcoes{};
     opcoes.constant_memory = LXW_TRUE;
     opcoes.use_zip64 = LXW_TRUE;
-    d_->livro = workbook_new_opt(d_->temporario.c_str(), &opcoes);
+    // The writer opens its output by name when it closes: this name is the file made above,
+    // whatever has been put at its path since.
+    const std::string saida = "/proc/self/fd/" + std::to_string(d_->descritor);
+    d_->livro = workbook_new_opt(saida.c_str(), &opcoes);
     if (!d_->livro) {
+        DescartaArquivoLateral();
+        ::close(d_->descritor);
         delete d_;
         throw rtl::Exception("Não foi possível criar o arquivo " + caminho);
     }
@@ -64,10 +76,37 @@ Planilha::~Planilha()
     if (d_->livro) {
         // Not concluded: nothing of it may stay on disk.
         lxw_workbook_free(d_->livro);
-        std::error_code ec;
-        std::filesystem::remove(d_->temporario, ec);
+        DescartaArquivoLateral();
     }
+    if (d_->descritor >= 0) ::close(d_->descritor);
     delete d_;
+}
+
+// Beside the target, so that the final rename stays on one file system: ".<name>.<pid>.tmp",
+// created here and only here (never through a link, never over a file already there; another
+// name then). Mode as for any new file.
+bool Planilha::CriaArquivoLateral(const std::filesystem::path& alvo)
+{
+    const std::string base = "." + alvo.filename().string() + "." + std::to_string(::getpid());
+    std::random_device aleatorio;
+    for (int tentativa = 0; tentativa < 100; ++tentativa) {
+        const std::string sufixo = tentativa == 0 ? std::string() : "." + std::to_string(aleatorio());
+        const std::filesystem::path lateral = alvo.parent_path() / (base + sufixo + ".tmp");
+        const int fd = ::open(lateral.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            d_->temporario = lateral.string();
+            d_->descritor = fd;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+void Planilha::DescartaArquivoLateral()
+{
+    std::error_code ec;
+    std::filesystem::remove(d_->temporario, ec);
 }
 
 int Planilha::NovaAba(const std::string& nome)
@@ -112,14 +151,14 @@ void Planilha::Conclui()
     lxw_workbook* livro = d_->livro;
     d_->livro = nullptr;
     const lxw_error e = workbook_close(livro);
-    std::error_code ec;
     if (e != LXW_NO_ERROR) {
-        std::filesystem::remove(d_->temporario, ec);
+        DescartaArquivoLateral();
         throw rtl::Exception("Não foi possível gravar o arquivo " + d_->caminho + ": " + lxw_strerror(e));
     }
+    std::error_code ec;
     std::filesystem::rename(d_->temporario, d_->caminho, ec);
     if (ec) {
-        std::filesystem::remove(d_->temporario, ec);
+        DescartaArquivoLateral();
         throw rtl::Exception("Não foi possível gravar o arquivo " + d_->caminho);
     }
 }

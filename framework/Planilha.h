@@ -4,6 +4,7 @@
 // complete; a failed export leaves what was there before.
 #include "rtl/datetime.h"
 
+#include <filesystem>
 #include <string>
 
 namespace framework {
@@ -31,6 +32,8 @@ public:
     void Conclui();
 
 private:
+    bool CriaArquivoLateral(const std::filesystem::path& alvo);
+    void DescartaArquivoLateral();
     struct Impl;
     Impl* d_;
 };
