@@ -1,5 +1,7 @@
 // Filling a slip layout from the slip. The general fill is a sequence of steps; the special
 // layouts override the steps where their rules differ.
+#include <QFontMetricsF>
+
 #include <optional>
 
 #include "bankregistry.h"
@@ -369,8 +371,22 @@ protected:
         std::string nome = rtl::AnsiUpperCase(c.Nome);
         if (Correspondente() == "707") nome += " / BANCO DAYCOVAL S.A";
         else if (s != Secao::Entrega && Correspondente() == "637" && !c.NumeroCPFCGC.empty())
-            nome += "      CNPJ: " + c.NumeroCPFCGC;
+            return NomeComCnpj(s, nome, c.NumeroCPFCGC);
         return nome;
+    }
+
+    // The name, six blanks and the CNPJ on the name's line: when they do not fit, the name gives
+    // way, cut at its end, and the CNPJ always shows whole.
+    std::string NomeComCnpj(Secao s, const std::string& nome, const std::string& cnpj) const
+    {
+        const std::string cauda = "      CNPJ: " + cnpj;
+        const report::Label* l = Rotulo("txtNomeCedente", s);
+        if (!l) return nome + cauda;
+        const QFontMetricsF fm(report::ReportFont(l->Font.Name, l->Font.Size, l->Font.Bold));
+        const QString fim = QString::fromStdString(cauda);
+        QString q = QString::fromStdString(nome);
+        while (!q.isEmpty() && fm.horizontalAdvance(q + fim) > l->Width) q.chop(1);
+        return rtl::TrimRight(q.toStdString()) + cauda;
     }
 
     virtual std::string NomeCedente(Secao s) const { return NomeCedenteCorrespondente(s); }
@@ -596,9 +612,8 @@ protected:
     {
         if (s == Secao::Entrega || Correspondente() == "707") return NomeCedenteCorrespondente(Secao::Entrega);
         const TqvCedente& c = t_.Cedente;
-        std::string nome = rtl::AnsiUpperCase(c.Nome);
-        if (!c.NumeroCPFCGC.empty()) nome += "      CNPJ: " + c.NumeroCPFCGC;
-        return nome;
+        const std::string nome = rtl::AnsiUpperCase(c.Nome);
+        return c.NumeroCPFCGC.empty() ? nome : NomeComCnpj(s, nome, c.NumeroCPFCGC);
     }
     std::string EspecieDocumento(Secao) const override { return {}; }
     std::string Aceite(Secao) const override { return {}; }

@@ -5,8 +5,11 @@
 
 #include "boleto_fixture.h"
 #include "pdf_tools.h"
+#include "rtl/strings.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <regex>
 
 using namespace billing;
 using namespace slip;
@@ -228,6 +231,75 @@ TEST_F(Variantes, UnregisteredSlipsOfBank399)
     Conferir(*t->CriarBoleto(), {{STodas, "txtNomeCedente", nome + " / BANCO DAYCOVAL S.A"}});
     t->NossoNumero = "0";
     EXPECT_EQ(Mensagem([&] { t->CriarBoleto(); }), "Nosso Número em branco ou Inválido (0)!");
+}
+
+// Words of a PDF page with their boxes in points, as pdftotext places them.
+struct Palavra {
+    std::string texto;
+    double xMin, yMin, xMax, yMax;
+};
+std::vector<Palavra> Palavras(const std::string& pdf, int pagina)
+{
+    const std::string html = pdftest::Run("pdftotext -bbox -f " + std::to_string(pagina) + " -l " +
+                                          std::to_string(pagina) + " " + pdftest::Quote(pdf) + " - 2>/dev/null");
+    static const std::regex palavra(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    std::vector<Palavra> r;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), palavra); it != std::sregex_iterator(); ++it)
+        r.push_back({(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+    return r;
+}
+
+TEST_F(Variantes, UnregisteredSlipsNameGivesWayToTheCnpj)
+{
+    pdftest::TempDir dir("sem-registro");
+    const std::string cnpj = "11222333000181";
+    const std::string curto = "Frigorífico Boi Gordo Ltda";
+    const std::string nome43 = "Frigorífico Exportador Boi Gordo Pantaneiro";                           // 43 characters
+    const std::string nome69 = "Frigorífico Exportador e Importador de Carnes Bovinas Boi Gordo Ltda."; // 69
+    ASSERT_EQ(QString::fromStdString(nome43).size(), 43);
+    ASSERT_EQ(QString::fromStdString(nome69).size(), 69);
+    for (const std::string& nome : {curto, nome43, nome69}) {
+        SCOPED_TRACE(nome);
+        auto t = Completo("399");
+        t->CobrancaRegistrada = 0;
+        t->ImprimeComprovanteEntrega = aNao;
+        t->Cedente.Nome = nome;
+        t->Cedente.NumeroCPFCGC = cnpj;
+        const auto b = t->CriarBoleto();
+        const std::string maiusculo = rtl::AnsiUpperCase(nome);
+        std::vector<double> quadros; // the right-hand frame line of each section's name box, in points
+        for (Secao s : {R, F, C}) {
+            const auto* l = b->Item<report::Label>("txtNomeCedente", s);
+            ASSERT_NE(l, nullptr);
+            const std::string cauda = "      CNPJ: " + cnpj;
+            ASSERT_GE(l->Caption.size(), cauda.size());
+            EXPECT_EQ(l->Caption.substr(l->Caption.size() - cauda.size()), cauda);
+            const std::string parte = l->Caption.substr(0, l->Caption.size() - cauda.size());
+            EXPECT_EQ(maiusculo.rfind(parte, 0), 0u) << "a cut of the name: " << parte;
+            if (nome == curto) {
+                EXPECT_EQ(parte, maiusculo);
+            }
+            const QFontMetricsF fm(report::ReportFont(l->Font.Name, l->Font.Size, l->Font.Bold));
+            EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(l->Caption)), l->Width) << l->Caption;
+            const report::Element* quadro = b->Item("shpBeneficiario", s);
+            ASSERT_NE(quadro, nullptr);
+            const int linha = quadro->Left + quadro->Width - 1;
+            EXPECT_LT(l->Left + l->Width, linha) << "the label ends before the frame line";
+            quadros.push_back((report::MmToPixels(b->LeftMargin) + linha) * 595.276 / b->PageWidth());
+        }
+        // On paper: the number's last digit lies left of its box's frame line, in every section.
+        rtl::TStringList m;
+        const std::string pdf = dir.file("semregistro.pdf");
+        std::filesystem::rename(t->GerarPDF("", "A", m), pdf);
+        ASSERT_EQ(pdftest::Pages(pdf), 1);
+        std::vector<Palavra> numeros;
+        for (const Palavra& p : Palavras(pdf, 1))
+            if (p.texto == cnpj) numeros.push_back(p);
+        ASSERT_EQ(numeros.size(), 3u);
+        std::sort(numeros.begin(), numeros.end(), [](const Palavra& a, const Palavra& b) { return a.yMin < b.yMin; });
+        for (size_t i = 0; i < 3; ++i) EXPECT_LT(numeros[i].xMax, quadros[i]) << "section " << i;
+    }
 }
 
 TEST_F(Variantes, EachLayoutsPdfReadsBack)
