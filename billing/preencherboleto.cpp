@@ -1,5 +1,6 @@
 // Filling a slip layout from the slip. The general fill is a sequence of steps; the special
 // layouts override the steps where their rules differ.
+#include <QFontMetrics>
 #include <QFontMetricsF>
 
 #include <optional>
@@ -56,6 +57,22 @@ std::string DocumentoAvalista(const TqvPessoa& p)
     if (digitos.size() == 11) return Cpf(digitos);
     if (digitos.size() == 14) return Cnpj(digitos);
     return DocumentoPessoa(p);
+}
+
+// A memo shows whole lines only: its height cut to the lines its font fits in it, so that the
+// last one is never drawn cut through (the lines past it do not print).
+void LinhasInteiras(report::Memo& memo)
+{
+    const QFontMetrics fm(report::ReportFont(memo.Font.Name, memo.Font.Size, memo.Font.Bold));
+    const auto altura = [&](int linhas) {
+        const QString texto = QString("X\n").repeated(linhas - 1) + "X";
+        return fm
+            .boundingRect(QRect(0, 0, std::max(1, memo.Width), 1 << 20), int(Qt::AlignTop | Qt::TextWordWrap), texto)
+            .height();
+    };
+    int linhas = 1;
+    while (altura(linhas + 1) <= memo.Height) ++linhas;
+    memo.Height = std::min(memo.Height, altura(linhas));
 }
 
 QImage Monocromatica(const QImage& img) { return img.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither); }
@@ -342,7 +359,10 @@ protected:
         Texto("txtValorDocumento", s, Valor(t_.ValorDocumento));
         if (s != Secao::Entrega) {
             Texto("lblInstrucoes", s, LegendaInstrucoes(s));
-            if (auto* memo = b_.Item<report::Memo>("txtInstrucoes", s)) memo->Lines = instrucoes_;
+            if (auto* memo = b_.Item<report::Memo>("txtInstrucoes", s)) {
+                memo->Lines = instrucoes_;
+                LinhasInteiras(*memo);
+            }
         }
         CaixasValor(s);
         Texto("txtSacadoNome", s, rtl::AnsiUpperCase(sacado.Nome));

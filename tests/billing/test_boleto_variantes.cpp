@@ -2,12 +2,14 @@
 // differ from the general layout.
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QImage>
 
 #include "boleto_fixture.h"
 #include "pdf_tools.h"
 #include "rtl/strings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <regex>
 
@@ -299,6 +301,73 @@ TEST_F(Variantes, UnregisteredSlipsNameGivesWayToTheCnpj)
         ASSERT_EQ(numeros.size(), 3u);
         std::sort(numeros.begin(), numeros.end(), [](const Palavra& a, const Palavra& b) { return a.yMin < b.yMin; });
         for (size_t i = 0; i < 3; ++i) EXPECT_LT(numeros[i].xMax, quadros[i]) << "section " << i;
+    }
+}
+
+// The rows of a region of a page image that hold ink, as runs (first row, rows).
+std::vector<std::pair<int, int>> LinhasDeTinta(const QImage& img, const QRect& regiao)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int y = regiao.top(); y <= regiao.bottom(); ++y) {
+        bool tinta = false;
+        for (int x = regiao.left(); x <= regiao.right() && !tinta; ++x) tinta = qGray(img.pixel(x, y)) < 160;
+        if (!tinta) continue;
+        if (!runs.empty() && runs.back().first + runs.back().second == y) ++runs.back().second;
+        else runs.emplace_back(y, 1);
+    }
+    return runs;
+}
+
+TEST_F(Variantes, InstructionsThatDoNotFitShowOnlyWholeLines)
+{
+    pdftest::TempDir dir("linhas");
+    const struct {
+        const char* banco;
+        int registrada;
+        bool qr;
+    } casos[] = {{"341", 1, false}, {"341", 1, true}, {"021", 1, false}, {"104", 1, false}, {"399", 0, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.banco) + (c.qr ? " with QR code" : ""));
+        auto t = Titulo(c.banco);
+        t->CobrancaRegistrada = c.registrada;
+        t->ImprimeComprovanteEntrega = aNao; // the payer's receipt opens the page
+        if (c.qr) {
+            t->EmissaoQrCode.Gerar = 1;
+            t->QRCodePix.QrCode = kBRCode;
+        }
+        t->Instrucoes.Clear();
+        // Capitals and digits: ink of one height, and a clear gap between lines.
+        for (int i = 0; i < 25; ++i) t->Instrucoes.Add("INSTRUCAO 0123");
+        const auto b = t->CriarBoleto();
+        const auto* memo = b->Item<report::Memo>("txtInstrucoes", R);
+        ASSERT_NE(memo, nullptr);
+        ASSERT_EQ(memo->Lines.size(), 25u) << "every line stays in the memo";
+        int desenho = 0; // the memo's height as the layout draws it
+        for (const Caixa& cx : b->Desenho().secoes[size_t(R)].caixas)
+            for (const ItemDesenho& v : cx.valores)
+                if (v.nome == "txtInstrucoes") desenho = v.altura;
+        ASSERT_GT(desenho, 0);
+        const QFontMetrics fm(report::ReportFont(memo->Font.Name, memo->Font.Size, memo->Font.Bold));
+        EXPECT_LE(memo->Height, desenho);
+        EXPECT_GT(memo->Height + fm.lineSpacing(), desenho) << "no whole line is left out";
+
+        rtl::TStringList m;
+        const std::string pdf = dir.file(std::string("linhas") + c.banco + ".pdf");
+        std::filesystem::rename(t->GerarPDF("", "A", m), pdf);
+        const QImage pagina(QString::fromStdString(pdftest::Png(pdf, 1, 192)));
+        ASSERT_FALSE(pagina.isNull());
+        const double r = double(pagina.width()) / b->PageWidth();
+        const int x0 = report::MmToPixels(b->LeftMargin) + memo->Left,
+                  y0 = report::MmToPixels(b->TopMargin) + memo->Top;
+        // The memo's place as drawn, less its first pixel (where its box's caption may reach) and
+        // a pixel at the right and the foot for the frame lines around it.
+        const QRect regiao(int(std::ceil(x0 * r)), int(std::ceil((y0 + 1) * r)), int((memo->Width - 1) * r),
+                           int((desenho - 2) * r));
+        const auto linhas = LinhasDeTinta(pagina, regiao);
+        ASSERT_GE(linhas.size(), 5u);
+        // Every line printed is the same text: a line cut by the memo's edge shows as a shorter run.
+        for (const auto& [topo, altura] : linhas) EXPECT_NEAR(altura, linhas.front().second, 1) << "row " << topo;
+        EXPECT_LT(linhas.back().first + linhas.back().second, int((y0 + memo->Height) * r) + 1);
     }
 }
 
