@@ -77,6 +77,8 @@ struct Request {
     long connectTimeoutMs = kDefaultConnectTimeoutMs;
     ProxySettings proxy;
     TlsSettings tls;
+    // Redirects are followed only within the request's origin (scheme, host and port), so a
+    // body or header never goes on in clear or to another server; any other raises ENetError.
     bool followRedirects = true;
     int maxRedirects = 10;
     // Off: no Accept-Encoding of our own and the body comes back as the server sent it,

@@ -2,6 +2,7 @@
 // reader, registrations, both message styles against a loopback service, and what the run time
 // must refuse.
 #include "SoapTeste.soap.h"
+#include "loopback.h"
 #include "soap_stub.h"
 
 #include "soap/xml.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
 #include <functional>
 #include <string>
@@ -521,6 +523,59 @@ TEST(SoapTransport, ARefusedPortIsATransportError)
         EXPECT_EQ(e.StatusCode, 0);
         EXPECT_NE(std::string(e.what()).find("failed"), std::string::npos) << e.what();
     }
+}
+
+TEST(SoapTransport, ARedirectIsFollowedOnlyWithinTheOrigin)
+{
+    // A plain listener the envelope, password and all, must never reach.
+    stubs::LoopbackServer plain;
+    std::atomic<int> reached = 0;
+    plain.Server().Post(".*", [&](const httplib::Request&, httplib::Response&) { ++reached; });
+    plain.Server().Get(".*", [&](const httplib::Request&, httplib::Response&) { ++reached; });
+    plain.Start();
+    stubs::TestCa ca;
+    stubs::LoopbackServer https(ca);
+    std::atomic<int> answered = 0;
+    https.Server().Post(R"(/para-http/(\d+))", [&](const httplib::Request& req, httplib::Response& res) {
+        res.set_redirect(plain.Url("/soap"), std::stoi(req.matches[1]));
+    });
+    https.Server().Get("/wsdl", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(plain.Url("/wsdl"), 302);
+    });
+    https.Server().Post("/antigo", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/novo", 307); });
+    https.Server().Post("/novo", [&](const httplib::Request& req, httplib::Response& res) {
+        if (req.body.find("Conta") != std::string::npos) ++answered;
+        res.set_content(Envelope("<ContaResponse xmlns=\"urn:teste:servico\"><ContaResult>8</ContaResult>"
+                                 "</ContaResponse>"),
+                        "text/xml; charset=utf-8");
+    });
+    https.Start();
+    auto rio = std::make_shared<soap::THTTPRIO>();
+    rio->HTTPWebNode.Tls.caBundle = ca.CaFile();
+    for (const int status : {307, 308}) {
+        rio->URL = https.Url("/para-http/" + std::to_string(status));
+        try {
+            IDocumento::Bind(rio)->Conta(Conta::Corrente, nullptr);
+            ADD_FAILURE() << status << ": followed to http";
+        } catch (const soap::ESOAPHTTPException& e) {
+            EXPECT_EQ(e.StatusCode, 0);
+            EXPECT_EQ(std::string(e.what()), "POST " + rio->URL + " failed: the server redirects to " +
+                                                 plain.Url("/soap") +
+                                                 ", outside the origin of the request, which is refused");
+        }
+    }
+    // The description fetched for the address keeps the same rule.
+    auto described = std::make_shared<soap::THTTPRIO>();
+    described->HTTPWebNode.Tls.caBundle = ca.CaFile();
+    described->WSDLLocation = https.Url("/wsdl");
+    EXPECT_NE(Error([&] { IDocumento::Bind(described)->Conta(Conta::Corrente, nullptr); })
+                  .find("failed: the server redirects to " + plain.Url("/wsdl")),
+              std::string::npos);
+    EXPECT_EQ(reached, 0);
+    // Within the same https origin the call goes on to the new address.
+    rio->URL = https.Url("/antigo");
+    EXPECT_EQ(IDocumento::Bind(rio)->Conta(Conta::Corrente, nullptr), 8);
+    EXPECT_EQ(answered, 1);
 }
 
 TEST(SoapTransport, TheEndpointCanComeFromTheWsdl)
