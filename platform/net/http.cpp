@@ -93,6 +93,17 @@ void MultipartForm::AddFileData(const std::string& name, const std::string& file
 
 // ---- Send
 
+std::string SafeUrl(const std::string& url)
+{
+    std::string s = url.substr(0, url.find_first_of("?#"));
+    const auto scheme = s.find("://");
+    const auto hostStart = scheme == std::string::npos ? 0 : scheme + 3;
+    const auto pathStart = s.find('/', hostStart);
+    const auto at = s.rfind('@', pathStart == std::string::npos ? std::string::npos : pathStart);
+    if (at != std::string::npos && at >= hostStart) s.erase(hostStart, at + 1 - hostStart);
+    return s;
+}
+
 namespace {
 
 void GlobalInit()
@@ -113,18 +124,6 @@ struct MimeDeleter {
     void operator()(curl_mime* m) const { curl_mime_free(m); }
 };
 
-// Address for messages: no user info, query or fragment, since those may carry secrets.
-std::string SafeUrl(const std::string& url)
-{
-    std::string s = url.substr(0, url.find_first_of("?#"));
-    const auto scheme = s.find("://");
-    const auto hostStart = scheme == std::string::npos ? 0 : scheme + 3;
-    const auto pathStart = s.find('/', hostStart);
-    const auto at = s.rfind('@', pathStart == std::string::npos ? std::string::npos : pathStart);
-    if (at != std::string::npos && at >= hostStart) s.erase(hostStart, at + 1 - hostStart);
-    return s;
-}
-
 // Scheme, host and port (the scheme's default when none is written), in lower case.
 std::string OriginOf(const std::string& url)
 {
@@ -132,7 +131,7 @@ std::string OriginOf(const std::string& url)
     if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
     std::string origin;
     for (const auto& [part, flags] : {std::pair{CURLUPART_SCHEME, 0u}, std::pair{CURLUPART_HOST, 0u},
-                                     std::pair{CURLUPART_PORT, unsigned(CURLU_DEFAULT_PORT)}}) {
+                                      std::pair{CURLUPART_PORT, unsigned(CURLU_DEFAULT_PORT)}}) {
         char* value = nullptr;
         if (curl_url_get(u.get(), part, &value, flags) != CURLUE_OK || !value) return {};
         origin += std::string(value) + "|";

@@ -95,6 +95,9 @@ struct Response {
     std::string effectiveUrl;
 };
 
+// An address for messages: no user info, query or fragment, since those may carry secrets.
+std::string SafeUrl(const std::string& url);
+
 // Performs one synchronous HTTP/1.1 call. Server certificates are always verified.
 // Raises ENetError when no answer could be read; an error status is still a Response.
 Response Send(const Request& request);

@@ -1039,15 +1039,16 @@ private:
     void checkMemberNames(const Unit& u, const TypeDecl& t) const
     {
         for (auto m = t.members.begin(); m != t.members.end(); ++m) {
-            const TypeDecl* twice = std::any_of(t.members.begin(), m, [&](const Member& o) { return o.name == m->name; })
-                                        ? &t
-                                        : nullptr;
+            const TypeDecl* twice =
+                std::any_of(t.members.begin(), m, [&](const Member& o) { return o.name == m->name; }) ? &t : nullptr;
             for (const TypeDecl* b = t.base; b && !twice; b = b->base)
-                if (std::any_of(b->members.begin(), b->members.end(), [&](const Member& o) { return o.name == m->name; }))
+                if (std::any_of(b->members.begin(), b->members.end(),
+                                [&](const Member& o) { return o.name == m->name; }))
                     twice = b;
             if (twice)
                 throw Error((t.file.empty() ? where(u.path, t.line) : t.where()) + t.label() + ": the member " +
-                            m->name + " is declared twice" + (twice == &t ? "" : ", here and in its base " + twice->label()));
+                            m->name + " is declared twice" +
+                            (twice == &t ? "" : ", here and in its base " + twice->label()));
         }
     }
 

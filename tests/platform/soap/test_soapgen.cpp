@@ -219,8 +219,8 @@ std::pair<int, std::string> GenerateBroken(const std::string& from, const std::s
     EXPECT_NE(at, std::string::npos) << from;
     if (at != std::string::npos) table.replace(at, from.size(), to);
     std::ofstream(dir / "SoapGerador.soap") << table;
-    const std::string command =
-        std::string(SOAPGEN_PATH) + " '" + (dir / "SoapGerador.soap").string() + "' '" + (dir / "out").string() + "' 2>&1";
+    const std::string command = std::string(SOAPGEN_PATH) + " '" + (dir / "SoapGerador.soap").string() + "' '" +
+                                (dir / "out").string() + "' 2>&1";
     FILE* p = ::popen(command.c_str(), "r");
     std::string output;
     std::array<char, 4096> buffer;
