@@ -115,7 +115,7 @@ Value Value::Empty(Kind kind)
     case Kind::DateTime:
         return Value(std::unique_ptr<TXSDateTime>());
     case Kind::Variant:
-        return Value(rtl::Variant());
+        return Value(std::unique_ptr<rtl::Variant>());
     case Kind::XmlDocument:
         return Value(XmlDocumentRef());
     case Kind::Contract:
@@ -138,8 +138,8 @@ const std::string& Value::str() const
 const rtl::Variant& Value::variant() const
 {
     static const rtl::Variant null;
-    const auto* v = std::get_if<rtl::Variant>(&v_);
-    return v ? *v : null;
+    const auto* v = std::get_if<std::unique_ptr<rtl::Variant>>(&v_);
+    return v && *v ? **v : null;
 }
 
 const XmlDocumentRef& Value::xml() const

@@ -108,13 +108,16 @@ using XmlDocumentRef = std::shared_ptr<const XmlDocument>;
 // One value of a member, parameter or array item. Objects and arrays are owned.
 class Value {
 public:
-    using Storage = std::variant<std::monostate, std::string, int64_t, double, bool, rtl::Variant,
+    // A variant is held boxed, so that every value takes no more room than a text.
+    using Storage = std::variant<std::monostate, std::string, int64_t, double, bool, std::unique_ptr<rtl::Variant>,
                                  std::unique_ptr<TXSDecimal>, std::unique_ptr<TXSDateTime>, std::unique_ptr<TRemotable>,
                                  std::unique_ptr<ArrayBase>, XmlDocumentRef>;
     Value() = default;
     template <class T>
-    Value(T&& v) requires(!std::is_same_v<std::decay_t<T>, Value>) : v_(std::forward<T>(v))
+    Value(T&& v) requires(!std::is_same_v<std::decay_t<T>, Value> && !std::is_same_v<std::decay_t<T>, rtl::Variant>)
+        : v_(std::forward<T>(v))
     {}
+    Value(rtl::Variant v) : v_(std::make_unique<rtl::Variant>(std::move(v))) {}
     // The empty value of a kind (empty text, 0, false, no object).
     static Value Empty(Kind kind);
 

@@ -77,24 +77,34 @@ public:
     XmlTokenizer& operator=(const XmlTokenizer&) = delete;
 
     // Parses on: the whole document, or the next batch. False once the document has ended.
+    // Parses on: the whole document, or up to the next full batch. False once it has ended.
+    // The bytes go to the parser in pieces, which it copies: never the whole answer twice.
     bool parse(std::string_view bytes)
     {
-        if (done_) return false;
-        XML_Status status;
-        if (!started_) {
-            started_ = true;
-            if (bytes.size() > size_t(INT32_MAX)) throw ESOAPError("The XML is too large");
-            status = XML_Parse(parser_, bytes.data(), int(bytes.size()), XML_TRUE);
-        } else {
-            status = XML_ResumeParser(parser_);
+        while (!done_) {
+            XML_Status status;
+            if (suspended_) {
+                status = XML_ResumeParser(parser_);
+            } else {
+                // A piece that brought no token at all (one long tag) is followed by a larger one,
+                // so that the parser never scans a long token again and again.
+                if (tokensSeen_ == tokensBefore_) piece_ = std::min(piece_ * 2, size_t(INT32_MAX / 2));
+                tokensBefore_ = tokensSeen_;
+                const size_t n = std::min(piece_, bytes.size() - fed_);
+                const bool last = fed_ + n == bytes.size();
+                status = XML_Parse(parser_, bytes.data() + fed_, int(n), last ? XML_TRUE : XML_FALSE);
+                fed_ += n;
+                finalFed_ = last;
+            }
+            if (failure_) std::rethrow_exception(failure_);
+            if (status == XML_STATUS_ERROR)
+                throw ESOAPError("Malformed XML (line " + std::to_string(XML_GetCurrentLineNumber(parser_)) +
+                                 ", column " + std::to_string(XML_GetCurrentColumnNumber(parser_)) +
+                                 "): " + XML_ErrorString(XML_GetErrorCode(parser_)));
+            suspended_ = status == XML_STATUS_SUSPENDED;
+            if (suspended_) return true;
+            done_ = finalFed_;
         }
-        if (failure_) std::rethrow_exception(failure_);
-        if (status == XML_STATUS_ERROR)
-            throw ESOAPError("Malformed XML (line " + std::to_string(XML_GetCurrentLineNumber(parser_)) + ", column " +
-                             std::to_string(XML_GetCurrentColumnNumber(parser_)) +
-                             "): " + XML_ErrorString(XML_GetErrorCode(parser_)));
-        if (status == XML_STATUS_SUSPENDED) return true;
-        done_ = true;
         if (!sawRoot_) throw ESOAPError("Malformed XML (line 1, column 1): no element found");
         return false;
     }
@@ -241,6 +251,7 @@ private:
 
     void start(std::string_view name, const XML_Char** atts)
     {
+        ++tokensSeen_;
         checkTime();
         sawRoot_ = true;
         if (open_.size() >= size_t(limits_.maxDepth))
@@ -299,6 +310,7 @@ private:
 
     void end()
     {
+        ++tokensSeen_;
         const Open o = open_.back();
         open_.pop_back();
         const auto idx = uint32_t(out_.tokens_.size());
@@ -316,6 +328,7 @@ private:
 
     void characters(std::string_view text)
     {
+        ++tokensSeen_;
         if (open_.empty()) return;
         auto& toks = out_.tokens_;
         if (!toks.empty() && toks.back().type == XmlTokens::Text) { // split text: one token
@@ -346,8 +359,13 @@ private:
     const XmlLimits& limits_;
     const bool batches_;
     XML_Parser parser_ = nullptr;
-    bool started_ = false;
     bool done_ = false;
+    bool suspended_ = false;
+    bool finalFed_ = false;
+    size_t fed_ = 0;                 // bytes handed to the parser
+    size_t piece_ = 64u << 10;       // bytes handed at a time
+    size_t tokensSeen_ = 0;          // tokens made so far
+    size_t tokensBefore_ = SIZE_MAX; // ... before the last piece
     bool sawRoot_ = false;
     std::exception_ptr failure_;
     std::vector<Open> open_;
