@@ -510,9 +510,8 @@ TEST(SoapHostile, ManyReferencesToOneLargeElementAreRefusedWithinTheAnswersCap)
         return 2;
     });
     EXPECT_EQ(status, 0) << "1: another error, 2: no error, 3: out of memory";
-#if defined(__SANITIZE_ADDRESS__)
-    std::printf("peak memory %ld MiB (sanitizer build: not checked)\n", peakMiB);
-#else
+    std::printf("peak memory %ld MiB\n", peakMiB);
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizer's own bookkeeping would count too
     EXPECT_LT(peakMiB, 256);
 #endif
 }
