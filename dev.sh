@@ -13,7 +13,7 @@ packages=(
   qt6-base-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev
   libcpp-httplib-dev libqrencode-dev libxlsxwriter-dev libminizip-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 poppler-utils zbar-tools xvfb
-  postgresql libpq-dev
+  postgresql libpq-dev libexpat1-dev libxml2-dev
 )
 
 install_missing() {
