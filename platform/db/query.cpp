@@ -269,7 +269,7 @@ bool Query::fetchOne()
     const int ncols = store_.columns();
     const uint32_t b = store_.addRow();
     stmt_->readRow(store_, ncols ? &store_.at(b, 0) : nullptr);
-    rows_.fetched(b);
+    rows_.fetched(b, size_t(stmt_->rowsAhead()));
     return true;
 }
 
