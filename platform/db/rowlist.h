@@ -19,13 +19,14 @@ public:
     uint32_t original(size_t row) const { return rows_[row].orig; } // block as read; None for a new row
 
     void clear();
-    // A row read from the database, at the end; ahead: rows known to follow it, room for which
-    // is made at once rather than by growing step by step.
-    void fetched(uint32_t block, size_t ahead)
+    // A row read from the database, at the end. When the list is full and the backend knows
+    // how many rows follow (ahead), room for them all is made at once.
+    bool full() const { return rows_.size() == rows_.capacity(); }
+    void reserveAhead(size_t ahead)
     {
-        if (ahead && rows_.size() == rows_.capacity()) rows_.reserve(rows_.size() + 1 + ahead);
-        rows_.push_back({block, block, 0, nextOrdinal_++, Unmodified});
+        if (ahead) rows_.reserve(rows_.size() + 1 + ahead);
     }
+    void fetched(uint32_t block) { rows_.push_back({block, block, 0, nextOrdinal_++, Unmodified}); }
     void insertNew(size_t pos, uint32_t block);
     void erase(size_t pos); // a new row given up
     // A posted row: written to the database now, or kept for ApplyUpdates.
