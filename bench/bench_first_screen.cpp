@@ -81,13 +81,14 @@ std::string listSql()
 }
 
 // The list query on the large register as the engine's own API runs it, with the host's
-// routines: SQLite up to the first screen of rows, which it reads as they are asked for.
+// routines, on a connection as new as the host's: SQLite up to the first screen of rows, which
+// it reads as they are asked for.
 double sqliteQueryMs(const std::string& folder)
 {
-    auto conn = hostdb::openDemo(folder);
-    const std::string sql = conn->translation(listSql())->sql;
     double best = 1e30;
     for (int i = 0; i < Runs; ++i) {
+        auto conn = hostdb::openDemo(folder);
+        const std::string sql = conn->translation(listSql())->sql;
         const auto t0 = Clock::now();
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(conn->raw(), sql.c_str(), int(sql.size()), &st, nullptr);
