@@ -269,6 +269,7 @@ bool Query::fetchOne()
     const int ncols = store_.columns();
     const uint32_t b = store_.addRow();
     stmt_->readRow(store_, ncols ? &store_.at(b, 0) : nullptr);
+    if (rows_.full()) rows_.reserveAhead(size_t(stmt_->rowsAhead()));
     rows_.fetched(b);
     return true;
 }

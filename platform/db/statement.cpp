@@ -122,6 +122,8 @@ void Statement::readRow(RowStore& store, Cell* row)
     }
 }
 
+int Statement::rowsAhead() const { return pg_ ? pg_->rowsAhead() : 0; }
+
 rtl::Variant Statement::value(int c)
 {
     if (pg_) return pg_->value(c);
