@@ -277,6 +277,40 @@ TEST_F(ReportTest, SubDetailsPrintTheirRowsUnderEachDetailOrOnceWithoutData)
     EXPECT_NE(t.find("uma vez", second), std::string::npos);
 }
 
+// Run by KeptTestFilesStayForEveryTest in a child process: two tests of one fixture, each
+// writing a file of its own into a directory of the same name.
+class DISABLED_KeptFiles : public ::testing::Test {
+protected:
+    void write()
+    {
+        const pdftest::TempDir dir("guardados");
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::ofstream(dir / (name + ".txt")) << name;
+        std::ofstream(std::getenv("VORDA_KEPT_LIST"), std::ios::app) << (dir / (name + ".txt")).string() << "\n";
+    }
+};
+TEST_F(DISABLED_KeptFiles, First) { write(); }
+TEST_F(DISABLED_KeptFiles, Second) { write(); }
+
+TEST(TestFiles, KeptTestFilesStayForEveryTest)
+{
+    const pdftest::TempDir here("lista");
+    const std::string list = here.file("kept.txt");
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command =
+        "VORDA_KEEP_TEST_FILES=1 VORDA_KEPT_LIST=" + pdftest::Quote(list) + " " + pdftest::Quote(self) +
+        " --gtest_also_run_disabled_tests --gtest_filter='DISABLED_KeptFiles.*' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(list);
+    std::vector<std::string> files;
+    for (std::string line; std::getline(in, line);) files.push_back(line);
+    ASSERT_EQ(files.size(), 2u);
+    for (const std::string& f : files) {
+        EXPECT_TRUE(std::filesystem::exists(f)) << f << " was wiped by a later test";
+        std::filesystem::remove_all(std::filesystem::path(f).parent_path());
+    }
+}
+
 TEST_F(ReportTest, AReportWithoutDatasetPrintsItsBandsOnce)
 {
     rep->AddBand(BandType::Title, "T").Add<report::Label>("L1").Caption = "titulo";
