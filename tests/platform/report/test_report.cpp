@@ -17,6 +17,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 
 namespace {
 
@@ -163,6 +165,76 @@ TEST_F(ReportTest, LongListingsBreakPagesWithHeaderAndFooterOnEach)
     size_t n = 0;
     for (size_t at = all.find("Alfa item "); at != std::string::npos; at = all.find("Alfa item ", at + 1)) ++n;
     EXPECT_EQ(n, 120u);
+}
+
+TEST_F(ReportTest, GroupHeadersReprintOnThePagesThatContinueTheirGroup)
+{
+    addItems("Alfa", 120);
+    addItems("Beta", 3);
+    listing(items());
+    report::Band& group = rep->AddBand(BandType::GroupHeader, "Grupo");
+    group.Expression = "grupo";
+    group.Height = 22;
+    group.ReprintOnSubsequentPage = true;
+    auto& gv = group.Add<report::DBText>("GrupoValor");
+    gv.DataField = "grupo";
+    gv.Width = 200;
+    group.AddChild("Titulos").Add<report::Label>("Titulo").Caption = "Nome do item";
+
+    const std::string path = pdf("grupo-continua.pdf");
+    const int pages = pdftest::Pages(path);
+    ASSERT_GE(pages, 3);
+    for (int p = 1; p <= pages; ++p) {
+        SCOPED_TRACE("page " + std::to_string(p));
+        const std::string t = pdftest::PageText(path, p);
+        // The page says whose rows follow, with the header's child, before the first of them.
+        const size_t header = t.find("Alfa"), titles = t.find("Nome do item"), first = t.find("Alfa item ");
+        ASSERT_NE(first, std::string::npos);
+        EXPECT_LT(header, first);
+        EXPECT_LT(titles, first);
+    }
+    // Beta's header once: its group does not continue on another page.
+    const std::string last = pdftest::PageText(path, pages);
+    EXPECT_LT(last.find("Beta"), last.find("Beta item 1"));
+    const std::string all = pdftest::Text(path, false);
+    size_t n = 0;
+    for (size_t at = all.find("Alfa item "); at != std::string::npos; at = all.find("Alfa item ", at + 1)) ++n;
+    EXPECT_EQ(n, 120u) << "every row once";
+}
+
+TEST_F(ReportTest, ADetailKeptTogetherStartsTheNextPageWhenItFitsThere)
+{
+    addItems("Alfa", 14);
+    listing(items());
+    report::Band& detail = *rep->FindBand("Detail");
+    report::Band& rest = detail.AddChild("Resto");
+    rest.Height = 150;
+    auto& fim = rest.Add<report::DBText>("Fim");
+    fim.DataField = "nome";
+    fim.Top = 130;
+    fim.Width = 300;
+    for (bool together : {false, true}) {
+        SCOPED_TRACE(together ? "kept together" : "free");
+        detail.KeepTogether = together;
+        const std::string path = pdf(together ? "junto.pdf" : "solto.pdf");
+        bool split = false;
+        for (int p = 1; p <= pdftest::Pages(path); ++p) {
+            // A block printed whole shows its name twice on the page: in the detail and at its end.
+            const std::string t = pdftest::PageText(path, p);
+            static const std::regex name("Alfa item ([0-9]+)");
+            std::map<std::string, int> seen;
+            for (auto it = std::sregex_iterator(t.begin(), t.end(), name); it != std::sregex_iterator(); ++it)
+                ++seen[(*it)[1]];
+            for (const auto& [item, times] : seen)
+                if (times != 2) split = true;
+        }
+        EXPECT_EQ(split, !together);
+    }
+    // A block taller than a page cannot be kept whole: it is printed from where it falls.
+    rest.Height = 1200;
+    fim.Top = 1100;
+    const std::string path = pdf("alto.pdf");
+    EXPECT_NE(pdftest::Text(path, false).find("Alfa item 14"), std::string::npos);
 }
 
 TEST_F(ReportTest, LandscapePagesAreWiderThanTall)
