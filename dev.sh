@@ -13,7 +13,7 @@ packages=(
   qt6-base-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev
   libcpp-httplib-dev libqrencode-dev libxlsxwriter-dev libminizip-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 poppler-utils zbar-tools xvfb
-  postgresql libpq-dev libexpat1-dev libxml2-dev
+  postgresql libpq-dev libexpat1-dev libxml2-dev qt6-translations-l10n
 )
 
 install_missing() {
@@ -38,21 +38,23 @@ with_test_server() {
   pgtest_start
 }
 
-build() { # build <dir> [cmake options...]
+build() { # build <dir> [cmake options...]; only the targets in $targets when it is set
   local dir=$1; shift
   if [ ! -f "$dir/build.ninja" ]; then
     local launcher=()
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     cmake -S "$root" -B "$dir" -G Ninja "${launcher[@]}" "$@"
   fi
-  cmake --build "$dir" --parallel "$(nproc)"
+  # shellcheck disable=SC2086
+  cmake --build "$dir" --parallel "$(nproc)" ${targets:+--target $targets}
 }
 
 case "${1:-}" in
   run)
     shift
     install_missing
-    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # The host pulls in the module and every library the module loads; tests and benchmarks wait.
+    targets=vorda_host build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     exec build/bin/vorda_host "$@"
     ;;
   test)

@@ -1,14 +1,17 @@
 #include "framework/Planilha.h"
 
 #include "rtl/errors.h"
+#include "rtl/utf8.h"
 
 #include <xlsxwriter.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -24,6 +27,17 @@ struct Planilha::Impl {
     std::vector<lxw_worksheet*> abas;
     lxw_format* data = nullptr;
     lxw_format* dataHora = nullptr;
+    // Per worksheet: sized to its cells when written, and the widest cell of each column in
+    // characters.
+    std::vector<bool> ajusta;
+    std::vector<std::vector<double>> larguras;
+
+    void mede(int aba, int coluna, double caracteres)
+    {
+        std::vector<double>& l = larguras.at(size_t(aba));
+        if (l.size() <= size_t(coluna)) l.resize(size_t(coluna) + 1, 0);
+        l[size_t(coluna)] = std::max(l[size_t(coluna)], caracteres);
+    }
 };
 
 namespace {
@@ -114,6 +128,8 @@ int Planilha::NovaAba(const std::string& nome)
     lxw_worksheet* aba = workbook_add_worksheet(d_->livro, nome.empty() ? nullptr : nome.c_str());
     if (!aba) throw rtl::Exception("Não foi possível criar a planilha \"" + nome + "\"");
     d_->abas.push_back(aba);
+    d_->ajusta.push_back(false);
+    d_->larguras.emplace_back();
     return int(d_->abas.size()) - 1;
 }
 
@@ -123,12 +139,16 @@ void Planilha::Texto(int aba, int linha, int coluna, const std::string& valor)
     verifica(
         worksheet_write_string(d_->abas.at(size_t(aba)), lxw_row_t(linha), lxw_col_t(coluna), valor.c_str(), nullptr),
         "Texto que não cabe na planilha", linha, coluna);
+    d_->mede(aba, coluna, double(rtl::Utf8Length(valor)));
 }
 
 void Planilha::Numero(int aba, int linha, int coluna, double valor)
 {
     verifica(worksheet_write_number(d_->abas.at(size_t(aba)), lxw_row_t(linha), lxw_col_t(coluna), valor, nullptr),
              "Número que não cabe na planilha", linha, coluna);
+    // The general format shows at most ten significant digits.
+    char texto[32];
+    d_->mede(aba, coluna, double(std::snprintf(texto, sizeof texto, "%.10g", valor)));
 }
 
 void Planilha::Data(int aba, int linha, int coluna, rtl::TDateTime valor)
@@ -138,6 +158,7 @@ void Planilha::Data(int aba, int linha, int coluna, rtl::TDateTime valor)
     verifica(worksheet_write_number(d_->abas.at(size_t(aba)), lxw_row_t(linha), lxw_col_t(coluna), valor,
                                     temHora ? d_->dataHora : d_->data),
              "Data que não cabe na planilha", linha, coluna);
+    d_->mede(aba, coluna, temHora ? 19 : 10);
 }
 
 void Planilha::Largura(int aba, int coluna, double largura)
@@ -146,8 +167,17 @@ void Planilha::Largura(int aba, int coluna, double largura)
              "Largura de coluna", 0, coluna);
 }
 
+void Planilha::AjustaLarguras(int aba) { d_->ajusta.at(size_t(aba)) = true; }
+
 void Planilha::Conclui()
 {
+    for (size_t aba = 0; aba < d_->abas.size(); ++aba) {
+        if (!d_->ajusta[aba]) continue;
+        const std::vector<double>& l = d_->larguras[aba];
+        // Two characters of margin; the spreadsheet takes no column wider than 255.
+        for (size_t c = 0; c < l.size(); ++c)
+            if (l[c] > 0) Largura(int(aba), int(c), std::min(l[c] + 2, 255.0));
+    }
     lxw_workbook* livro = d_->livro;
     d_->livro = nullptr;
     const lxw_error e = workbook_close(livro);

@@ -344,6 +344,31 @@ TEST_F(PrintForm, ComponentExportWritesTheReportSheetAndOffersToOpenIt)
     EXPECT_TRUE(desk->opened().empty());
 }
 
+TEST_F(PrintForm, ComponentExportSizesEachColumnToItsFormat)
+{
+    const std::string path = file("larguras.xlsx");
+    desk->AnswerMessage(ui::mrNo);
+    f->exportar_excel2(*q, path);
+    const auto w = widths(ziptest::Member(path, "xl/worksheets/sheet1.xml"));
+    // The widest cell of each column, with a little margin: a date and time is written
+    // "dd/mm/yyyy hh:mm:ss", which the default width of about 8 would show as "####".
+    struct Coluna {
+        int coluna;
+        double largura; // characters of the widest cell
+        const char* oque;
+    } colunas[] = {{1, 11, "CPF 01234567890"},    {2, 12, "Nome"},           {3, 6, "valor 1234.5"}, {4, 3, "QTD"},
+                   {5, 19, "DATA with its time"}, {6, 15, "Descrição Longa"}};
+    for (const Coluna& c : colunas) {
+        SCOPED_TRACE(c.oque);
+        ASSERT_EQ(w.count(c.coluna), 1u);
+        EXPECT_GE(w.at(c.coluna), c.largura + 1);
+        EXPECT_LE(w.at(c.coluna), c.largura + 3);
+    }
+    EXPECT_EQ(w.size(), 6u);
+    // The second, empty worksheet keeps the default widths.
+    EXPECT_TRUE(widths(ziptest::Member(path, "xl/worksheets/sheet2.xml")).empty());
+}
+
 TEST_F(PrintForm, AFailedExportSaysWhyAndLeavesNoFile)
 {
     const std::string path = file("sem-pasta") + "/x.xlsx";

@@ -4,7 +4,9 @@
 #include "testdb.h"
 
 #include "db/db.h"
+#include "rtl/convert.h"
 #include "rtl/datetime.h"
+#include "rtl/variant.h"
 
 #include <gtest/gtest.h>
 
@@ -310,6 +312,40 @@ TEST_F(ModuleSql, ErrorHandlerAndAccountingInconsistencies)
     EXPECT_EQ(q->FieldByName("DESCRICAO").AsString().size(), 250u);
     EXPECT_EQ(q->FieldByName("DESCRICAO_ERRO").AsString().size(), 300u);
     EXPECT_EQ(q->FieldByName("DATA").AsDateTime(), rtl::EncodeDate(2024, 9, 2));
+}
+
+// The technical text of a failing call.
+std::string technicalText(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "<no error>";
+}
+
+// A letter where a number or a date goes: the person reads the stand-in's Portuguese text; the
+// conversion's own text stays the technical one.
+TEST_F(ModuleSql, ConversionErrorsGetAPortugueseTextForThePerson)
+{
+    struct Caso {
+        std::string technical;
+        const char* shown;
+    } casos[] = {
+        {technicalText([] { rtl::StrToInt("abc"); }), "O valor informado não é um número inteiro válido."},
+        {technicalText([] { rtl::StrToInt64("12a"); }), "O valor informado não é um número inteiro válido."},
+        {technicalText([] { rtl::StrToFloat("x"); }), "O valor informado não é um número válido."},
+        {technicalText([] { rtl::StrToDate("32/13/2024"); }), "O valor informado não é uma data válida."},
+        {technicalText([] { rtl::StrToDateTime("amanhã"); }), "O valor informado não é uma data e hora válida."},
+        {technicalText([] { rtl::EncodeDate(2024, 13, 1); }), "O valor informado não é uma data válida."},
+        {technicalText([] { rtl::EncodeTime(25, 0, 0, 0); }), "O valor informado não é uma hora válida."},
+        {technicalText([] { rtl::Variant("abc").toDouble(); }), "O valor informado não é do tipo esperado."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.technical);
+        EXPECT_EQ(first({"select vorda.pkg_erro.mensagem_erro(:1) mensagem from dual"}, {{"1", c.technical}}), c.shown);
+    }
 }
 
 TEST_F(ModuleSql, BaseFormsSearchesAndFilters)

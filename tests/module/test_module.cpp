@@ -11,15 +11,19 @@
 #include "ui/dbcontrols.h"
 #include "ui/form.h"
 #include "ui/lang.h"
+#include "ui/menus.h"
 #include "ui/scripted.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cfenv>
 #include <cmath>
@@ -286,6 +290,40 @@ TEST_F(ModuleTest, ErrorsReachTheErrorFormWithTheDatabaseText)
     ui::App().HandleException(nullptr,
                               std::make_exception_ptr(rtl::Exception("ORA-00001: unique constraint violated")));
     EXPECT_EQ(shown, "Registro já cadastrado.");
+}
+
+// A person types letters into the farmer's code of the register: the error form speaks
+// Portuguese, and the conversion's own text is what the copy hands over as technical.
+TEST_F(ModuleTest, ALetterWhereANumberGoesReadsInPortugueseOnTheErrorForm)
+{
+    hostdb::loadDemo(*conn);
+    module->DBSync(conn.get());
+    std::string shown, copied;
+    // The modal forms in the order they come up: the register, then the error form over it.
+    desk.OnModal(
+        [&](ui::Form& f) {
+            auto* code = f.findChild<QLineEdit*>("Edit1");
+            ASSERT_NE(code, nullptr);
+            code->setFocus();
+            QTest::keyClicks(code, "12a");
+            QTest::mouseClick(f.findChild<QAbstractButton*>("B_Localiza"), Qt::LeftButton);
+            f.Close();
+        },
+        "F_PropriedadeRural");
+    desk.OnModal(
+        [&](ui::Form& f) {
+            shown = f.Find<ui::Memo>("Memo1")->Text();
+            auto* copy = dynamic_cast<ui::MenuItem*>(f.FindComponent("Copiarinformaestcnicas1"));
+            ASSERT_NE(copy, nullptr);
+            copy->Click();
+            copied = desk.clipboard;
+            f.SetModalResult(ui::mrOk);
+        },
+        "F_Erro");
+    module->ExFPropriedadeRural(true);
+    EXPECT_EQ(shown, "O valor informado não é um número inteiro válido.");
+    EXPECT_NE(copied.find("****** Mensagem Técnica ******\r\n'12a' is not a valid integer value"), std::string::npos)
+        << copied;
 }
 
 TEST_F(ModuleTest, LoadingRegistersTheTransportManagementEndpointsInTheirOrder)

@@ -113,6 +113,23 @@ TEST_F(Documentos, ExcluirPerguntaAntes)
     EXPECT_EQ(Conta("SELECT count(*) FROM vorda_pec.propriedade_rural_documentos WHERE id_propriedade_rural = 4"), 4);
 }
 
+TEST_F(Documentos, NumeroLongoApareceDoComeco)
+{
+    const std::string car = "PA-1506708-0A1B2C3D4E5F46A7B8C9D0E1F2A3B4C5"; // document 5 of the demo
+    Abre();
+    NosDocumentos(4, [&] {
+        ASSERT_TRUE(Docs().Locate("ID_PROPRIEDADE_RURAL_DOCTOS", {rtl::Variant(5)}));
+        NoDialogo(det->btnAlterarDocumentos, [&](TF_PropriedadeRuralDetalheDocumentos& d) {
+            ASSERT_EQ(d.edtNumero->Text(), car);
+            ASSERT_FALSE(d.edtNumero->hasFocus());
+            ASSERT_GT(d.edtNumero->fontMetrics().horizontalAdvance(QString::fromStdString(car)), d.edtNumero->width())
+                << "the number is longer than the edit";
+            // The number is shown from its start, the state's code in sight.
+            EXPECT_EQ(d.edtNumero->cursorPosition(), 0);
+        });
+    });
+}
+
 TEST_F(Documentos, ListaSoOsNaoExcluidosComTiposSemSubtipo)
 {
     Abre();

@@ -284,6 +284,14 @@ TEST_F(Monitoramento, ListsThePropertysAndItsOrdersRequestsNewestFirst)
                                                      "1 Analise Cartográfica Receber",
                                                      "1 Arquivo Retorno NicePlanet (link)",
                                                      "2 Mensagem (memo)"}));
+        // The ids, numbers kept as text, are drawn on the right as the numbers are.
+        for (const char* id : {"ID_SOLICITACAO", "ID_MONITORAMENTO", "ID_SMBA"}) {
+            SCOPED_TRACE(id);
+            const ui::GridColumn* c = g.FindColumn(id);
+            ASSERT_NE(c, nullptr);
+            const QModelIndex cell = g.Model().index(0, g.Core().sectionOf(c));
+            EXPECT_TRUE(g.Model().data(cell, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+        }
     });
 }
 
@@ -655,9 +663,10 @@ TEST_F(MonitoramentoNoServico, RequestThenConsultTheAnswer)
     });
     EXPECT_EQ(Mensagens(), (std::vector<std::string>{kSucesso, kSucesso}));
     EXPECT_EQ(stub.Requests("POST", "/solicitacao").size(), 1u);
-    const rtl::Variant conclusao = conn->selectValue(
-        "SELECT data_conclusao || ' ' || link_pdf_resultado || ' ' || bioma || ' ' || "
-        "coalesce(CAST(data_monitoramento AS VARCHAR(20)), 'sem data') FROM vorda_pec.ordem_compra_monitoramento WHERE id_propriedade_rural = 4");
+    const rtl::Variant conclusao =
+        conn->selectValue("SELECT data_conclusao || ' ' || link_pdf_resultado || ' ' || bioma || ' ' || "
+                          "coalesce(CAST(data_monitoramento AS VARCHAR(20)), 'sem data') FROM "
+                          "vorda_pec.ordem_compra_monitoramento WHERE id_propriedade_rural = 4");
     EXPECT_EQ(conclusao.toString(), "2024-02-03 11:00:00 http://127.0.0.1:8089/resultados/78500.pdf Amazônia sem data");
 }
 

@@ -9,7 +9,15 @@ INSERT INTO vorda.hostdb_mensagem_erro (ordem, fragmento, mensagem) VALUES
   (1, 'UNIQUE constraint failed', 'Registro já cadastrado. Verifique os dados informados.'),
   (2, 'FOREIGN KEY constraint failed', 'Registro possui dependências e não pode ser alterado ou excluído.'),
   (3, 'NOT NULL constraint failed', 'Existem campos obrigatórios não informados.'),
-  (4, 'database is locked', 'Banco de dados ocupado por outro usuário. Tente novamente em instantes.');
+  (4, 'database is locked', 'Banco de dados ocupado por outro usuário. Tente novamente em instantes.'),
+  -- The program's own conversion texts: a letter typed where a number or a date goes.
+  (5, 'is not a valid integer value', 'O valor informado não é um número inteiro válido.'),
+  (6, 'is not a valid floating point value', 'O valor informado não é um número válido.'),
+  (7, 'is not a valid date and time', 'O valor informado não é uma data e hora válida.'),
+  (8, 'is not a valid date', 'O valor informado não é uma data válida.'),
+  (9, 'Invalid argument to date encode', 'O valor informado não é uma data válida.'),
+  (10, 'Invalid argument to time encode', 'O valor informado não é uma hora válida.'),
+  (11, 'Could not convert variant', 'O valor informado não é do tipo esperado.');
 
 INSERT INTO vorda_fin.cidade (id_cidade, codigo, descricao, uf, codigo_municipio_ibge) VALUES
   (1, 1, 'REDENÇÃO', 'PA', 1506138),
