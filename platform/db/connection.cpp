@@ -993,6 +993,7 @@ void Connection::schemaChanged()
 
 int Connection::exec(const std::string& sqliteSql, const Args& args)
 {
+    for (const rtl::Variant& a : args) detail::refuseNul(a, sqliteSql);
     if (pg_) {
         const std::string text = serverPlaceholders(sqliteSql);
         const int n = pg_->exec(text, args, sqliteSql);
@@ -1033,6 +1034,7 @@ void Connection::execScript(const std::string& sqliteScript)
 
 rtl::Variant Connection::selectValue(const std::string& sqliteSql, const Args& args)
 {
+    for (const rtl::Variant& a : args) detail::refuseNul(a, sqliteSql);
     if (pg_) return pg_->selectValue(serverPlaceholders(sqliteSql), args);
     RawStatement s(*rawStatements_, takeRaw(sqliteSql), true);
     if (!s.get()) return {};

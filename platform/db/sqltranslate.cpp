@@ -850,8 +850,7 @@ Translation translate(std::string_view oracleSql, const RoutineLookup& lookup, c
 {
     // SQLite would read the text only up to the NUL and report a puzzling syntax error.
     if (oracleSql.find('\0') != std::string_view::npos)
-        throw EDatabaseError("O comando contém um caractere nulo, que o banco de dados não aceita.",
-                             redact(rtrim(oracleSql)));
+        throw EDatabaseError(kCaractereNulo, redact(rtrim(oracleSql)));
     Translation tr;
     Translator(oracleSql, lookup, dialect, tr).run();
     tr.shown = redact(rtl::TrimRight(oracleSql));
