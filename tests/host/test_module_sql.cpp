@@ -802,3 +802,78 @@ TEST_F(ModuleSql, RegisterStatementsOnTheHostTables)
 }
 
 } // namespace
+
+namespace {
+
+// A date as the cases below compare it, alike on both engines.
+std::string dia(const std::string& expression) { return "TO_CHAR(" + expression + ", 'DD/MM/YYYY HH24:MI:SS')"; }
+
+} // namespace
+
+// Oracle's date arithmetic on both engines, with the clock at 02/09/2024 08:30:05 and the demo
+// manifest 7001 leaving on 06/05/2024 06:00:00.
+TEST_F(ModuleSql, DateArithmetic)
+{
+    const std::string romaneio = " FROM VORDA_VEN.ROMANEIO R WHERE R.SEQUENCIAL_ROMANEIO = 7001";
+    const std::string derivada = " FROM (SELECT SYSDATE D, 5 N FROM DUAL) X";
+    struct Caso {
+        const char* name;
+        std::string sql;
+        std::string expected;
+        std::vector<Bind> binds = {};
+    };
+    const std::vector<Caso> casos = {
+        {"the day before", "SELECT " + dia("SYSDATE - 1") + " FROM DUAL", "01/09/2024 08:30:05"},
+        {"half a day later", "SELECT " + dia("SYSDATE + 0.5") + " FROM DUAL", "02/09/2024 20:30:05"},
+        {"days first", "SELECT " + dia("1 + SYSDATE") + " FROM DUAL", "03/09/2024 08:30:05"},
+        {"six hours before midnight", "SELECT " + dia("TRUNC(SYSDATE) - 0.25") + " FROM DUAL", "01/09/2024 18:00:00"},
+        {"a chain", "SELECT " + dia("SYSDATE + 1 - 2 + 3") + " FROM DUAL", "04/09/2024 08:30:05"},
+        {"in parentheses", "SELECT " + dia("(SYSDATE - 1) + 1") + " FROM DUAL", "02/09/2024 08:30:05"},
+        {"days between two TO_DATEs",
+         "SELECT TO_DATE('10/05/2024', 'DD/MM/YYYY') - TO_DATE('06/05/2024', 'DD/MM/YYYY') FROM DUAL", "4"},
+        {"hours of the day", "SELECT TRUNC((SYSDATE - TRUNC(SYSDATE)) * 24) FROM DUAL", "8"},
+        {"a date column", "SELECT " + dia("TRUNC(R.DATA_SAIDA) - 1") + romaneio, "05/05/2024 00:00:00"},
+        {"a column named bare", "SELECT " + dia("DATA_SAIDA + 2") + " FROM VORDA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 7001",
+         "08/05/2024 06:00:00"},
+        {"a column by schema and table",
+         "SELECT " + dia("VORDA_VEN.ROMANEIO.DATA_SAIDA - 0.25") + " FROM VORDA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 7001",
+         "06/05/2024 00:00:00"},
+        {"days since a column", "SELECT TRUNC(SYSDATE) - TRUNC(R.DATA_SAIDA)" + romaneio, "119"},
+        {"in a condition", "SELECT COUNT(*)" + romaneio + " AND R.DATA_SAIDA < SYSDATE - 100", "1"},
+        {"a date bind", "SELECT " + dia(":D + 1") + " FROM DUAL", "29/02/2024 00:00:00",
+         {{"D", rtl::Variant::DateTime(rtl::EncodeDate(2024, 2, 28))}}},
+        {"a number bind", "SELECT " + dia("SYSDATE - :N") + " FROM DUAL", "31/08/2024 08:30:05", {{"N", rtl::Variant(2)}}},
+        {"numbers stay numbers", "SELECT R.SEQUENCIAL_ROMANEIO - 1" + romaneio, "7000"},
+        {"a number of a subquery", "SELECT X.N - 1" + derivada, "4"},
+        {"a subquery's value minus a date", "SELECT TRUNC((X.D - TRUNC(SYSDATE)) * 24)" + derivada, "8"},
+        {"null", "SELECT " + dia("SYSDATE - NULL") + " FROM DUAL", "<null>"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.name);
+        try {
+            EXPECT_EQ(first({c.sql}, c.binds), c.expected) << c.sql;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+
+    // What cannot be mapped is refused, the statement named; a date is never computed as a number.
+    const std::vector<std::pair<std::string, std::string>> recusados = {
+        {"SELECT SYSDATE + SYSDATE FROM DUAL", "Two dates cannot be added"},
+        {"SELECT 1 - SYSDATE FROM DUAL", "cannot be subtracted from a number"},
+        {"SELECT SYSDATE * 2 FROM DUAL", "cannot be multiplied"},
+        {"SELECT SYSDATE - X.N" + derivada, "type is not known"},
+        {"SELECT X.D - 1" + derivada, "type is not known"},
+        {"SELECT X.D + X.N" + derivada, "type is not known"},
+    };
+    for (const auto& [sql, problema] : recusados) {
+        SCOPED_TRACE(sql);
+        try {
+            const std::string v = first({sql});
+            ADD_FAILURE() << "ran, giving " << v;
+        } catch (const db::EDatabaseError& e) {
+            EXPECT_NE(e.message().find(problema), std::string::npos) << e.what();
+            EXPECT_NE(e.statement().find(sql.substr(7, 10)), std::string::npos) << e.what();
+        }
+    }
+}

@@ -284,7 +284,7 @@ TEST_F(PgTest, UnmappableFormsFailNamingTheStatement)
         {"rownum", "select descricao from vorda_pec.propriedade_rural where rownum = 1", "ROWNUM"},
         {"connect by", "select 1 from dual connect by level < 3", "CONNECT BY"},
         {"minus", "select 1 from dual minus select 2 from dual", "MINUS"},
-        {"date arithmetic", "select sysdate - 1 from dual", "Date arithmetic"},
+        {"date arithmetic on a date of unknown type", "select x.d - 1 from (select sysdate d from dual) x", "Date arithmetic"},
         {"two statements", "select 1 from dual; select 2 from dual", "one statement"},
         {"merge", "merge into vorda.x using dual on (1 = 1)", "not supported"},
         {"unknown stored routine", "select vorda.pkg_nada.faz(1) from dual", "VORDA.PKG_NADA.FAZ"},
