@@ -312,6 +312,48 @@ TEST_F(ModuleSql, ErrorHandlerAndAccountingInconsistencies)
     EXPECT_EQ(q->FieldByName("DATA").AsDateTime(), rtl::EncodeDate(2024, 9, 2));
 }
 
+// The demo's error texts are one table for both engines: each fault gets its user's text from
+// the fault this engine raises and from either engine's wording of it.
+TEST_F(ModuleSql, DemoErrorTextsReadEitherEnginesFault)
+{
+    const std::string jaCadastrado = "Registro já cadastrado. Verifique os dados informados.";
+    const std::string dependencias = "Registro possui dependências e não pode ser alterado ou excluído.";
+    const std::string obrigatorio = "Existem campos obrigatórios não informados.";
+    auto shown = [&](const std::string& technical) {
+        return first({"select vorda.pkg_erro.mensagem_erro(:1) mensagem from dual"}, {{"1", technical}});
+    };
+    conn->execScript("CREATE TEMP TABLE pai_teste (id numeric PRIMARY KEY);"
+                     "CREATE TEMP TABLE filho_teste (id numeric REFERENCES pai_teste (id))");
+    const struct {
+        const char* statement;
+        const std::string& expected;
+    } faults[] = {
+        {"insert into vorda_fin.cep (cep, logradouro, codigo_cidade) values ('68550-000', 'X', 1)", jaCadastrado},
+        {"insert into filho_teste (id) values (1)", dependencias},
+        {"insert into vorda_fin.cidade (id_cidade, codigo, descricao, uf) values (99, 99, null, 'PA')", obrigatorio},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.statement);
+        std::string technical = "<accepted>";
+        try {
+            query({f.statement})->ExecSQL();
+        } catch (const db::EDatabaseError& e) {
+            technical = e.message(); // what the error form asks about
+        }
+        EXPECT_EQ(shown(technical), f.expected) << technical;
+    }
+    for (const auto& [technical, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"UNIQUE constraint failed: cep.cep", jaCadastrado},
+             {"duplicate key value violates unique constraint \"cep_pkey\"", jaCadastrado},
+             {"FOREIGN KEY constraint failed", dependencias},
+             {"insert or update on table \"filho\" violates foreign key constraint \"filho_id_fkey\"", dependencias},
+             {"NOT NULL constraint failed: cidade.descricao", obrigatorio},
+             {"null value in column \"descricao\" of relation \"cidade\" violates not-null constraint", obrigatorio},
+             {db::kRegistroEmUso, db::kRegistroEmUso},
+         })
+        EXPECT_EQ(shown(technical), expected) << technical;
+}
+
 TEST_F(ModuleSql, BaseFormsSearchesAndFilters)
 {
     const std::string lista = "select p.id_propriedade_rural, p.descricao \"Nome\", p.cep \"CEP\", p.area_propriedade "
