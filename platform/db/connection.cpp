@@ -518,6 +518,28 @@ void fnNum(sqlite3_context* ctx, int, sqlite3_value** argv)
     });
 }
 
+// Oracle's division: integers are not divided as integers (1/24 is no 0), a zero divisor is an
+// error rather than null, and a date or a text that is no number is refused.
+void fnDiv(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+            return sqlite3_result_null(ctx);
+        double n[2];
+        for (int i = 0; i < 2; ++i) {
+            long long secs;
+            if (dateOf(argv[i], secs)) throw EDatabaseError("A date cannot be divided: '" + text(argv[i]) + "'");
+            if (!numberOf(argv[i], n[i])) throw EDatabaseError("Division: '" + text(argv[i]) + "' is not a number");
+        }
+        if (n[1] == 0) throw EDatabaseError("division by zero");
+        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+            const long long a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
+            if (b != -1 && a % b == 0) return sqlite3_result_int64(ctx, a / b); // exact: stays an integer
+        }
+        sqlite3_result_double(ctx, n[0] / n[1]);
+    });
+}
+
 void fnSysContext(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     guarded(ctx, [&] {
@@ -810,6 +832,7 @@ void Connection::registerFunctions()
         {"db_date_add", 2, true, fnDateAdd},
         {"db_date_diff", 2, true, fnDateDiff},
         {"db_num", 1, true, fnNum},
+        {"db_div", 2, true, fnDiv},
     };
     for (const F& f : fns) {
         int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);

@@ -521,6 +521,7 @@ private:
                 it.pendingCall = false;
             }
         if (pg_) aliasSubqueries(items);
+        products(items);
         arithmetic(items);
         concat(items);
     }
@@ -801,6 +802,43 @@ private:
         return false;
     }
 
+    // Chains of * and / become one operand. Oracle's / between numbers never truncates, where
+    // both engines divide integers as integers (1/24 would give 0): a quotient keeps its fraction
+    // (db_div on SQLite, which also refuses a zero divisor; numeric on PostgreSQL). An operand
+    // whose type is not known is checked where the value is read not to be a date.
+    void products(std::vector<Item>& items)
+    {
+        auto isOpIn = [&](size_t k, std::initializer_list<const char*> ops) { return opAt(items, k, ops); };
+        auto primary = [&](size_t k) { return k < items.size() && items[k].kind == Item::Primary; };
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (!primary(i) || !isOpIn(i + 1, {"*", "/"})) continue;
+            bool bind = items[i].bind;
+            auto operand = [&](const Item& it, const std::string& sign) {
+                if (it.ty == Ty::Date) fail("A date cannot be multiplied or divided");
+                bind = bind || it.bind;
+                return sign + (it.ty == Ty::Unknown ? "db_num(" + it.text + ")" : it.text);
+            };
+            std::string acc = operand(items[i], {});
+            size_t j = i + 1;
+            while (isOpIn(j, {"*", "/"})) {
+                // The right operand may carry a sign of its own: 1 / -4.
+                const bool sign = isOpIn(j + 1, {"+", "-"});
+                if (!primary(j + 1 + sign)) break;
+                const std::string right = operand(items[j + 1 + sign], sign ? items[j + 1].text : std::string());
+                if (items[j].text == "*") acc += " * " + right;
+                else acc = pg_ ? "CAST(" + acc + " AS numeric) / " + right : "db_div(" + acc + ", " + right + ")";
+                j += 2 + sign;
+            }
+            if (j == i + 1) continue;
+            if (bind) tr_.bindTypesMatter = true; // a date bind is refused here
+            Item folded = prim(acc);
+            folded.ty = Ty::Number;
+            folded.bind = bind;
+            items.erase(items.begin() + long(i), items.begin() + long(j));
+            items.insert(items.begin() + long(i), std::move(folded));
+        }
+    }
+
     // Chains of + and - over dates become the layer's date functions (a date plus or minus days,
     // a date minus a date in days); an operand whose type is not known is checked where the
     // value is read not to be a date (db_num), so that a date is never computed as a number.
@@ -812,7 +850,7 @@ private:
             size_t from, to; // [from, to) of items
             Ty ty;
         };
-        // A term at k: [sign] primary (* or / primary)...
+        // A term at k: [sign] primary (products and quotients are one primary by now).
         auto term = [&](size_t k, bool signAllowed, Term& t) {
             t.from = k;
             const bool sign = signAllowed && isOpIn(k, {"+", "-"});
@@ -820,11 +858,6 @@ private:
             if (!primary(k)) return false;
             t.ty = items[k].ty;
             ++k;
-            while (isOpIn(k, {"*", "/"}) && primary(k + 1)) {
-                if (t.ty == Ty::Date || items[k + 1].ty == Ty::Date) fail("A date cannot be multiplied or divided");
-                t.ty = Ty::Number;
-                k += 2;
-            }
             if (sign && t.ty == Ty::Date) fail("A date cannot take a sign");
             t.to = k;
             return true;

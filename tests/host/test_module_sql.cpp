@@ -105,6 +105,21 @@ protected:
         }
     }
 
+    // Each statement is refused with its problem named in the message, and the statement shown.
+    void expectRefused(const std::vector<std::pair<std::string, std::string>>& statements)
+    {
+        for (const auto& [sql, problem] : statements) {
+            SCOPED_TRACE(sql);
+            try {
+                const std::string v = first({sql});
+                ADD_FAILURE() << "ran, giving " << v;
+            } catch (const db::EDatabaseError& e) {
+                EXPECT_NE(e.message().find(problem), std::string::npos) << e.what();
+                EXPECT_NE(e.statement().find(sql.substr(7, 10)), std::string::npos) << e.what();
+            }
+        }
+    }
+
     std::unique_ptr<db::Connection> conn;
     std::unique_ptr<db::Database> database;
 };
@@ -908,14 +923,81 @@ TEST_F(ModuleSql, DateArithmetic)
         {"SELECT X.D - 1" + derivada, "type is not known"},
         {"SELECT X.D + X.N" + derivada, "type is not known"},
     };
-    for (const auto& [sql, problema] : recusados) {
-        SCOPED_TRACE(sql);
+    expectRefused(recusados);
+}
+
+// Oracle's / between numbers never truncates: a quotient of integers keeps its fraction on both
+// engines, also when it moves a date.
+TEST_F(ModuleSql, DivisionKeepsTheFraction)
+{
+    const std::string romaneio = " FROM VORDA_VEN.ROMANEIO R WHERE R.SEQUENCIAL_ROMANEIO = 7001";
+    struct Caso {
+        const char* name;
+        std::string expression; // read from DUAL unless it names its own FROM
+        double expected;
+        std::vector<Bind> binds = {};
+    };
+    const std::vector<Caso> casos = {
+        {"an hour in days", "1/24", 1.0 / 24},
+        {"a half", "7 / 2", 3.5},
+        {"negative", "-7 / 2", -3.5},
+        {"a negative divisor", "1 / -4", -0.25},
+        {"exact", "6 / 3", 2},
+        {"left to right", "1 / 4 * 2", 0.5},
+        {"a product divided", "2 * 1 / 4", 0.5},
+        {"twice", "10 / 4 / 5", 0.5},
+        {"a sum divided", "(1 + 2) / 4", 0.75},
+        {"in a sum", "1 + 1 / 2 - 1", 0.5},
+        {"text that is a number", "'7' / 2", 3.5},
+        {"a column", "R.SEQUENCIAL_ROMANEIO / 2" + romaneio, 3500.5},
+        {"a count", "COUNT(*) / 2 FROM VORDA_FIN.CIDADE", 3.5},
+        {"binds", ":A / :B", 0.25, {{"A", rtl::Variant(1)}, {"B", rtl::Variant(4)}}},
+        {"a condition", "COUNT(*) FROM DUAL WHERE 1 / 2 > 0", 1},
+        {"null", "NVL(1 / NULL, -1)", -1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.name);
+        const std::string sql =
+            "SELECT " + c.expression + (c.expression.find(" FROM ") == std::string::npos ? " FROM DUAL" : "");
         try {
-            const std::string v = first({sql});
-            ADD_FAILURE() << "ran, giving " << v;
-        } catch (const db::EDatabaseError& e) {
-            EXPECT_NE(e.message().find(problema), std::string::npos) << e.what();
-            EXPECT_NE(e.statement().find(sql.substr(7, 10)), std::string::npos) << e.what();
+            auto q = query({sql}, c.binds);
+            q->Open();
+            EXPECT_NEAR(q->Fields(0).AsFloat(), c.expected, 1e-12) << sql;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
         }
     }
+
+    // A fraction of a day moves a date (the clock at 02/09/2024 08:30:05; the manifest leaves on
+    // 06/05/2024 06:00:00).
+    struct Data {
+        const char* expression;
+        const char* expected;
+        std::vector<Bind> binds = {};
+    };
+    const std::vector<Data> datas = {
+        {"SYSDATE - 1/24", "02/09/2024 07:30:05"},
+        {"TRUNC(SYSDATE) + 18/24", "02/09/2024 18:00:00"},
+        {"SYSDATE + :H / 24", "02/09/2024 14:30:05", {{"H", rtl::Variant(6)}}},
+        {"R.DATA_SAIDA - 6/24", "06/05/2024 00:00:00"},
+    };
+    for (const Data& d : datas) {
+        SCOPED_TRACE(d.expression);
+        try {
+            EXPECT_EQ(first({"SELECT " + dia(d.expression) + romaneio}, d.binds), d.expected);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+
+    // Never a wrong value: a zero divisor and a date met as a number are refused, the statement named.
+    const std::string derivada = " FROM (SELECT SYSDATE D FROM DUAL) X";
+    const std::vector<std::pair<std::string, std::string>> recusados = {
+        {"SELECT 1 / 0 FROM DUAL", "division by zero"},
+        {"SELECT SYSDATE / 2 FROM DUAL", "cannot be multiplied or divided"},
+        {"SELECT X.D / 2" + derivada, "type is not known"},
+        {"SELECT X.D * 2" + derivada, "type is not known"},
+        {"SELECT 2 / X.D" + derivada, "type is not known"},
+    };
+    expectRefused(recusados);
 }
