@@ -1106,7 +1106,8 @@ std::optional<std::set<std::string>> Connection::readDateColumns(const std::stri
         return dates;
     }
     Stmt s;
-    check(db_, sqlite3_prepare_v2(db_, "SELECT upper(name), upper(type) FROM pragma_table_info(?1)", -1, &s.st, nullptr),
+    check(db_,
+          sqlite3_prepare_v2(db_, "SELECT upper(name), upper(type) FROM pragma_table_info(?1)", -1, &s.st, nullptr),
           table);
     sqlite3_bind_text(s.st, 1, table.c_str(), int(table.size()), SQLITE_TRANSIENT);
     bool any = false;

@@ -710,7 +710,8 @@ private:
                 }
                 ++p;
                 if (isWord(p, "AS")) ++p;
-                if (p < toks_.size() && toks_[p].type == TokenType::Ident && !keywords().count(rtl::UpperCase(toks_[p].text)))
+                if (p < toks_.size() && toks_[p].type == TokenType::Ident &&
+                    !keywords().count(rtl::UpperCase(toks_[p].text)))
                     addName(rtl::UpperCase(toks_[p].text), "");
                 continue;
             }
@@ -727,7 +728,8 @@ private:
             addName(table.substr(table.rfind('.') + 1), table);
             ++p;
             if (isWord(p, "AS")) ++p;
-            if (p < toks_.size() && toks_[p].type == TokenType::Ident && !keywords().count(rtl::UpperCase(toks_[p].text)))
+            if (p < toks_.size() && toks_[p].type == TokenType::Ident &&
+                !keywords().count(rtl::UpperCase(toks_[p].text)))
                 addName(rtl::UpperCase(toks_[p].text), table);
         }
     }
@@ -770,12 +772,12 @@ private:
     static Ty resultType(const std::string& function, const std::vector<Item>& args)
     {
         static const std::set<std::string> numbers = {
-            "COUNT", "SUM",    "AVG",      "LENGTH",     "INSTR", "ABS",  "SIGN",  "MOD",   "FLOOR",
-            "CEIL",  "POWER",  "SQRT",     "TO_NUMBER",  "ROW_NUMBER", "RANK", "DENSE_RANK", "db_nextval",
-            "db_currval", "nextval", "currval"};
+            "COUNT", "SUM",        "AVG",        "LENGTH",     "INSTR",   "ABS",       "SIGN",
+            "MOD",   "FLOOR",      "CEIL",       "POWER",      "SQRT",    "TO_NUMBER", "ROW_NUMBER",
+            "RANK",  "DENSE_RANK", "db_nextval", "db_currval", "nextval", "currval"};
         // These give back what they are given: a date when one of the values is a date.
-        static const std::set<std::string> sameType = {"TRUNC", "ROUND", "NVL",      "COALESCE", "GREATEST",
-                                                       "LEAST", "MAX",   "MIN",      "db_trunc"};
+        static const std::set<std::string> sameType = {"TRUNC", "ROUND", "NVL", "COALESCE", "GREATEST",
+                                                       "LEAST", "MAX",   "MIN", "db_trunc"};
         const std::string up = rtl::UpperCase(function);
         if (up == "TO_DATE" || up == "DB_TO_DATE") return Ty::Date;
         if (numbers.count(up)) return Ty::Number;
@@ -899,7 +901,8 @@ private:
                 // Nothing known to be a date: numbers, each unknown operand checked.
                 auto checked = [&](const Term& t) { return t.ty == Ty::Unknown ? "db_num(" + text(t) + ")" : text(t); };
                 acc = checked(terms[0]);
-                for (size_t k = 1; k < terms.size(); ++k) acc += std::string(" ") + ops[k - 1] + " " + checked(terms[k]);
+                for (size_t k = 1; k < terms.size(); ++k)
+                    acc += std::string(" ") + ops[k - 1] + " " + checked(terms[k]);
                 accTy = Ty::Number;
             } else {
                 for (size_t k = 1; k < terms.size(); ++k) {
@@ -907,10 +910,16 @@ private:
                     const std::string b = text(terms[k]);
                     if (ops[k - 1] == '+') {
                         if (accTy == Ty::Date && r == Ty::Date) fail("Two dates cannot be added");
-                        if (accTy == Ty::Date) acc = "db_date_add(" + acc + ", " + b + ")";
-                        else if (r == Ty::Date) acc = "db_date_add(" + b + ", " + acc + ")", accTy = Ty::Date;
-                        else acc = (accTy == Ty::Unknown ? "db_num(" + acc + ")" : acc) + " + " +
-                                   (r == Ty::Unknown ? "db_num(" + b + ")" : b), accTy = Ty::Number;
+                        if (accTy == Ty::Date) {
+                            acc = "db_date_add(" + acc + ", " + b + ")";
+                        } else if (r == Ty::Date) {
+                            acc = "db_date_add(" + b + ", " + acc + ")";
+                            accTy = Ty::Date;
+                        } else {
+                            acc = (accTy == Ty::Unknown ? "db_num(" + acc + ")" : acc) + " + " +
+                                  (r == Ty::Unknown ? "db_num(" + b + ")" : b);
+                            accTy = Ty::Number;
+                        }
                         continue;
                     }
                     if (accTy == Ty::Date && r == Ty::Number) {
@@ -1100,7 +1109,7 @@ private:
     std::map<std::string, int> paramIdx_;
     int subqueries_ = 0;
     std::map<std::string, std::string> tableOf_; // name a statement reads a table under -> table
-    std::vector<std::string> tables_;             // every table the statement reads
+    std::vector<std::string> tables_;            // every table the statement reads
 };
 
 } // namespace
@@ -1108,8 +1117,7 @@ private:
 Translation translate(std::string_view oracleSql, const RoutineLookup& lookup, const Dialect& dialect)
 {
     // SQLite would read the text only up to the NUL and report a puzzling syntax error.
-    if (oracleSql.find('\0') != std::string_view::npos)
-        throw EDatabaseError(kCaractereNulo, redact(rtrim(oracleSql)));
+    if (oracleSql.find('\0') != std::string_view::npos) throw EDatabaseError(kCaractereNulo, redact(rtrim(oracleSql)));
     Translation tr;
     Translator(oracleSql, lookup, dialect, tr).run();
     tr.shown = redact(rtl::TrimRight(oracleSql));

@@ -737,8 +737,9 @@ TEST_F(Detalhe, GravarEFechar)
 TEST_F(Detalhe, TextoComCaractereNuloNaoEGravado)
 {
     auto gravado = [&](const char* coluna) {
-        return conn->selectValue(std::string("SELECT ") + coluna +
-                                 " FROM vorda_pec.propriedade_rural WHERE id_propriedade_rural = 4")
+        return conn
+            ->selectValue(std::string("SELECT ") + coluna +
+                          " FROM vorda_pec.propriedade_rural WHERE id_propriedade_rural = 4")
             .toString();
     };
     const std::string nome = gravado("descricao"), numero = gravado("numero");
