@@ -10,6 +10,10 @@ namespace db {
 inline constexpr const char* kRegistroEmUso =
     "Registro ou tabela em uso por outro usuário. Aguarde um instante e tente novamente.";
 
+// A text holding a NUL: PostgreSQL cannot store one (it would keep only what stands before it),
+// so neither engine is given one.
+inline constexpr const char* kCaractereNulo = "O comando contém um caractere nulo, que o banco de dados não aceita.";
+
 // A failure reported by the database: the backend's message and the statement that caused it.
 // The statement is already cleared of secrets (role passwords never appear).
 class EDatabaseError : public rtl::Exception {

@@ -13,6 +13,7 @@
 #include "cep_resposta.h"
 #include "soap_stub.h"
 
+#include "db/errors.h"
 #include "rtl/errors.h"
 
 #include <QApplication>
@@ -731,6 +732,33 @@ TEST_F(Detalhe, GravarEFechar)
     EXPECT_EQ(
         conn->selectValue("SELECT numero FROM vorda_pec.propriedade_rural WHERE id_propriedade_rural = 4").toString(),
         "1200");
+}
+
+TEST_F(Detalhe, TextoComCaractereNuloNaoEGravado)
+{
+    auto gravado = [&](const char* coluna) {
+        return conn
+            ->selectValue(std::string("SELECT ") + coluna +
+                          " FROM vorda_pec.propriedade_rural WHERE id_propriedade_rural = 4")
+            .toString();
+    };
+    const std::string nome = gravado("descricao"), numero = gravado("numero");
+    const std::string digitado("FAZ\0ENDA", 8);
+    Abre();
+    Edita(4, [&] {
+        Digita(det->DBEdit3, digitado);
+        Digita(det->DBEdit7, "1200");
+        Clica(det->B_Grava);
+        // Refused with the layer's message; the editor stays up with what was typed.
+        EXPECT_TRUE(Erro(db::kCaractereNulo));
+        EXPECT_TRUE(det->Visible());
+        EXPECT_EQ(Campo("Nome"), digitado);
+        EXPECT_EQ(Campo("Número"), "1200");
+        desk->AnswerMessage(ui::mrNo);
+        Clica(det->B_Sair);
+    });
+    EXPECT_EQ(gravado("descricao"), nome);
+    EXPECT_EQ(gravado("numero"), numero);
 }
 
 // ---------------------------------------------------------------- read-only session

@@ -7,6 +7,7 @@
 #include "property/U_OrdemCompraDetalhePrioridadeMonitoramento.h"
 #include "property/U_PropriedadeRuralDetalheDocumentos.h"
 
+#include "db/errors.h"
 #include "rtl/errors.h"
 
 #include <QDir>
@@ -209,6 +210,26 @@ TEST_F(Documentos, ArquivoQueNaoCabeOuNaoExisteNaoGuardaNada)
             EXPECT_EQ(Docs().State(), db::DataSetState::Insert);
             d.TamanhoMaximoArquivo = 1'000'000'000;
             desk->AnswerMessage(ui::mrNo); // the new document is not saved
+        });
+    });
+    EXPECT_EQ(Conta("SELECT count(*) FROM vorda_pec.propriedade_rural_documentos"), antes);
+}
+
+TEST_F(Documentos, DescricaoComCaractereNuloNaoEGravada)
+{
+    const std::string descricao("LAU\0DO", 6);
+    Abre();
+    const int64_t antes = Conta("SELECT count(*) FROM vorda_pec.propriedade_rural_documentos");
+    NosDocumentos(4, [&] {
+        NoDialogo(det->btnInserirDocumento, [&](TF_PropriedadeRuralDetalheDocumentos& d) {
+            Digita(d.edtDescricao, descricao);
+            Clica(d.B_Grava);
+            // Refused with the layer's message; the dialog stays up with what was typed.
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find(db::kCaractereNulo), std::string::npos) << errors[0];
+            EXPECT_TRUE(d.Visible());
+            EXPECT_EQ(Docs().FieldByName("DESCRICAO").AsString(), descricao);
+            desk->AnswerMessage(ui::mrNo);
         });
     });
     EXPECT_EQ(Conta("SELECT count(*) FROM vorda_pec.propriedade_rural_documentos"), antes);
