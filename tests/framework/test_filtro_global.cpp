@@ -3,6 +3,7 @@
 // buttons write refused before they reach the database.
 #include "framework/C_FiltroGlobal.h"
 #include "framework/FilterCriterion.h"
+#include "last_message.h"
 
 #include "db_fixture.h"
 #include "hostdb.h"
@@ -263,7 +264,7 @@ TEST_F(ExpressionFilter, ADatabaseRejectionIsShownAndTheDialogStaysOpen)
         desk->messageTexts()[0].rfind("Erro no filtro!\rVerifique se o CRITÉRIO DE SELEÇÃO não possui erros.\r", 0),
         0u);
     EXPECT_NE(desk->messageTexts()[0].find("nao_existe"), std::string::npos) << desk->messageTexts()[0];
-    EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Error);
+    EXPECT_EQ(LAST_MESSAGE(*desk).type, ui::MsgDlgType::Error);
 }
 
 TEST_F(ExpressionFilter, ParametersTravelByNameAndCancelReturnsTheListsText)

@@ -3,6 +3,7 @@
 #include "db/query.h"
 #include "host/db/hostdb.h"
 #include "host/moduleloader.h"
+#include "last_message.h"
 #include "rtl/datetime.h"
 #include "rtl/errors.h"
 #include "soap/registry.h"
@@ -103,7 +104,7 @@ TEST_F(ModuleTest, ServerClockCheckAllowsExactlyThreeHours)
         } else {
             ASSERT_EQ(texts.size(), 1u) << c.offsetMs;
             EXPECT_EQ(texts[0], "Data/hora do servidor é muito diferente do computador local.");
-            EXPECT_EQ(desk.lastMessage()->type, ui::MsgDlgType::Warning);
+            EXPECT_EQ(LAST_MESSAGE(desk).type, ui::MsgDlgType::Warning);
         }
         EXPECT_FALSE(owned("F_PropriedadeRural")) << "the modal form is freed before returning";
     }
