@@ -12,7 +12,11 @@ inline const ui::ScriptedDesktop::Shown& LastMessage(const ui::ScriptedDesktop& 
 {
     if (const ui::ScriptedDesktop::Shown* m = desk.lastMessage()) return *m;
     ADD_FAILURE_AT(file, line) << "no message was shown";
-    static const ui::ScriptedDesktop::Shown none{ui::ScriptedDesktop::Kind::Message};
+    static const ui::ScriptedDesktop::Shown none = [] {
+        ui::ScriptedDesktop::Shown s;
+        s.kind = ui::ScriptedDesktop::Kind::Message;
+        return s;
+    }();
     return none;
 }
 
