@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The project's two entry points:
+# The project's entry points:
 #   ./dev.sh run   - the stand-in host showing the rural-property register on the demo database
 #   ./dev.sh test  - every test, then again under AddressSanitizer + UndefinedBehaviorSanitizer
 #                    (clang), each time on the embedded database and on a throwaway PostgreSQL server
+#   ./dev.sh fuzz [SECONDS] - each fuzz target for SECONDS (default 60) in the sanitizer build,
+#                    seeded from the inputs the tests hand the same readers
 # Each installs what is missing, configures and builds incrementally.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -54,13 +56,14 @@ build() { # build <dir> [cmake options...]: configures a new folder, or one whos
   cmake --build "$dir" --parallel "$(nproc)"
 }
 
-# The sanitizer pass on clang: GCC's undefined-behaviour checks leave float-to-integer overflow
-# out. A folder configured for another compiler is made anew.
+# The sanitizer pass, with the fuzz targets, on clang: GCC's undefined-behaviour checks leave
+# float-to-integer overflow out, and libFuzzer is clang's. A folder configured for another
+# compiler is made anew.
 sanitizer_build() {
   if [ -f build-asan/CMakeCache.txt ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++" build-asan/CMakeCache.txt; then
     rm -rf build-asan
   fi
-  CC=clang CXX=clang++ build build-asan -DCMAKE_BUILD_TYPE=Debug -DVORDA_SANITIZE=ON
+  CC=clang CXX=clang++ build build-asan -DCMAKE_BUILD_TYPE=Debug -DVORDA_SANITIZE=ON -DVORDA_FUZZ=ON
 }
 
 case "${1:-}" in
@@ -79,11 +82,20 @@ case "${1:-}" in
     ctest --test-dir build --output-on-failure --parallel "$(nproc)"
     sanitizer_build
     # Leaks fail the run; the tests pick up tests/lsan.supp (libraries' start-up allocations).
+    # They also leave the fuzz targets' seeds in build-asan/fuzz/seeds.
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)"
+      ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" --label-exclude fuzz
+    ;;
+  fuzz)
+    seconds=${2:-60}
+    [[ $seconds =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 fuzz [SECONDS]" >&2; exit 2; }
+    install_missing
+    sanitizer_build
+    # A failing target names its input under build-asan/fuzz/artifacts.
+    VORDA_FUZZ_SECONDS=$seconds ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" --label-regex fuzz
     ;;
   *)
-    echo "usage: $0 run [host options] | test" >&2
+    echo "usage: $0 run [host options] | test | fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac
