@@ -3,6 +3,7 @@
 #include "framework/C_EntryGrid5.h"
 #include "framework/C_FiltroGlobal2.h"
 #include "framework/SqlLiterals.h"
+#include "last_message.h"
 
 #include "db_fixture.h"
 #include "hostdb.h"
@@ -298,7 +299,7 @@ TEST_F(Filter, RefusedCriteriaLeaveTheListAsItWas)
         EXPECT_FALSE(f->OK);
         EXPECT_EQ(abortado, c.aborta);
         EXPECT_EQ(desk->messageTexts(), std::vector<std::string>{c.mensagem});
-        EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Error);
+        EXPECT_EQ(LAST_MESSAGE(*desk).type, ui::MsgDlgType::Error);
         EXPECT_EQ(linhas(), antes);
         EXPECT_TRUE(lista->Active());
         EXPECT_EQ(codigos(), (std::vector<int64_t>{1, 2, 3, 10}));

@@ -1,5 +1,6 @@
 // Every statement the module sends, written and bound as the module does, run through the
 // database layer against the host database stand-in with its demo data.
+#include "fuzz_seeds.h"
 #include "hostdb.h"
 #include "testdb.h"
 
@@ -67,6 +68,7 @@ protected:
     {
         auto q = std::make_unique<db::Query>("Data_Base");
         for (const std::string& l : lines) q->SQL().Add(l);
+        fuzzseeds::Keep("sql", q->SQL().Text());
         for (const Bind& b : binds) q->ParamByName(b.name).setValue(b.value);
         return q;
     }

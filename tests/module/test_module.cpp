@@ -3,6 +3,7 @@
 #include "db/query.h"
 #include "host/db/hostdb.h"
 #include "host/moduleloader.h"
+#include "last_message.h"
 #include "rtl/datetime.h"
 #include "rtl/errors.h"
 #include "soap/registry.h"
@@ -107,7 +108,7 @@ TEST_F(ModuleTest, ServerClockCheckAllowsExactlyThreeHours)
         } else {
             ASSERT_EQ(texts.size(), 1u) << c.offsetMs;
             EXPECT_EQ(texts[0], "Data/hora do servidor é muito diferente do computador local.");
-            EXPECT_EQ(desk.lastMessage()->type, ui::MsgDlgType::Warning);
+            EXPECT_EQ(LAST_MESSAGE(desk).type, ui::MsgDlgType::Warning);
         }
         EXPECT_FALSE(owned("F_PropriedadeRural")) << "the modal form is freed before returning";
     }
@@ -346,6 +347,33 @@ TEST_F(ModuleTest, LoadingRegistersTheTransportManagementEndpointsInTheirOrder)
     EXPECT_LT(at("INFe"), at("ICTe"));
     EXPECT_LT(at("ICTe"), at("IMDFe"));
     EXPECT_LT(at("IMDFe"), long(interfaces.size()));
+}
+
+TEST_F(ModuleTest, LoadingRegistersTheRiskManagementDeclarationsFirstAndLast)
+{
+    module->LibExit();
+    module.reset();
+    soap::ClearRegistrationLog();
+    module = std::make_unique<host::Module>(modulePath());
+    const std::vector<std::string> log = soap::RegistrationLog();
+    std::vector<std::string> interfaces;
+    std::vector<size_t> ismp; // where each declaration of the service starts in the log
+    for (size_t i = 0; i < log.size(); ++i) {
+        if (log[i].rfind("RegisterInterface(", 0) != 0) continue;
+        interfaces.push_back(log[i].substr(18, log[i].find(',') - 18));
+        if (interfaces.back() == "ISMP") ismp.push_back(i);
+    }
+    ASSERT_EQ(ismp.size(), 2u);
+    // The production declaration between route optimisation and the freight-payment card...
+    const std::vector<std::string> order = {"VisiLog_Rotas_PRO_WSSoap", "ISMP", "WSTransacional", "ATMWebSvrPortType",
+                                            "ISMP"};
+    auto from = std::find(interfaces.begin(), interfaces.end(), order.front());
+    ASSERT_GE(interfaces.end() - from, long(order.size()));
+    EXPECT_EQ(std::vector<std::string>(from, from + long(order.size())), order);
+    EXPECT_EQ(interfaces.back(), "ISMP");
+    // ...and the other one last: every registration after its start is its own (174 of them).
+    EXPECT_EQ(log.size() - ismp[1], 174u);
+    EXPECT_GE(ismp[1] - ismp[0], 174u);
 }
 
 // Run in a copy of this program placed beside an unreadable "traducaodevexpress.ini": the data

@@ -1,6 +1,7 @@
 // The monitoring-service client: settings and resources from the host's integration tables,
 // authentication, transport over http and https, the integration log, the farmer and
 // property look-ups and the monitoring request with its consultation.
+#include "last_message.h"
 #include "niceplanet_fixture.h"
 
 #include "rtl/datetime.h"
@@ -628,9 +629,9 @@ TEST_F(Monitoring, EmptyRegistryNumberFailsBeforeAnyCall)
     EXPECT_EQ(r.status_solicitacao_descricao, "");
     EXPECT_TRUE(stub.Requests().empty());
     EXPECT_TRUE(Log(true).empty());
-    ASSERT_NE(desk->lastMessage(), nullptr);
-    EXPECT_EQ(desk->lastMessage()->text, msg);
-    EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Warning);
+    const auto& mensagem = LAST_MESSAGE(*desk);
+    EXPECT_EQ(mensagem.text, msg);
+    EXPECT_EQ(mensagem.type, ui::MsgDlgType::Warning);
 }
 
 TEST_F(Monitoring, NewRequestIsPlacedAndLogged)
@@ -663,9 +664,9 @@ TEST_F(Monitoring, NewRequestIsPlacedAndLogged)
     EXPECT_EQ(log[1].envio, corpo);
     EXPECT_EQ(log[1].situacao, "Executada");
     EXPECT_EQ(log[1].mensagem, "Operação realizada com sucesso!");
-    ASSERT_NE(desk->lastMessage(), nullptr);
-    EXPECT_EQ(desk->lastMessage()->text, "Operação realizada com sucesso!");
-    EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Information);
+    const auto& mensagem = LAST_MESSAGE(*desk);
+    EXPECT_EQ(mensagem.text, "Operação realizada com sucesso!");
+    EXPECT_EQ(mensagem.type, ui::MsgDlgType::Information);
     EsperaLogSemSegredos();
 }
 
@@ -784,7 +785,7 @@ TEST_F(Monitoring, ConsultationWithoutResultYet)
     EXPECT_EQ(log[2].retorno, "[]");
     EXPECT_EQ(log[2].situacao, "Falha");
     EXPECT_EQ(log[2].mensagem, "Monitoramento não localizado!");
-    EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Warning);
+    EXPECT_EQ(LAST_MESSAGE(*desk).type, ui::MsgDlgType::Warning);
 
     // A request short of data: the service's opinion is the message.
     stub.On("GET", "/solicitacao/consulta/31877",

@@ -3,6 +3,7 @@
 // both modes, the ADEPARA number, closing, saving with and without distances, the distance
 // grid's rules, the read-only session and the register's checks reaching the editor's controls.
 #include "detalhe_fixture.h"
+#include "last_message.h"
 #include "testdb.h"
 
 #include "property/U_CEP.h"
@@ -143,7 +144,7 @@ TEST_F(Detalhe, SaidaDoCepNasTabelasLocais)
             const std::vector<std::string> esperado =
                 c.aviso ? std::vector<std::string>{kCepInvalido} : std::vector<std::string>{};
             EXPECT_EQ(Mensagens(), esperado);
-            if (c.aviso) EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Warning);
+            if (c.aviso) EXPECT_EQ(LAST_MESSAGE(*desk).type, ui::MsgDlgType::Warning);
             // Leave without saving.
             Registro().FieldByName("CEP").setAsString("68560-000");
             det->Cancela();
@@ -464,7 +465,7 @@ TEST_F(Detalhe, GravarExigeUmaDistancia)
         PreencheNova();
         Clica(det->B_Grava);
         EXPECT_EQ(Mensagens(), std::vector<std::string>{kSemDistancia});
-        EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Warning);
+        EXPECT_EQ(LAST_MESSAGE(*desk).type, ui::MsgDlgType::Warning);
         EXPECT_TRUE(det->Visible());
         EXPECT_EQ(Registro().State(), db::DataSetState::Insert);
         desk->clear();

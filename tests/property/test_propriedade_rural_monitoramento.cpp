@@ -4,6 +4,7 @@
 // writes into the table, the button's hint, the client made and freed on every click, with a
 // scripted client and with the real one against the loopback stand-in of the service.
 #include "detalhe_fixture.h"
+#include "last_message.h"
 #include "niceplanet_stub.h"
 
 #include "property/ClienteMonitoramento.h"
@@ -683,7 +684,7 @@ TEST_F(MonitoramentoNoServico, AFailedRequestIsStoredShortOfDataAndTheNextClickR
         EXPECT_EQ(h[0].substr(0, 3), "|3|"); // no request id, "Dados Insuficientes"
         EXPECT_NE(h[0].size(), 4u);          // the failure's text in the message
         EXPECT_EQ(det->Q_Monitoramento->FieldByName("DESCRICAO_SOLICITACAO").AsString(), "Dados Insuficientes");
-        EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Warning);
+        EXPECT_EQ(LAST_MESSAGE(*desk).type, ui::MsgDlgType::Warning);
 
         stub.On("POST", "/solicitacao", R"({"error":false,"insert_id":5121,"status_solicitacao":"1","status":"ok"})");
         Clica();

@@ -1,6 +1,7 @@
 // The rural-property report over the demo database: the report query (ranges, header text,
 // decodes), the farmer choice, the range check, the three layouts rendered to PDF, preview and
 // print, and the register's print button.
+#include "last_message.h"
 #include "qt_test_env.h"
 
 #include "property/U_PropriedadeRural.h"
@@ -244,10 +245,10 @@ TEST_F(PropertyReport, AFinalCodeBelowTheInitialOneIsRefusedButZeroMeansNoBound)
     f->edtPecuaristaInicial->SetText("103");
     f->edtPecuaristaFinal->SetText("101");
     QTest::mouseClick(f->B_Visualiza, Qt::LeftButton);
-    ASSERT_NE(desk->lastMessage(), nullptr);
-    EXPECT_EQ(desk->lastMessage()->text, "O código do pecuarista inicial não pode ser maior que o final.");
-    EXPECT_EQ(desk->lastMessage()->caption, "Intervalo inválido.");
-    EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Warning);
+    const auto& mensagem = LAST_MESSAGE(*desk);
+    EXPECT_EQ(mensagem.text, "O código do pecuarista inicial não pode ser maior que o final.");
+    EXPECT_EQ(mensagem.caption, "Intervalo inválido.");
+    EXPECT_EQ(mensagem.type, ui::MsgDlgType::Warning);
     for (const auto& s : desk->shown()) EXPECT_NE(s.kind, ui::ScriptedDesktop::Kind::Modal);
 
     // From 102 up: previewed.
