@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* charset = (in.selector / operacoes.size()) % 2 ? "ISO-8859-1" : "utf-8";
     try {
         soap::CallResult r =
-            soap::ParseResponse(QByteArray::fromStdString(in.bytes), charset, entry, info->methods[size_t(metodo)]);
+            soap::ParseResponse(in.bytes, charset, entry, info->methods[size_t(metodo)]);
         if (const soap::TRemotable* obj = r.result.object()) (void)soap::WriteElement("urn:fuzz", "Resultado", *obj);
     } catch (const rtl::Exception&) {}
     return 0;
