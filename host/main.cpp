@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <exception>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -230,24 +231,41 @@ protected:
     }
 };
 
+// Why a server refused the session, in the person's words; the client library's own text only
+// when it names a cause not listed here.
+std::string connectCause(const std::string& reason)
+{
+    static const std::pair<const char*, const char*> causes[] = {
+        {"Connection refused", "nenhum servidor aceita conexões nesse endereço e porta."},
+        {"could not translate host name", "o nome do servidor não foi encontrado."},
+        {"Network is unreachable", "a rede do servidor não pode ser alcançada."},
+        {"No route to host", "a rede do servidor não pode ser alcançada."},
+        {"timeout expired", "o servidor não respondeu a tempo."},
+        {"password authentication failed", "o usuário ou a senha foram recusados."},
+        {"no password supplied", "o servidor pede uma senha, que não foi informada."},
+        {"no pg_hba.conf entry", "o servidor não aceita este usuário a partir deste computador."},
+        {"role \"", "o usuário não existe no servidor."},
+        {"does not exist", "o banco de dados não existe no servidor."},
+        {"too many clients", "o servidor não aceita mais conexões agora."},
+        {"starting up", "o servidor está sendo iniciado; tente novamente em instantes."},
+        {"shutting down", "o servidor está sendo desligado."},
+        {"SSL", "a conexão segura (SSL) com o servidor não pôde ser estabelecida."},
+    };
+    for (const auto& [fragment, cause] : causes)
+        if (reason.find(fragment) != std::string::npos) return cause;
+    return "resposta do servidor: " + reason;
+}
+
 // What the person reads when the host cannot start: Portuguese, the server's address under
-// its own label, and the database's own answer as the cause.
+// its own label, and why the server refused.
 std::string failureText(const std::exception& e)
 {
-    const auto* dbError = dynamic_cast<const db::EDatabaseError*>(&e);
-    if (dbError && hostdb::isServer(dbError->statement())) {
-        std::string cause = dbError->message();
-        const std::string_view prefix = "Cannot connect to the database server: ";
-        if (std::string_view(cause).starts_with(prefix)) cause.erase(0, prefix.size());
+    if (const auto* refused = dynamic_cast<const db::EConnectError*>(&e))
         return "não foi possível conectar ao servidor de banco de dados.\n"
                "Servidor: " +
-               dbError->statement() +
-               "\n"
-               "Verifique se o servidor está no ar e aceita conexões nesse endereço, e se o usuário e a senha "
-               "estão corretos.\n"
-               "Resposta do servidor: " +
-               cause;
-    }
+               refused->address() + "\nMotivo: " + connectCause(refused->reason()) +
+               "\nVerifique se o servidor está no ar e aceita conexões nesse endereço, e se o usuário e a senha "
+               "estão corretos.";
     return e.what();
 }
 

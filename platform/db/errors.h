@@ -33,4 +33,18 @@ private:
     int code_;
 };
 
+// No session could be opened on a database server: the statement is the server's address (host,
+// port and database, never the password) and the reason is the client library's own text.
+class EConnectError : public EDatabaseError {
+public:
+    EConnectError(const std::string& reason, const std::string& address)
+        : EDatabaseError("Cannot connect to the database server: " + reason, address), reason_(reason)
+    {}
+    const std::string& reason() const { return reason_; }
+    const std::string& address() const { return statement(); }
+
+private:
+    std::string reason_;
+};
+
 } // namespace db

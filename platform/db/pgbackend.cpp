@@ -285,7 +285,7 @@ PgSession::PgSession(Connection& owner, const std::string& uri) : owner_(owner),
         std::string msg = trimMessage(PQerrorMessage(conn_));
         PQfinish(conn_);
         conn_ = nullptr;
-        throw EDatabaseError("Cannot connect to the database server: " + msg, whereItPoints(uri));
+        throw EConnectError(msg, whereItPoints(uri));
     }
     try {
         std::string path = "public";

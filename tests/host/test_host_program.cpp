@@ -84,7 +84,7 @@ TEST(HostProgram, ItsOwnMessagesArePortuguese)
         {"--db postgresql://vorda@127.0.0.1:1/demo" + shot,
          1,
          {"não foi possível conectar ao servidor de banco de dados.", "\nServidor: postgresql://127.0.0.1:1/demo\n",
-          "Verifique se o servidor está no ar"}},
+          "Motivo: nenhum servidor aceita conexões nesse endereço e porta.", "Verifique se o servidor está no ar"}},
         {"--module " + (dir / "nenhum.so").string() + " --db " + (dir / "db").string() + shot,
          1,
          {"não foi possível carregar o módulo"}},
@@ -95,7 +95,8 @@ TEST(HostProgram, ItsOwnMessagesArePortuguese)
         const HostRun r = runHost(c.args);
         EXPECT_EQ(r.status, c.status) << r.output;
         for (const std::string& t : c.shown) EXPECT_NE(r.output.find(t), std::string::npos) << t << "\n" << r.output;
-        for (const char* english : {"Could not convert", "Cannot connect", "SQL:", "cannot load", "Default company",
+        for (const char* english : {"Could not convert", "Cannot connect", "Connection refused", "connection to server",
+                                    "SQL:", "cannot load", "Default company",
                                     "Displays help", "Usage:", "Options:"})
             EXPECT_EQ(r.output.find(english), std::string::npos) << english << "\n" << r.output;
     }
