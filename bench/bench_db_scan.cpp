@@ -472,13 +472,8 @@ int main(int argc, char** argv)
 {
     // One part only, by name (scan, keys, inserts, register): for a profiler. --pg URI names a
     // PostgreSQL server for the same parts there (else VORDA_TEST_PG; none: SQLite only).
-    std::string only, server;
-    if (const char* env = std::getenv("VORDA_TEST_PG")) server = env;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--pg" && i + 1 < argc) server = argv[++i];
-        else only = a;
-    }
+    std::string only;
+    const std::string server = bench::serverArgument(argc, argv, only);
     auto wanted = [&](const char* part) { return only.empty() || only == part; };
     const auto dir = std::filesystem::temp_directory_path() / ("bench_db_scan_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);

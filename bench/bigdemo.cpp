@@ -5,6 +5,7 @@
 #include "db/db.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -56,6 +57,20 @@ void buildLargeRegister(const std::string& folder, int properties)
              copies);
     copyRows(*conn, "vorda_pec.propriedade_rural", {"ID_PROPRIEDADE_RURAL"}, copies);
     conn->exec("COMMIT");
+    // The server's planner sees the copies at once, not when its autovacuum gets to them.
+    if (conn->isServer()) conn->exec("ANALYZE");
+}
+
+std::string serverArgument(int argc, char** argv, std::string& other)
+{
+    std::string server;
+    if (const char* env = std::getenv("VORDA_TEST_PG")) server = env;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--pg" && i + 1 < argc) server = argv[++i];
+        else other = a;
+    }
+    return server;
 }
 
 } // namespace bench

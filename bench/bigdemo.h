@@ -9,4 +9,8 @@ namespace bench {
 // Creates the database in folder (which must not hold one yet).
 void buildLargeRegister(const std::string& folder, int properties);
 
+// The benchmarks' command line: the PostgreSQL server that --pg URI names (else VORDA_TEST_PG;
+// empty when neither), and one other word in `other`.
+std::string serverArgument(int argc, char** argv, std::string& other);
+
 } // namespace bench

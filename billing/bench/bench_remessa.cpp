@@ -2,13 +2,22 @@
 // and bank 104's CNAB400 and CNAB240. The titles go into as many files as each layout's record
 // numbering allows; every file is written by the batch's GerarRemessa (bank writer, encoding,
 // temporary file, flush, rename) and a return file of the same titles is read by LerRetorno.
+// Then a bank-341 return of 100,000 titles is read by fresh processes, as a program reads the
+// return it was handed (no allocator tuning, no memory of earlier work), with their peak
+// memory against what the titles hold plus the file, beside the same read in this process.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <malloc.h>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "billing/banks/banks.h"
 #include "billing/cnab.h"
@@ -132,10 +141,82 @@ std::string Retorno(const Layout& l, int primeiro, int n)
 
 double Segundos(Relogio::time_point desde) { return std::chrono::duration<double>(Relogio::now() - desde).count(); }
 
+constexpr int kTitulosFresco = 100000;
+const char* const kLerFresco = "--ler-retorno";
+
+// A line of /proc/self/status, in KB.
+long StatusKb(const char* campo)
+{
+    std::ifstream status("/proc/self/status");
+    std::string linha;
+    const size_t n = std::strlen(campo);
+    while (std::getline(status, linha))
+        if (linha.compare(0, n, campo) == 0 && linha.size() > n && linha[n] == ':')
+            return std::atol(linha.c_str() + n + 1);
+    return -1;
+}
+
+// The child's side: reads the file once and prints titles, seconds, the bytes the titles hold
+// once the read is over, and the resident memory before the read and at its peak (KB).
+int LerEmProcessoNovo(const char* arquivo)
+{
+    banks::RegisterBankModules();
+    TqvCobranca lote;
+    lote.NomeArquivo = arquivo;
+    const long antesKb = StatusKb("VmRSS");
+    const size_t antes = mallinfo2().uordblks;
+    const auto inicio = Relogio::now();
+    if (!lote.LerRetorno()) return 1;
+    const double segundos = Segundos(inicio);
+    const size_t titulos = mallinfo2().uordblks - antes;
+    std::printf("%d %.6f %zu %ld %ld\n", lote.Titulos.Count(), segundos, titulos, antesKb, StatusKb("VmHWM"));
+    return 0;
+}
+
+struct Fresco {
+    int titulos = 0;
+    double segundos = 0;
+    double titulosMb = 0, picoMb = 0; // the peak: resident memory above the process's start
+};
+
+bool LerFresco(const std::string& arquivo, Fresco& r)
+{
+    const std::string eu = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::vector<std::string> args{eu, kLerFresco, arquivo};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int canal[2];
+    if (pipe(canal) != 0) return false;
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_adddup2(&acoes, canal[1], 1);
+    posix_spawn_file_actions_addclose(&acoes, canal[0]);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, eu.c_str(), &acoes, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&acoes);
+    close(canal[1]);
+    std::string saida;
+    char buf[256];
+    for (ssize_t n; rc == 0 && (n = read(canal[0], buf, sizeof buf)) > 0;) saida.append(buf, size_t(n));
+    close(canal[0]);
+    int status = 0;
+    if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    size_t titulosBytes = 0;
+    long antesKb = 0, picoKb = 0;
+    if (std::sscanf(saida.c_str(), "%d %lf %zu %ld %ld", &r.titulos, &r.segundos, &titulosBytes, &antesKb, &picoKb) !=
+        5)
+        return false;
+    r.titulosMb = titulosBytes / 1e6;
+    r.picoMb = (picoKb - antesKb) * 1024 / 1e6;
+    return true;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], kLerFresco) == 0) return LerEmProcessoNovo(argv[2]);
     banks::RegisterBankModules();
     std::string modelo = (std::filesystem::temp_directory_path() / "bench-remessa-XXXXXX").string();
     if (!mkdtemp(modelo.data())) return 1;
@@ -192,6 +273,36 @@ int main()
                 bytesEscritos / 1e6 / escrita, bytesLidos / 1e6, leitura, bytesLidos / 1e6 / leitura);
             std::fflush(stdout);
         }
+
+    // The same kind of file read by fresh processes, and here, where memory is warm.
+    const Layout& itau = layouts[0];
+    const std::string arquivo = (pasta / "retorno-341.ret").string();
+    {
+        const std::string texto = Retorno(itau, 0, kTitulosFresco);
+        FILE* f = std::fopen(arquivo.c_str(), "wb");
+        if (!f || std::fwrite(texto.data(), 1, texto.size(), f) != texto.size()) return 1;
+        std::fclose(f);
+    }
+    const double mb = std::filesystem::file_size(arquivo) / 1e6;
+    std::vector<Fresco> frescos(3);
+    for (Fresco& r : frescos)
+        if (!LerFresco(arquivo, r) || r.titulos != kTitulosFresco) ++falhas;
+    std::sort(frescos.begin(), frescos.end(), [](const Fresco& a, const Fresco& b) { return a.segundos < b.segundos; });
+    double quente = 1e30;
+    for (int i = 0; i < 3; ++i) {
+        TqvCobranca lote;
+        lote.NomeArquivo = arquivo;
+        const auto inicio = Relogio::now();
+        if (!lote.LerRetorno() || lote.Titulos.Count() != kTitulosFresco) ++falhas;
+        quente = std::min(quente, Segundos(inicio));
+    }
+    const Fresco& mediana = frescos[1];
+    std::printf("341 CNAB400 return of %d titles, %.1f MB: read %.1f MB/s in a fresh process (median of 3, best "
+                "%.1f), %.0f MB/s warm in this process\n",
+                kTitulosFresco, mb, mb / mediana.segundos, mb / frescos[0].segundos, mb / quente);
+    std::printf("  fresh process's peak memory: %.0f MB = the titles' %.0f MB + %.0f MB held while reading (the file's "
+                "lines; the file is %.1f MB)\n",
+                mediana.picoMb, mediana.titulosMb, mediana.picoMb - mediana.titulosMb, mb);
     std::filesystem::remove_all(pasta);
     return falhas == 0 ? 0 : 1;
 }

@@ -87,6 +87,19 @@ $$ SELECT to_char($1, $2) $$;
 CREATE OR REPLACE FUNCTION public.db_to_char(numeric, text, text) RETURNS text LANGUAGE sql IMMUTABLE AS
 $$ SELECT translate(to_char($1, $2), '.,',
                     substr(substring($3 from '=''(..)'''), 1, 2)) $$;
+CREATE OR REPLACE FUNCTION public.db_date_add(timestamp, numeric) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS
+$$ SELECT ($1 + $2 * interval '1 day')::timestamp(0) $$;
+CREATE OR REPLACE FUNCTION public.db_date_diff(timestamp, timestamp) RETURNS numeric LANGUAGE sql IMMUTABLE AS
+$$ SELECT trim_scale(EXTRACT(EPOCH FROM $1 - $2) / 86400) $$;
+CREATE OR REPLACE FUNCTION public.db_num(numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$;
+CREATE OR REPLACE FUNCTION public.db_num(bigint) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$;
+CREATE OR REPLACE FUNCTION public.db_num(integer) RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$;
+CREATE OR REPLACE FUNCTION public.db_num(double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS
+$$ SELECT $1 $$;
+CREATE OR REPLACE FUNCTION public.db_num(timestamp) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS
+$$ BEGIN
+  RAISE EXCEPTION 'Date arithmetic on a value whose type is not known: ''%'' (write the date as a date column, TRUNC(...) or TO_DATE(...))', $1;
+END $$;
 DO $$ BEGIN
   IF to_regclass('public.dual') IS NULL THEN
     CREATE VIEW public.dual AS SELECT CAST('X' AS varchar(1)) AS dummy;
@@ -97,7 +110,7 @@ $$ BEGIN RAISE EXCEPTION 'ORA-01031: insufficient privileges'; END $$;
 DROP TRIGGER IF EXISTS dual_readonly ON public.dual;
 CREATE TRIGGER dual_readonly INSTEAD OF INSERT OR UPDATE OR DELETE ON public.dual
   FOR EACH ROW EXECUTE FUNCTION public.db_dual_readonly();
-CREATE OR REPLACE FUNCTION public.db_layer_v3() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 1 $$;
+CREATE OR REPLACE FUNCTION public.db_layer_v4() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 1 $$;
 )SQL";
 
 std::string upper(const std::string& s) { return rtl::UpperCase(s); }
@@ -272,7 +285,7 @@ PgSession::PgSession(Connection& owner, const std::string& uri) : owner_(owner),
         std::string msg = trimMessage(PQerrorMessage(conn_));
         PQfinish(conn_);
         conn_ = nullptr;
-        throw EDatabaseError("Cannot connect to the database server: " + msg, whereItPoints(uri));
+        throw EConnectError(msg, whereItPoints(uri));
     }
     try {
         std::string path = "public";
@@ -303,12 +316,12 @@ void PgSession::clearResult(pg_result* r) { PQclear(r); }
 
 void PgSession::installSupport()
 {
-    rtl::Variant have = selectValue("SELECT to_regprocedure('public.db_layer_v3()') IS NOT NULL", {});
+    rtl::Variant have = selectValue("SELECT to_regprocedure('public.db_layer_v4()') IS NOT NULL", {});
     if (have.type() == rtl::Variant::Type::Int && have.intValue()) return;
     command("BEGIN");
     try {
         command("SELECT pg_advisory_xact_lock(7402511)");
-        have = selectValue("SELECT to_regprocedure('public.db_layer_v3()') IS NOT NULL", {});
+        have = selectValue("SELECT to_regprocedure('public.db_layer_v4()') IS NOT NULL", {});
         if (!(have.type() == rtl::Variant::Type::Int && have.intValue())) command(kSupport);
         command("COMMIT");
     } catch (...) {
@@ -699,7 +712,7 @@ PgStatement::PgStatement(PgSession& s, const std::string& sqlText, const std::st
     types_.assign(size_t(prep_->params), 0);
 }
 
-PgStatement::~PgStatement() { PQclear(res_); }
+PgStatement::~PgStatement() = default;
 
 void PgStatement::bind(int index, const rtl::Variant& v)
 {
@@ -712,31 +725,32 @@ void PgStatement::bind(int index, const rtl::Variant& v)
 bool PgStatement::step()
 {
     if (!res_) {
-        res_ = s_.run(*prep_, values_, types_, *shown_);
+        res_.reset(s_.run(*prep_, values_, types_, *shown_), PQclear);
         row_ = -1;
-        columnTypes_.resize(size_t(PQnfields(res_)));
-        for (size_t c = 0; c < columnTypes_.size(); ++c) columnTypes_[c] = PQftype(res_, int(c));
-        const char* n = PQcmdTuples(res_);
+        columnTypes_.resize(size_t(PQnfields(res_.get())));
+        for (size_t c = 0; c < columnTypes_.size(); ++c) columnTypes_[c] = PQftype(res_.get(), int(c));
+        const char* n = PQcmdTuples(res_.get());
         changes_ = n && *n ? std::atoi(n) : 0;
     }
-    if (row_ + 1 < PQntuples(res_)) {
+    if (row_ + 1 < PQntuples(res_.get())) {
         ++row_;
         return true;
     }
-    row_ = PQntuples(res_);
+    row_ = PQntuples(res_.get());
     return false;
 }
 
+int PgStatement::rowsAhead() const { return res_ ? std::max(0, PQntuples(res_.get()) - row_ - 1) : 0; }
+
 void PgStatement::reset()
 {
-    PQclear(res_);
-    res_ = nullptr;
+    res_.reset();
     row_ = -1;
 }
 
 pg_result* PgStatement::meta()
 {
-    if (res_) return res_;
+    if (res_) return res_.get();
     s_.describe(*prep_, types_, *shown_);
     return prep_->description;
 }
@@ -819,22 +833,64 @@ std::string_view dateText(const char* p, size_t n, Oid type, std::string& buf)
     return std::string_view(p, std::min<size_t>(n, 19));
 }
 
+// The server writes numbers plainly; anything from_chars leaves is read as the C library
+// reads it.
+int64_t integerText(const char* p, size_t n)
+{
+    int64_t v = 0;
+    if (std::from_chars(p, p + n, v).ec != std::errc()) v = std::strtoll(p, nullptr, 10);
+    return v;
+}
+
+double realText(const char* p, size_t n)
+{
+    double d = 0;
+    const auto r = std::from_chars(p, p + n, d);
+    if (r.ec != std::errc() || r.ptr != p + n) d = std::strtod(p, nullptr);
+    return d;
+}
+
+// A numeric: whole values as integers, as SQLite keeps them (12.00 too); NaN and Infinity as
+// reals.
+void numericCell(const char* p, size_t n, Cell& cell)
+{
+    if (n < 19 && !std::strpbrk(p, ".NI")) {
+        cell.i = integerText(p, n);
+        cell.kind = Cell::Int;
+        return;
+    }
+    cell.d = realText(p, n);
+    if (std::isfinite(cell.d) && std::abs(cell.d) < 9e15 && cell.d == double(int64_t(cell.d))) {
+        cell.i = int64_t(cell.d);
+        cell.kind = Cell::Int;
+    } else {
+        cell.kind = Cell::Real;
+    }
+}
+
+void nullCell(Cell& cell)
+{
+    cell.i = 0;
+    cell.len = 0;
+    cell.kind = Cell::Null;
+}
+
 } // namespace
 
 void PgStatement::readRow(RowStore& store, Cell* row)
 {
+    pg_result* res = res_.get();
+    if (!store.keeps(res)) store.keepAlive(res_);
     const int n = int(columnTypes_.size());
     std::string buf;
     for (int c = 0; c < n; ++c) {
         Cell& cell = row[c];
-        if (PQgetisnull(res_, row_, c)) {
-            cell.i = 0;
-            cell.len = 0;
-            cell.kind = Cell::Null;
+        if (PQgetisnull(res, row_, c)) {
+            nullCell(cell);
             continue;
         }
-        const char* p = PQgetvalue(res_, row_, c);
-        const size_t len = size_t(PQgetlength(res_, row_, c));
+        const char* p = PQgetvalue(res, row_, c);
+        const size_t len = size_t(PQgetlength(res, row_, c));
         const Oid type = columnTypes_[size_t(c)];
         switch (type) {
         case BoolOid:
@@ -845,49 +901,45 @@ void PgStatement::readRow(RowStore& store, Cell* row)
         case Int4Oid:
         case Int8Oid:
         case OidOid:
-            cell.i = std::strtoll(p, nullptr, 10);
+            cell.i = integerText(p, len);
             cell.kind = Cell::Int;
             break;
         case Float4Oid:
         case Float8Oid:
-            cell.d = std::strtod(p, nullptr);
+            cell.d = realText(p, len);
             cell.kind = Cell::Real;
             break;
         case NumericOid:
-            if (!std::strpbrk(p, ".NI") && len < 19) { // NaN and Infinity read as reals
-                cell.i = std::strtoll(p, nullptr, 10);
-                cell.kind = Cell::Int;
-            } else {
-                cell.d = std::strtod(p, nullptr);
-                // a whole value written with a scale (12.00) is a whole number, as SQLite keeps it
-                if (std::isfinite(cell.d) && std::abs(cell.d) < 9e15 && cell.d == double(int64_t(cell.d))) {
-                    cell.i = int64_t(cell.d);
-                    cell.kind = Cell::Int;
-                } else {
-                    cell.kind = Cell::Real;
-                }
-            }
+            numericCell(p, len, cell);
             break;
         case DateOid:
         case TimestampOid:
-        case TimestamptzOid:
-            store.setBytes(cell, dateText(p, len, type, buf), Cell::Text);
+        case TimestamptzOid: {
+            const std::string_view d = dateText(p, len, type, buf);
+            if (d.data() != p) {
+                store.setBytes(cell, d, Cell::Text);
+                break;
+            }
+            cell.p = p;
+            cell.len = uint32_t(d.size());
+            cell.kind = Cell::Text;
             break;
+        }
         case ByteaOid: {
             size_t out = 0;
             unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(p), &out);
             store.setBytes(cell, std::string_view(reinterpret_cast<const char*>(bytes), out), Cell::Blob);
             PQfreemem(bytes);
-            if (out == 0) cell.kind = Cell::Null, cell.len = 0, cell.i = 0;
+            if (out == 0) nullCell(cell);
             break;
         }
         default:
             if (len == 0) { // Oracle: an empty text is null
-                cell.i = 0;
-                cell.len = 0;
-                cell.kind = Cell::Null;
+                nullCell(cell);
             } else {
-                store.setBytes(cell, std::string_view(p, len), Cell::Text);
+                cell.p = p;
+                cell.len = uint32_t(len);
+                cell.kind = Cell::Text;
             }
             break;
         }
@@ -896,31 +948,31 @@ void PgStatement::readRow(RowStore& store, Cell* row)
 
 rtl::Variant PgStatement::value(int c) const
 {
-    if (!res_ || row_ < 0 || row_ >= PQntuples(res_) || c >= PQnfields(res_) || PQgetisnull(res_, row_, c)) return {};
-    const char* p = PQgetvalue(res_, row_, c);
-    const size_t len = size_t(PQgetlength(res_, row_, c));
+    pg_result* res = res_.get();
+    if (!res || row_ < 0 || row_ >= PQntuples(res) || c >= PQnfields(res) || PQgetisnull(res, row_, c)) return {};
+    const char* p = PQgetvalue(res, row_, c);
+    const size_t len = size_t(PQgetlength(res, row_, c));
     std::string buf;
-    switch (PQftype(res_, c)) {
+    switch (PQftype(res, c)) {
     case BoolOid:
         return rtl::Variant(int64_t(p[0] == 't'));
     case Int2Oid:
     case Int4Oid:
     case Int8Oid:
     case OidOid:
-        return rtl::Variant(int64_t(std::strtoll(p, nullptr, 10)));
+        return rtl::Variant(integerText(p, len));
     case Float4Oid:
     case Float8Oid:
-        return rtl::Variant(std::strtod(p, nullptr));
+        return rtl::Variant(realText(p, len));
     case NumericOid: {
-        if (!std::strpbrk(p, ".NI") && len < 19) return rtl::Variant(int64_t(std::strtoll(p, nullptr, 10)));
-        double d = std::strtod(p, nullptr);
-        if (std::isfinite(d) && std::abs(d) < 9e15 && d == double(int64_t(d))) return rtl::Variant(int64_t(d));
-        return rtl::Variant(d);
+        Cell cell;
+        numericCell(p, len, cell);
+        return cell.kind == Cell::Int ? rtl::Variant(cell.i) : rtl::Variant(cell.d);
     }
     case DateOid:
     case TimestampOid:
     case TimestamptzOid:
-        return rtl::Variant(std::string(dateText(p, len, PQftype(res_, c), buf)));
+        return rtl::Variant(std::string(dateText(p, len, PQftype(res, c), buf)));
     case ByteaOid: {
         size_t out = 0;
         unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(p), &out);

@@ -119,9 +119,11 @@ public:
     int columnCount();
     std::string columnName(int c);
     FieldType columnType(int c, int& size);
+    // Texts and dates of the row stay in the result, which the store keeps alive.
     void readRow(RowStore& store, Cell* row);
     rtl::Variant value(int c) const;
     int changes() const { return changes_; }
+    int rowsAhead() const; // rows of the result after the current one
 
 private:
     pg_result* meta();
@@ -131,7 +133,7 @@ private:
     const std::string* shown_;
     std::vector<std::optional<std::string>> values_;
     std::vector<unsigned> types_;
-    pg_result* res_ = nullptr;
+    std::shared_ptr<pg_result> res_;
     std::vector<unsigned> columnTypes_; // of res_
     int row_ = -1;
     int changes_ = 0;

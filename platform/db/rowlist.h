@@ -19,7 +19,13 @@ public:
     uint32_t original(size_t row) const { return rows_[row].orig; } // block as read; None for a new row
 
     void clear();
-    // A row read from the database, at the end.
+    // A row read from the database, at the end. When the list is full and the backend knows
+    // how many rows follow (ahead), room for them all is made at once.
+    bool full() const { return rows_.size() == rows_.capacity(); }
+    void reserveAhead(size_t ahead)
+    {
+        if (ahead) rows_.reserve(rows_.size() + 1 + ahead);
+    }
     void fetched(uint32_t block) { rows_.push_back({block, block, 0, nextOrdinal_++, Unmodified}); }
     void insertNew(size_t pos, uint32_t block);
     void erase(size_t pos); // a new row given up

@@ -1,8 +1,10 @@
 #pragma once
 // Layer-internal: compact storage of fetched and edited rows. Numbers sit in the cells;
-// texts and blobs in large chunks that never move, so a cell keeps a plain pointer.
+// texts and blobs in large chunks that never move, so a cell keeps a plain pointer. A cell
+// may also point into a backend's result that the store keeps alive (keepAlive).
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -94,6 +96,10 @@ public:
         c.kind = kind;
     }
 
+    // Cells may point into owner's memory until the store is reset.
+    bool keeps(const void* owner) const { return !owners_.empty() && owners_.back().get() == owner; }
+    void keepAlive(std::shared_ptr<const void> owner) { owners_.push_back(std::move(owner)); }
+
     const char* keep(const char* p, size_t n)
     {
         if (n == 0) return "";
@@ -123,6 +129,7 @@ private:
         }
         for (char* c : chunks_) giveChunk(c);
         for (char* b : big_) delete[] b;
+        owners_.clear();
         blocks_.clear();
         chunks_.clear();
         big_.clear();
@@ -137,6 +144,7 @@ private:
     std::vector<Cell*> blocks_;
     std::vector<char*> chunks_;
     std::vector<char*> big_;
+    std::vector<std::shared_ptr<const void>> owners_;
     char* free_ = nullptr;
     size_t left_ = 0;
 };

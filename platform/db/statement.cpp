@@ -38,6 +38,7 @@ int Statement::paramCount() const
 
 void Statement::bind(int index, const rtl::Variant& v)
 {
+    refuseNul(v, *shown_);
     if (pg_) return pg_->bind(index, v);
     bindVariant(get(), index, v);
 }
@@ -121,6 +122,8 @@ void Statement::readRow(RowStore& store, Cell* row)
         }
     }
 }
+
+int Statement::rowsAhead() const { return pg_ ? pg_->rowsAhead() : 0; }
 
 rtl::Variant Statement::value(int c)
 {

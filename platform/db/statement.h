@@ -43,6 +43,7 @@ public:
     std::string columnName(int c);
     FieldType columnType(int c, int& size); // Unknown: not a declared column
     void readRow(RowStore& store, Cell* row);
+    int rowsAhead() const; // rows known to follow the current one (the server's whole result)
     rtl::Variant value(int c);
     // Rows the run changed; mark is taken before it (SQLite counts the triggers' changes).
     int64_t changeMark() const;

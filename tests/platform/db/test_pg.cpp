@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -245,6 +247,100 @@ TEST_F(PgTest, ColumnsKeepTheirTypes)
               rtl::EncodeDateTime(2025, 1, 2, 3, 4, 5));
 }
 
+TEST_F(PgTest, NumbersOfEveryServerTypeReadAsWritten)
+{
+    conn->execScript(R"(
+        CREATE TABLE vorda.numeros (n int, num numeric, real8 double precision, inteiro bigint, curto smallint, b boolean);
+        INSERT INTO vorda.numeros VALUES
+          (1, 12.00, 1e300, -9223372036854775808, -32768, true),
+          (2, 123456789012345678, '-Infinity', 9223372036854775807, 32767, false),
+          (3, 1234567890123456789.5, 'NaN', 0, 0, NULL),
+          (4, 'NaN', -1.5e-7, -1, 1, NULL),
+          (5, -0.125, 'Infinity', 42, -7, NULL),
+          (6, 'Infinity', 0.1, 1, 1, NULL);
+    )");
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    struct Row {
+        double num, real8;
+        int64_t inteiro, curto;
+        const char* b;
+    };
+    const Row rows[] = {
+        {12, 1e300, std::numeric_limits<int64_t>::min(), -32768, "1"},
+        {123456789012345678.0, -inf, std::numeric_limits<int64_t>::max(), 32767, "0"},
+        {1234567890123456789.5, nan, 0, 0, ""},
+        {nan, -1.5e-7, -1, 1, ""},
+        {-0.125, inf, 42, -7, ""},
+        {inf, 0.1, 1, 1, ""},
+    };
+    auto same = [](double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b; };
+    auto q = query("select num, real8, inteiro, curto, b from vorda.numeros order by n");
+    q->Open();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(q->RecNo());
+        ASSERT_FALSE(q->Eof());
+        EXPECT_PRED2(same, r.num, q->FieldByName("NUM").AsFloat());
+        EXPECT_PRED2(same, r.real8, q->FieldByName("REAL8").AsFloat());
+        EXPECT_EQ(q->FieldByName("INTEIRO").AsInteger(), r.inteiro);
+        EXPECT_EQ(q->FieldByName("CURTO").AsInteger(), r.curto);
+        EXPECT_EQ(q->FieldByName("B").AsString(), r.b);
+        q->Next();
+    }
+    EXPECT_TRUE(q->Eof());
+    // One value read plainly: whole numerics as integers, to the last digit.
+    auto single = [&](const char* column, int n) {
+        return conn->selectValue(std::string("SELECT ") + column + " FROM vorda.numeros WHERE n = ?1",
+                                 {rtl::Variant(n)});
+    };
+    EXPECT_EQ(single("num", 1).type(), rtl::Variant::Type::Int);
+    EXPECT_EQ(single("num", 1).toInt64(), 12);
+    EXPECT_EQ(single("num", 2).toInt64(), 123456789012345678);
+    EXPECT_DOUBLE_EQ(single("num", 5).toDouble(), -0.125);
+    EXPECT_TRUE(std::isnan(single("num", 4).toDouble()));
+    EXPECT_EQ(single("real8", 2).toDouble(), -inf);
+    EXPECT_EQ(single("inteiro", 1).toInt64(), std::numeric_limits<int64_t>::min());
+}
+
+// Texts and dates are not copied out of the server's result: the rows keep it, past the end
+// of the cursor, while the connection runs other statements, and through edits.
+TEST_F(PgTest, RowsReadInPlaceOutliveTheirCursor)
+{
+    conn->execScript(R"(
+        CREATE TABLE vorda.linhas (n int, nome varchar(40), dia date, momento timestamp(0), obs text);
+        INSERT INTO vorda.linhas
+        SELECT i, 'FAZENDA ' || i, DATE '2024-01-01' + i, TIMESTAMP '2024-01-01 10:30:00' + i * INTERVAL '1 minute',
+               CASE WHEN i % 2 = 0 THEN repeat('x', i) END
+          FROM generate_series(1, 300) i;
+    )");
+    auto expectRow = [](db::Query& q, int n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(q.FieldByName("N").AsInteger(), n);
+        EXPECT_EQ(q.FieldByName("NOME").AsString(), "FAZENDA " + std::to_string(n));
+        EXPECT_EQ(q.FieldByName("DIA").AsDateTime(), rtl::EncodeDateTime(2024, 1, 1, 0, 0, 0) + n);
+        EXPECT_EQ(q.FieldByName("MOMENTO").AsString(),
+                  rtl::DateTimeToStr(rtl::EncodeDateTime(2024, 1, 1, 10, 30, 0) + n / 1440.0));
+        EXPECT_EQ(q.FieldByName("OBS").AsString(), n % 2 ? std::string() : std::string(size_t(n), 'x'));
+    };
+    auto q = query("select n, nome, dia, momento, obs from vorda.linhas order by n");
+    q->setCachedUpdates(true);
+    q->Open();
+    q->Last(); // every row read: the cursor is done and its statement gives the result up
+    EXPECT_EQ(q->RecordCount(), 300);
+    // Other results come and go on the connection, over the memory of a result let go.
+    for (int i = 0; i < 3; ++i) {
+        auto other = query("select n, nome, dia, momento, obs from vorda.linhas order by n desc");
+        other->Open();
+        other->Last();
+    }
+    q->First();
+    q->Edit();
+    q->FieldByName("NOME").setAsString("EDITADA");
+    q->Post();
+    q->CancelUpdates();
+    for (int n = 1; n <= 300; ++n, q->Next()) expectRow(*q, n);
+    EXPECT_TRUE(q->Eof());
+}
+
 TEST_F(PgTest, BlocksCallTheDatabasesProcedures)
 {
     auto q = query("BEGIN VORDA.PKG_VORDA.SET_EMPRESA(:EMPRESA); END;");
@@ -284,7 +380,8 @@ TEST_F(PgTest, UnmappableFormsFailNamingTheStatement)
         {"rownum", "select descricao from vorda_pec.propriedade_rural where rownum = 1", "ROWNUM"},
         {"connect by", "select 1 from dual connect by level < 3", "CONNECT BY"},
         {"minus", "select 1 from dual minus select 2 from dual", "MINUS"},
-        {"date arithmetic", "select sysdate - 1 from dual", "Date arithmetic"},
+        {"date arithmetic on a date of unknown type", "select x.d - 1 from (select sysdate d from dual) x",
+         "Date arithmetic"},
         {"two statements", "select 1 from dual; select 2 from dual", "one statement"},
         {"merge", "merge into vorda.x using dual on (1 = 1)", "not supported"},
         {"unknown stored routine", "select vorda.pkg_nada.faz(1) from dual", "VORDA.PKG_NADA.FAZ"},
