@@ -465,13 +465,22 @@ TEST_F(SoapCall, ReferencesThatLoopOrExplodeAreRefused)
 
 // ---------------------------------------------------------------- hostile answers
 
+// GCC names the address sanitizer by a macro, clang by a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 // Runs fn in a child process (with an address-space cap where no sanitizer reserves its own
 // shadow memory); its exit status and its peak resident size in MiB.
 std::pair<int, long> InChild(const std::function<int()>& fn)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(UNDER_ADDRESS_SANITIZER)
         const rlimit cap{size_t(2) << 30, size_t(2) << 30};
         ::setrlimit(RLIMIT_AS, &cap);
 #endif
@@ -511,7 +520,7 @@ TEST(SoapHostile, ManyReferencesToOneLargeElementAreRefusedWithinTheAnswersCap)
     });
     EXPECT_EQ(status, 0) << "1: another error, 2: no error, 3: out of memory";
     std::printf("peak memory %ld MiB\n", peakMiB);
-#if !defined(__SANITIZE_ADDRESS__) // the sanitizer's own bookkeeping would count too
+#if !defined(UNDER_ADDRESS_SANITIZER) // the sanitizer's own bookkeeping would count too
     EXPECT_LT(peakMiB, 256);
 #endif
 }
