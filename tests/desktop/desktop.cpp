@@ -28,6 +28,17 @@ void EnsureApplication()
     new QApplication(argc, argv);
 }
 
+namespace {
+
+// The application ends with the tests, and the X connection's and D-Bus's threads with it, so
+// the leak check at exit stops no thread of Qt at work (which has made the checker fail).
+class ApplicationEnd : public ::testing::Environment {
+    void TearDown() override { delete QCoreApplication::instance(); }
+};
+[[maybe_unused]] const auto* const applicationEnd = ::testing::AddGlobalTestEnvironment(new ApplicationEnd);
+
+} // namespace
+
 QWidget* Window(const QString& name)
 {
     for (QWidget* w : QApplication::topLevelWidgets())
