@@ -1,7 +1,7 @@
 // The loads endpoint's largest answer: 20,000 loads (CargaIntegracao, each with its parties,
 // places, vehicle, drivers, values and dates) in the result envelope of BuscarCarga, written
 // from contracts and read back into them through the SOAP run time, beside a bare token scan
-// of the same bytes with the XML reader, in MB/s.
+// of the same bytes with Qt's and libxml2's readers, in MB/s, and the peak memory of reading it.
 #include "TMSCargas.soap.h"
 
 #include "soap/envelope.h"
@@ -93,50 +93,40 @@ std::unique_ptr<wsc::CargaIntegracao> Load(int i)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    TMSCargas::Initialization();
-    tms::VIZ::WebService::RetornoOfArrayOfCargaIntegracaoVQbIXuKl answer;
-    wsc::ArrayOfCargaIntegracao cargas;
-    for (int i = 0; i < kLoads; ++i) cargas.Add(Load(i));
-    (void)answer.SetObjeto(std::move(cargas));
-    answer.SetStatus(true);
-    answer.SetCodigoMensagem(200);
-    answer.SetDataRetorno("18/12/2025 10:15:00");
-
-    const soap::InterfaceEntry& entry = soap::InvRegistry().Entry(TMSCargas::ICargas::Info());
+    using Retorno = tms::VIZ::WebService::RetornoOfArrayOfCargaIntegracaoVQbIXuKl;
     const soap::MethodInfo* method = nullptr;
     for (const soap::MethodInfo& m : TMSCargas::ICargas::Info().methods)
         if (std::strcmp(m.name, "BuscarCarga") == 0) method = &m;
-
-    // The answer as the service sends it: the result element inside the operation's response,
-    // written by the run time's message writer (namespaces declared once, at the top).
-    const soap::ParamInfo response[] = {
-        {"BuscarCargaResult", {soap::Kind::Contract, &answer.Type()}, soap::ParamDir::In}};
-    const soap::MethodInfo writer{"BuscarCargaResponse", response, {}};
-    const soap::InValue args[] = {soap::In(static_cast<const soap::TRemotable*>(&answer))};
-    std::string bytes;
-    const double write = bench::bestSeconds([&] { bytes = soap::BuildRequest(entry, writer, args); }, 3);
-    const QByteArray data = QByteArray::fromStdString(bytes);
-    const double mb = double(bytes.size()) / (1024.0 * 1024.0);
-
-    size_t tokens = 0;
-    const double scan = bench::bestSeconds([&] { tokens = bench::scanTokens(data); }, 5);
-    int count = 0;
-    std::string last;
-    const double read = bench::bestSeconds(
-        [&] {
-            soap::CallResult result = soap::ParseResponse(data, "utf-8", entry, *method);
-            auto back = soap::Take<std::unique_ptr<tms::VIZ::WebService::RetornoOfArrayOfCargaIntegracaoVQbIXuKl>>(
-                result.result);
-            count = back->Objeto().Count();
-            last = back->Objeto()[count - 1]->Remetente()->Endereco()->Cidade()->Descricao();
-        },
-        5);
-
-    std::printf("answer: %d loads, %.2f MB, %zu tokens\n", count, mb, tokens);
-    std::printf("bare token scan (QXmlStreamReader): %8.1f MB/s\n", mb / scan);
-    std::printf("run time, read into contracts:      %8.1f MB/s  (%.2fx the scan's time)\n", mb / read, read / scan);
-    std::printf("run time, write from contracts:     %8.1f MB/s  (%.2fx the scan's time)\n", mb / write, write / scan);
-    return count == kLoads && last == "Cuiabá" ? 0 : 1;
+    bench::AnswerBench b;
+    b.items = "loads";
+    b.expected = kLoads;
+    b.registerTypes = [] { TMSCargas::Initialization(); };
+    b.write = [&] {
+        Retorno answer;
+        wsc::ArrayOfCargaIntegracao cargas;
+        for (int i = 0; i < kLoads; ++i) cargas.Add(Load(i));
+        (void)answer.SetObjeto(std::move(cargas));
+        answer.SetStatus(true);
+        answer.SetCodigoMensagem(200);
+        answer.SetDataRetorno("18/12/2025 10:15:00");
+        // The answer as the service sends it: the result element inside the operation's
+        // response, written by the run time's message writer (namespaces declared once, at the top).
+        const soap::ParamInfo response[] = {
+            {"BuscarCargaResult", {soap::Kind::Contract, &answer.Type()}, soap::ParamDir::In}};
+        const soap::MethodInfo writer{"BuscarCargaResponse", response, {}};
+        const soap::InValue args[] = {soap::In(static_cast<const soap::TRemotable*>(&answer))};
+        return soap::BuildRequest(soap::InvRegistry().Entry(TMSCargas::ICargas::Info()), writer, args);
+    };
+    b.read = [&](std::string_view bytes) {
+        soap::CallResult result =
+            soap::ParseResponse(bytes, "utf-8", soap::InvRegistry().Entry(TMSCargas::ICargas::Info()), *method);
+        auto back = soap::Take<std::unique_ptr<Retorno>>(result.result);
+        const int count = back->Objeto().Count();
+        const bool right =
+            count == kLoads && back->Objeto()[count - 1]->Remetente()->Endereco()->Cidade()->Descricao() == "Cuiabá";
+        return right ? count : -1;
+    };
+    return bench::Run(argc, argv, b);
 }

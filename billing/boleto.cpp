@@ -537,6 +537,14 @@ std::vector<std::pair<const Logo*, report::Image*>> TLayoutBoleto::Logos(Secao s
 
 namespace {
 
+// A value ends clear of its box's right-hand frame line: a box an edit narrows narrows its
+// values with it, so that the line never runs through their texts.
+ItemDesenho DentroDaCaixa(ItemDesenho v, int larguraCaixa)
+{
+    if (v.largura > 0) v.largura = std::min(v.largura, larguraCaixa - 1 - v.x);
+    return v;
+}
+
 void Criar(report::Band& banda, const ItemDesenho& item, Secao s, int x0, int y0, int larguraCaixa)
 {
     const std::string nome = item.semSufixo ? item.nome : NomeNaSecao(item.nome, s);
@@ -619,7 +627,7 @@ void TLayoutBoleto::Construir(Secao s)
             legenda.Height = 9;
             legenda.Font.Size = 6;
         }
-        for (const ItemDesenho& v : c.valores) Criar(banda, v, s, c.x, y, c.largura);
+        for (const ItemDesenho& v : c.valores) Criar(banda, DentroDaCaixa(v, c.largura), s, c.x, y, c.largura);
     }
 
     // The header: the logos behind or in front of the bank-name label, then the other items.

@@ -1,5 +1,8 @@
 // Filling a slip layout from the slip. The general fill is a sequence of steps; the special
 // layouts override the steps where their rules differ.
+#include <QFontMetrics>
+#include <QFontMetricsF>
+
 #include <optional>
 
 #include "bankregistry.h"
@@ -26,18 +29,50 @@ std::string Valor(rtl::Currency v) { return rtl::FormatFloat("#,##0.00", v.toDou
 std::string Quantia(rtl::Currency v) { return rtl::FormatFloat("R$ #,##0.00", v.toDouble()); }
 std::string ValorPositivo(rtl::Currency v) { return v > rtl::Currency() ? Valor(v) : std::string(); }
 
-// A CPF as a CPF, a CNPJ as a CNPJ, anything else as typed.
+std::string Cpf(const std::string& numero) { return "CPF: " + AplicarMascara("!000\\.000\\.000\\-00;0; ", numero); }
+std::string Cnpj(const std::string& numero)
+{
+    return "CNPJ: " + AplicarMascara("!00\\.000\\.000\\/0000\\-00;0; ", numero);
+}
+
+// A CPF as a CPF, a CNPJ as a CNPJ, anything else as typed, by the person type.
 std::string DocumentoPessoa(const TqvPessoa& p)
 {
     switch (p.TipoInscricao) {
     case tiPessoaFisica:
-        return "CPF: " + AplicarMascara("!000\\.000\\.000\\-00;0; ", p.NumeroCPFCGC);
+        return Cpf(p.NumeroCPFCGC);
     case tiPessoaJuridica:
-        return "CNPJ: " + AplicarMascara("!00\\.000\\.000\\/0000\\-00;0; ", p.NumeroCPFCGC);
+        return Cnpj(p.NumeroCPFCGC);
     case tiOutro:
         break;
     }
     return p.NumeroCPFCGC;
+}
+
+// The guarantor's type is often left at its default: its number tells by its count of digits,
+// and the type only for other counts.
+std::string DocumentoAvalista(const TqvPessoa& p)
+{
+    const std::string digitos = rtl::OnlyDigits(p.NumeroCPFCGC);
+    if (digitos.size() == 11) return Cpf(digitos);
+    if (digitos.size() == 14) return Cnpj(digitos);
+    return DocumentoPessoa(p);
+}
+
+// A memo shows whole lines only: its height cut to the lines its font fits in it, so that the
+// last one is never drawn cut through (the lines past it do not print).
+void LinhasInteiras(report::Memo& memo)
+{
+    const QFontMetrics fm(report::ReportFont(memo.Font.Name, memo.Font.Size, memo.Font.Bold));
+    const auto altura = [&](int linhas) {
+        const QString texto = QString("X\n").repeated(linhas - 1) + "X";
+        return fm
+            .boundingRect(QRect(0, 0, std::max(1, memo.Width), 1 << 20), int(Qt::AlignTop | Qt::TextWordWrap), texto)
+            .height();
+    };
+    int linhas = 1;
+    while (altura(linhas + 1) <= memo.Height) ++linhas;
+    memo.Height = std::min(memo.Height, altura(linhas));
 }
 
 QImage Monocromatica(const QImage& img) { return img.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither); }
@@ -324,7 +359,10 @@ protected:
         Texto("txtValorDocumento", s, Valor(t_.ValorDocumento));
         if (s != Secao::Entrega) {
             Texto("lblInstrucoes", s, LegendaInstrucoes(s));
-            if (auto* memo = b_.Item<report::Memo>("txtInstrucoes", s)) memo->Lines = instrucoes_;
+            if (auto* memo = b_.Item<report::Memo>("txtInstrucoes", s)) {
+                memo->Lines = instrucoes_;
+                LinhasInteiras(*memo);
+            }
         }
         CaixasValor(s);
         Texto("txtSacadoNome", s, rtl::AnsiUpperCase(sacado.Nome));
@@ -353,8 +391,22 @@ protected:
         std::string nome = rtl::AnsiUpperCase(c.Nome);
         if (Correspondente() == "707") nome += " / BANCO DAYCOVAL S.A";
         else if (s != Secao::Entrega && Correspondente() == "637" && !c.NumeroCPFCGC.empty())
-            nome += "      CNPJ: " + c.NumeroCPFCGC;
+            return NomeComCnpj(s, nome, c.NumeroCPFCGC);
         return nome;
+    }
+
+    // The name, six blanks and the CNPJ on the name's line: when they do not fit, the name gives
+    // way, cut at its end, and the CNPJ always shows whole.
+    std::string NomeComCnpj(Secao s, const std::string& nome, const std::string& cnpj) const
+    {
+        const std::string cauda = "      CNPJ: " + cnpj;
+        const report::Label* l = Rotulo("txtNomeCedente", s);
+        if (!l) return nome + cauda;
+        const QFontMetricsF fm(report::ReportFont(l->Font.Name, l->Font.Size, l->Font.Bold));
+        const QString fim = QString::fromStdString(cauda);
+        QString q = QString::fromStdString(nome);
+        while (!q.isEmpty() && fm.horizontalAdvance(q + fim) > l->Width) q.chop(1);
+        return rtl::TrimRight(q.toStdString()) + cauda;
     }
 
     virtual std::string NomeCedente(Secao s) const { return NomeCedenteCorrespondente(s); }
@@ -435,7 +487,7 @@ protected:
             return;
         }
         Texto("txtSacadoAvalistaNome", s, rtl::AnsiUpperCase(a.Nome));
-        Texto("txtSacadoAvalistaCPFCGC", s, DocumentoPessoa(a));
+        Texto("txtSacadoAvalistaCPFCGC", s, DocumentoAvalista(a));
     }
 
     virtual void CamposProprios(Secao) {}
@@ -580,9 +632,8 @@ protected:
     {
         if (s == Secao::Entrega || Correspondente() == "707") return NomeCedenteCorrespondente(Secao::Entrega);
         const TqvCedente& c = t_.Cedente;
-        std::string nome = rtl::AnsiUpperCase(c.Nome);
-        if (!c.NumeroCPFCGC.empty()) nome += "      CNPJ: " + c.NumeroCPFCGC;
-        return nome;
+        const std::string nome = rtl::AnsiUpperCase(c.Nome);
+        return c.NumeroCPFCGC.empty() ? nome : NomeComCnpj(s, nome, c.NumeroCPFCGC);
     }
     std::string EspecieDocumento(Secao) const override { return {}; }
     std::string Aceite(Secao) const override { return {}; }

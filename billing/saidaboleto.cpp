@@ -3,11 +3,20 @@
 #include <QDir>
 #include <QPainter>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
 #include "boleto.h"
 #include "cobranca.h"
 #include "report/preview.h"
 #include "report/printers.h"
 #include "rtl/datetime.h"
+#include "rtl/errors.h"
 #include "rtl/formatsettings.h"
 #include "rtl/strings.h"
 
@@ -40,6 +49,27 @@ std::string NomeArquivoPDF(const TqvTitulo& titulo)
     return "Tit" + nome + rtl::OnlyDigits(carimbo) + ".pdf";
 }
 
+// A folder of this call's own in the temporary folder, readable by its user alone: the file's
+// name is predictable, and in the shared folder another user could plant a link there or read
+// the payer's data.
+std::filesystem::path PastaPrivada()
+{
+    std::string modelo = QDir::tempPath().toStdString() + "/boleto-XXXXXX";
+    if (!::mkdtemp(modelo.data()))
+        throw rtl::Exception("Não foi possível criar a pasta temporária do boleto: " +
+                             std::string(std::strerror(errno)));
+    return modelo;
+}
+
+// The file made empty, mode 0600, where nothing was; the writer then replaces it keeping its mode.
+void CriarArquivoPrivado(const std::filesystem::path& caminho)
+{
+    const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw rtl::Exception("Não foi possível criar o arquivo " + caminho.string() + ": " + std::strerror(errno));
+    ::close(fd);
+}
+
 void ExportarPDF(TLayoutBoleto& boleto, const std::string& caminho)
 {
     boleto.Prepare();
@@ -64,13 +94,22 @@ void TqvTitulo::Imprimir()
 std::string TqvTitulo::GerarPDF(std::string_view Operacao, std::string_view OrigemGeracao,
                                 rtl::TStringList& MensagemInstrucao)
 {
-    const std::string caminho = QDir::tempPath().toStdString() + "/" + NomeArquivoPDF(*this);
+    const std::string nome = NomeArquivoPDF(*this);
     const std::unique_ptr<TLayoutBoleto> boleto = CriarBoleto();
     MensagemInstrucao.Clear();
     if (const auto* memo = boleto->Item<report::Memo>("txtInstrucoes", Secao::Recibo))
         for (const std::string& linha : memo->Lines) MensagemInstrucao.Add(linha);
     if (OrigemGeracao != "A") SelecionarImpressoraPDF(*boleto);
-    ExportarPDF(*boleto, caminho);
+    const std::filesystem::path pasta = PastaPrivada();
+    const std::string caminho = (pasta / nome).string();
+    try {
+        CriarArquivoPrivado(caminho);
+        ExportarPDF(*boleto, caminho);
+    } catch (...) {
+        std::error_code ec;
+        std::filesystem::remove_all(pasta, ec);
+        throw;
+    }
     const char operacao = Operacao.empty() ? '\0' : Operacao.front();
     if (operacao == 'I') boleto->PrintPages(1, 0, true);
     else if (operacao == 'V') report::ShowPreview(*boleto);

@@ -277,11 +277,18 @@ void TF_FiltroGlobal2::Filtro(db::Query& MTable)
         ParametersValues.clear();
         throw rtl::EAbort();
     }
-    for (const std::string& l : criterios) trabalho.Add(l);
-
     QryTeste->Close();
     QryTeste->SQL().Assign(trabalho);
-    QryTeste->SQL().Add(criterios.empty() ? "WHERE 1 = 0" : "AND 1 = 0");
+    if (criterios.empty()) {
+        QryTeste->SQL().Add("WHERE 1 = 0");
+    } else {
+        // The rows' lines (after the marker and "WHERE ") in parentheses: after an OR row a bare
+        // "AND 1 = 0" would bind to that row alone, and the check would read the rows it means
+        // to leave unread.
+        for (size_t i = 0; i < criterios.size(); ++i) QryTeste->SQL().Add(i == 2 ? "(" + criterios[i] : criterios[i]);
+        QryTeste->SQL().Add(") AND 1 = 0");
+    }
+    for (const std::string& l : criterios) trabalho.Add(l);
     applyParameters(*QryTeste);
     try {
         QryTeste->Open();

@@ -201,6 +201,7 @@ void TF_Print_Form5::exportar_excel2(db::Query& Q_Registro, const std::string& c
         if (!Q_Registro.Active()) Q_Registro.Open();
         framework::Planilha planilha(caminho);
         const int aba = planilha.NovaAba("Relatório");
+        planilha.AjustaLarguras(aba);
         planilha.NovaAba();
         const int colunas = Q_Registro.FieldCount();
         for (int c = 0; c < colunas; ++c) planilha.Texto(aba, 0, c, Q_Registro.Fields(c).DisplayLabel());

@@ -4,6 +4,7 @@
 // complete; a failed export leaves what was there before.
 #include "rtl/datetime.h"
 
+#include <filesystem>
 #include <string>
 
 namespace framework {
@@ -26,11 +27,17 @@ public:
     void Data(int aba, int linha, int coluna, rtl::TDateTime valor);
     // Column width in characters.
     void Largura(int aba, int coluna, double largura);
+    // Sizes each column of the worksheet, when the file is written, to its widest cell as that
+    // cell shows in its format (a date and time takes "dd/mm/yyyy hh:mm:ss"), so that no value
+    // shows as "####".
+    void AjustaLarguras(int aba);
 
     // Writes the file; raises rtl::Exception when that fails.
     void Conclui();
 
 private:
+    bool CriaArquivoLateral(const std::filesystem::path& alvo);
+    void DescartaArquivoLateral();
     struct Impl;
     Impl* d_;
 };

@@ -11,7 +11,7 @@ template <typename Fn>
 Fn symbol(void* lib, const char* name)
 {
     void* p = dlsym(lib, name);
-    if (!p) throw std::runtime_error(std::string("module has no entry point ") + name);
+    if (!p) throw std::runtime_error(std::string("o módulo não tem o ponto de entrada ") + name);
     return reinterpret_cast<Fn>(p);
 }
 } // namespace
@@ -21,7 +21,8 @@ Module::Module(const std::string& path)
     lib_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!lib_) {
         const char* err = dlerror();
-        throw std::runtime_error("cannot load module " + path + ": " + (err ? err : "unknown error"));
+        throw std::runtime_error("não foi possível carregar o módulo " + path + ": " +
+                                 (err ? err : "erro desconhecido"));
     }
     dbSync_ = symbol<decltype(dbSync_)>(lib_, "DBSync");
     exF_ = symbol<decltype(exF_)>(lib_, "Ex_F_PropriedadeRural");

@@ -1,6 +1,7 @@
 #include "property/NicePlanetJson.h"
 
 #include "rtl/errors.h"
+#include "rtl/jsonnesting.h"
 #include "rtl/strings.h"
 #include "rtl/variant.h"
 
@@ -60,6 +61,7 @@ std::string Texto(const Json& valor) { return valor.dump(-1, ' ', false, Json::e
 Json Analisa(const std::string& resposta)
 {
     if (rtl::Trim(resposta).empty()) throw rtl::Exception("O serviço não retornou conteúdo.");
+    rtl::ConfereNiveisJson(resposta);
     try {
         return Json::parse(resposta);
     } catch (const Json::parse_error&) {

@@ -12,7 +12,8 @@ using Json = nlohmann::ordered_json;
 // Compact text; bytes that are not UTF-8 are replaced rather than refused.
 std::string Texto(const Json& valor);
 
-// The answer parsed; raises rtl::Exception when it is empty or not JSON.
+// The answer parsed; raises rtl::Exception when it is empty or not JSON, rtl::EJsonProfundo
+// when it nests too deep.
 Json Analisa(const std::string& resposta);
 // The answer as an object, or as an array; another JSON value raises the invalid-type error.
 Json Objeto(const std::string& resposta);

@@ -7,6 +7,7 @@
 #include "db/query.h"
 
 #include "rtl/errors.h"
+#include "rtl/jsonnesting.h"
 #include "rtl/strings.h"
 
 #include <filesystem>
@@ -198,6 +199,7 @@ bool tNicePlanetAPI::EnviaRequisicao(const std::string& url, const std::string& 
         if (!token.empty()) r.headers.Add("X-Token", token);
         if (metodo != tMetodo::GET) r.body = body;
         r.tls = FTls;
+        r.maxResponseBytes = MaxResponseBytes;
         // A redirect would carry the token to wherever it points.
         r.followRedirects = false;
         return Resposta(net::Send(r), response, falha);
@@ -214,11 +216,13 @@ bool tNicePlanetAPI::EnviaArquivo(const std::string& url, const std::string& jso
         r.url = url;
         if (!token.empty()) r.headers.Add("X-Token", token);
         r.tls = FTls;
+        r.maxResponseBytes = MaxResponseBytes;
         r.followRedirects = false;
         if (metodo == tMetodo::GET) {
             r.method = "GET";
             return Resposta(net::Send(r), response, falha);
         }
+        rtl::ConfereNiveisJson(json);
         Json campos;
         try {
             campos = Json::parse(json);
@@ -288,6 +292,10 @@ TAutenticacao tNicePlanetAPI::autenticacao(const std::string& chave, const std::
             throw rtl::Exception("Tipo inválido no retorno do serviço: o membro \"X-Token\" não é texto.");
         if (token.is_string()) r.token = token.get<std::string>();
         if (r.token.empty()) mensagem = niceplanet::LeTexto(retorno, "message");
+    } catch (const rtl::EJsonProfundo& e) {
+        // Unread, it may still hold the token: only the refusal goes to the log.
+        r.token.clear();
+        mensagem = e.what();
     } catch (const std::exception& e) {
         r.token.clear();
         mensagem = e.what();

@@ -134,6 +134,10 @@ public:
     // certificate store. Certificates are always verified.
     static net::TlsSettings& DefaultTls();
 
+    // An answer larger than this is refused with an error that says so.
+    static constexpr size_t kMaxRespostaPadrao = 64u << 20;
+    size_t MaxResponseBytes = kMaxRespostaPadrao;
+
     TAutenticacao autenticacao(const std::string& chave, const std::string& prefixo);
 
     // Registrations: the caller's JSON body is sent as it is; the key identifies the call in

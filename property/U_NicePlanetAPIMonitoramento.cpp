@@ -242,7 +242,13 @@ void tNicePlanetAPI::ListaPropriedade(TPropriedade& r, const std::string& car, c
     std::string cpf;
     {
         db::Query q(FDataBase->DatabaseName());
-        q.SQL().Add("SELECT CASE WHEN LENGTH(NVL(PE.CPF_CNPJ, E.CPF_CNPJ)) > 14");
+        // By its count of digits: an unformatted CNPJ is as long as a formatted CPF. Other
+        // counts keep the rule of the stored text's length.
+        q.SQL().Add("SELECT CASE WHEN LENGTH(VORDA.SO_NUMERO(NVL(PE.CPF_CNPJ, E.CPF_CNPJ))) = 14");
+        q.SQL().Add("            THEN VORDA.FORMATA_CNPJ(VORDA.SO_NUMERO(NVL(PE.CPF_CNPJ, E.CPF_CNPJ)))");
+        q.SQL().Add("            WHEN LENGTH(VORDA.SO_NUMERO(NVL(PE.CPF_CNPJ, E.CPF_CNPJ))) = 11");
+        q.SQL().Add("            THEN VORDA.FORMATA_CPF(VORDA.SO_NUMERO(NVL(PE.CPF_CNPJ, E.CPF_CNPJ)))");
+        q.SQL().Add("            WHEN LENGTH(NVL(PE.CPF_CNPJ, E.CPF_CNPJ)) > 14");
         q.SQL().Add("            THEN VORDA.FORMATA_CNPJ(VORDA.SO_NUMERO(NVL(PE.CPF_CNPJ, E.CPF_CNPJ)))");
         q.SQL().Add("            ELSE VORDA.FORMATA_CPF(VORDA.SO_NUMERO(NVL(PE.CPF_CNPJ, E.CPF_CNPJ)))");
         q.SQL().Add("       END CPF");

@@ -636,6 +636,9 @@ void TF_PropriedadeRuralDetalhe::buildMonitoramento()
     for (const Coluna& c : colunasMonitoramento) adiciona(c, monitoramento);
     g.AddColumn("LINK_PDF_RESULTADO", "Arquivo Retorno NicePlanet", 220).SetBand(monitoramento).SetLink(true);
     adiciona({"MENSAGEM", "Mensagem", 260, true}, mensagem);
+    // The service's ids are numbers kept as text: they line up on the right as numbers do.
+    for (const char* id : {"ID_SOLICITACAO", "ID_MONITORAMENTO", "ID_SMBA"})
+        g.FindColumn(id)->SetAlignment(ui::ColumnAlignment::Right);
 
     btnIntegracaoNicePlanet->OnClick = [this](ui::Component* s) { btnIntegracaoNicePlanetClick(s); };
 }

@@ -10,7 +10,9 @@
 #include "ui/style.h"
 
 #include "rtl/errors.h"
+#include "rtl/formatsettings.h"
 
+#include <cctype>
 #include <initializer_list>
 #include <string>
 
@@ -142,6 +144,30 @@ void montaConsulta(db::SQLLines& sql)
 
 // ---------------------------------------------------------------- layout pieces
 
+// A coordinate typed as a decimal number ("-9.3322" or "-9,3322") printed with the program's
+// decimal separator; any other text (degrees and minutes) as it was typed.
+std::string coordenada(std::string texto)
+{
+    size_t i = texto.find_first_not_of(' ');
+    if (i == std::string::npos) return texto;
+    if (texto[i] == '-' || texto[i] == '+') ++i;
+    const size_t inteiro = i;
+    while (i < texto.size() && std::isdigit(static_cast<unsigned char>(texto[i]))) ++i;
+    if (i == inteiro || i == texto.size() || (texto[i] != '.' && texto[i] != ',')) return texto;
+    const size_t separador = i++;
+    const size_t fracao = i;
+    while (i < texto.size() && std::isdigit(static_cast<unsigned char>(texto[i]))) ++i;
+    if (i == fracao || texto.find_first_not_of(' ', i) != std::string::npos) return texto;
+    texto[separador] = rtl::formatSettings().DecimalSeparator;
+    return texto;
+}
+
+class Coordenada : public report::DBText {
+public:
+    using DBText::DBText;
+    std::string Text(const report::PrintState& s) const override { return coordenada(DBText::Text(s)); }
+};
+
 class Montagem {
 public:
     explicit Montagem(report::Report& r) : r_(r) {}
@@ -158,9 +184,10 @@ public:
         l.Font.Bold = negrito;
         return l;
     }
-    report::DBText& campo(report::Band& b, const std::string& nome, int left, int top, int width, int tamanho = 8)
+    template <class Texto = report::DBText>
+    Texto& campo(report::Band& b, const std::string& nome, int left, int top, int width, int tamanho = 8)
     {
-        auto& t = b.Add<report::DBText>("ppDBText" + std::to_string(++n_));
+        auto& t = b.Add<Texto>("ppDBText" + std::to_string(++n_));
         t.DataField = nome;
         t.Left = left;
         t.Top = top;
@@ -175,6 +202,7 @@ public:
         const char* rotulo;
         const char* campo;
         int left, rotuloW, valorW;
+        bool coordenada = false;
     };
     void linha(report::Band& b, int top, std::initializer_list<Par> pares)
     {
@@ -182,7 +210,8 @@ public:
             auto& l = rotulo(b, p.rotulo, p.left, top);
             l.AutoSize = false;
             l.Width = p.rotuloW;
-            campo(b, p.campo, p.left + p.rotuloW, top, p.valorW);
+            if (p.coordenada) campo<Coordenada>(b, p.campo, p.left + p.rotuloW, top, p.valorW);
+            else campo(b, p.campo, p.left + p.rotuloW, top, p.valorW);
         }
     }
     // A caption and a text that grows downwards, in a band of its own after `depois`.
@@ -315,10 +344,15 @@ report::Report* TF_RPropriedadeRural::montaLayout(int nivel, Layout_& partes)
     report::Band& grupo = r->AddBand(report::BandType::GroupHeader, "ppGroupHeaderBand1");
     grupo.Expression = "PECUARISTA";
     grupo.Height = nivel == 1 ? 40 : 24;
+    // A page that goes on with a farmer's properties names the farmer (and, in the first
+    // layout, the columns) again.
+    grupo.ReprintOnSubsequentPage = true;
     m.rotulo(grupo, "Pecuarista", 0, 5, true, 9);
     m.campo(grupo, "PECUARISTA", 80, 5, largura - 80, 9).Font.Bold = true;
 
     report::Band& det = r->AddBand(report::BandType::Detail, "ppDetailBand1");
+    // A property's block is not split over two pages when it fits on one.
+    det.KeepTogether = true;
     if (nivel == 1) {
         // One line per property under column titles.
         grupo.Frame.Bottom = true;
@@ -369,8 +403,8 @@ report::Report* TF_RPropriedadeRural::montaLayout(int nivel, Layout_& partes)
         m.linha(compl1, 17,
                 {{"Área:", "AREA_PROPRIEDADE", 0, 120, 70},
                  {"Tipo Estabelecimento:", "TIPO_ESTABELECIMENTO", 190, 130, 90},
-                 {"Latitude:", "LATITUDE", 420, 56, 80},
-                 {"Longitude:", "LONGITUDE", 568, 64, 86}});
+                 {"Latitude:", "LATITUDE", 420, 56, 80, true},
+                 {"Longitude:", "LONGITUDE", 568, 64, 86, true}});
         m.linha(compl1, 32,
                 {{"Município Próximo:", "MUNICIPIO_PROXIMO", 0, 120, 210},
                  {"Classificação Produtor:", "CLASSIFICACAO_PRODUTOR", 330, 136, 252}});

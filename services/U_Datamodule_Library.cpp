@@ -5,6 +5,7 @@
 #include "rtl/errors.h"
 #include "rtl/strings.h"
 #include "ui/application.h"
+#include "ui/dbgrid.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -89,6 +90,7 @@ TDataModule_Library::TDataModule_Library(ui::Component* owner)
 
 TDataModule_Library::~TDataModule_Library()
 {
+    if (cxLocalizer.Active) ui::SetGridTextSource({});
     if (DataModule_Library == this) DataModule_Library = nullptr;
 }
 
@@ -106,6 +108,9 @@ void TDataModule_Library::LoadLocalizer(const std::string& folder)
     cxLocalizer.LoadFromFile(ini.string());
     cxLocalizer.SetLanguageIndex(1);
     cxLocalizer.Active = true;
+    // The grids' own texts (their context menus) are the file's where it has them.
+    ui::SetGridTextSource(
+        [this](const std::string& entry, const std::string& builtIn) { return cxLocalizer.Text(entry, builtIn); });
 }
 
 std::string TDataModule_Library::RolePassword()

@@ -289,7 +289,9 @@ int SP(const Numero& d)
 
 int TO(const Numero& d)
 {
-    // Positions 3 and 4 hold the kind of the registration and take no part.
+    // Nine digits: the layout Tocantins issues now, checked as most states are.
+    if (d.L() == 9) return RegraPadrao(d);
+    // The older eleven digits: positions 3 and 4 hold the kind of the registration and take no part.
     const int s = d.Sum(1, {9, 8}) + d.Sum(5, {7, 6, 5, 4, 3, 2});
     return Result(Mod11(s) == d.Digit(11));
 }

@@ -132,6 +132,7 @@ net::Request TCurlTransport::BuildRequest(const THTTPSend& http, const std::stri
     r.proxy.password = http.ProxyPass;
     r.followRedirects = false;
     r.decodeContent = false;
+    r.maxResponseBytes = http.MaxResponseBytes;
     r.tls.caBundle = http.CABundle;
 
     const TSSLCredentials& ssl = http.SSL;
@@ -190,9 +191,12 @@ TCompressao DetectarCompressao(const std::string& d)
 
 namespace {
 
-constexpr size_t kMaxDescompactado = 64u << 20; // an answer larger than this is refused
+[[noreturn]] void GrandeDemais(size_t limite)
+{
+    throw EACBrPixException("Resposta descompactada maior que " + std::to_string(limite) + " bytes: recusada");
+}
 
-std::string Inflate(const std::string& data)
+std::string Inflate(const std::string& data, size_t limite)
 {
     z_stream zs{};
     if (inflateInit2(&zs, 15 + 32) != Z_OK) throw EACBrPixException("Erro ao descompactar resposta");
@@ -207,10 +211,11 @@ std::string Inflate(const std::string& data)
         rc = inflate(&zs, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END) break;
         out.append(buf, sizeof buf - zs.avail_out);
-        if (out.size() > kMaxDescompactado) rc = Z_MEM_ERROR;
+        if (out.size() > limite) break;
         if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) break;
     }
     inflateEnd(&zs);
+    if (out.size() > limite) GrandeDemais(limite);
     if (rc != Z_STREAM_END) throw EACBrPixException("Resposta compactada danificada");
     return out;
 }
@@ -246,7 +251,7 @@ long ZCALLBACK MemSeek(voidpf, voidpf stream, uLong offset, int origin)
 int ZCALLBACK MemClose(voidpf, voidpf) { return 0; }
 int ZCALLBACK MemError(voidpf, voidpf) { return 0; }
 
-std::string Unzip(const std::string& data)
+std::string Unzip(const std::string& data, size_t limite)
 {
     MemFile file{&data, 0};
     zlib_filefunc_def def{MemOpen, MemRead, MemWrite, MemTell, MemSeek, MemClose, MemError, &file};
@@ -257,25 +262,26 @@ std::string Unzip(const std::string& data)
     if (ok) {
         char buf[16384];
         int n;
-        while ((n = unzReadCurrentFile(zf, buf, sizeof buf)) > 0 && out.size() <= kMaxDescompactado) out.append(buf, n);
-        ok = n == 0 && out.size() <= kMaxDescompactado;
+        while ((n = unzReadCurrentFile(zf, buf, sizeof buf)) > 0 && out.size() <= limite) out.append(buf, n);
+        ok = n == 0 && out.size() <= limite;
         if (unzCloseCurrentFile(zf) != UNZ_OK) ok = false;
     }
     unzClose(zf);
+    if (out.size() > limite) GrandeDemais(limite);
     if (!ok) throw EACBrPixException("Resposta zip danificada");
     return out;
 }
 
 } // namespace
 
-std::string Descompactar(const std::string& data)
+std::string Descompactar(const std::string& data, size_t limite)
 {
     switch (DetectarCompressao(data)) {
     case TCompressao::GZip:
     case TCompressao::ZLib:
-        return Inflate(data);
+        return Inflate(data, limite);
     case TCompressao::Zip:
-        return Unzip(data);
+        return Unzip(data, limite);
     default:
         return data;
     }

@@ -75,8 +75,11 @@ struct TPixHttpSettings {
 };
 TPixHttpSettings& PixHttpSettings();
 
+// The largest answer a PSP's client takes unless told otherwise, as sent and decompressed.
+constexpr size_t kMaxRespostaPadrao = 64u << 20;
+
 // A small HTTP client: request headers as "Name: value" lines, a body, a MIME type, proxy,
-// time-out and TLS credentials; the last answer.
+// time-out, a cap on the answer's size and TLS credentials; the last answer.
 class THTTPSend {
 public:
     explicit THTTPSend(std::shared_ptr<IHttpTransport> transport = nullptr);
@@ -91,6 +94,7 @@ public:
     std::string ProxyUser;
     std::string ProxyPass;
     int Timeout = 0; // milliseconds; 0 leaves the transport's own (finite) time-outs
+    size_t MaxResponseBytes = kMaxRespostaPadrao; // a larger answer is no answer: LastError says so
     std::string CABundle;
     TSSLCredentials SSL;
 
@@ -117,8 +121,8 @@ enum class TCompressao { Nenhuma, GZip, ZLib, Zip };
 // Kind of compressed data by its first bytes.
 TCompressao DetectarCompressao(const std::string& data);
 // The data decompressed by its kind (the first entry of a zip archive); raises
-// EACBrPixException when the data is damaged.
-std::string Descompactar(const std::string& data);
+// EACBrPixException when the data is damaged or would grow past the limit.
+std::string Descompactar(const std::string& data, size_t limite = kMaxRespostaPadrao);
 
 // Resolves a redirect target against the URL it came from (RFC 3986, section 5.2).
 std::string ResolverURL(const std::string& base, const std::string& reference);

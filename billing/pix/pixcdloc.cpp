@@ -4,6 +4,7 @@
 #include "billing/pix/openssl.h"
 #include "net/url.h"
 #include "rtl/cp1252.h"
+#include "rtl/jsonnesting.h"
 #include "rtl/strings.h"
 
 #include <openssl/rand.h>
@@ -614,9 +615,11 @@ bool TPixCDPSP::TransmitirHttp(const std::string& Method, const std::string& URL
         encoding.find("deflate") != std::string::npos) {
         RegistrarLog("    Decompress Content", 2);
         try {
-            Resposta = Descompactar(Http_.OutputStream);
+            Resposta = Descompactar(Http_.OutputStream, Http_.MaxResponseBytes);
         } catch (const EACBrPixException& e) {
-            // A damaged body is no answer: the caller sees a failed send.
+            // A damaged or oversized body is no answer: the caller sees a failed send.
+            Http_.ResultCode = 0;
+            Http_.ResultString.clear();
             Http_.LastError = e.what();
             RegistrarLog(std::string("  ") + e.what(), 1);
             Resposta.clear();
@@ -641,14 +644,18 @@ void TPixCDPSP::TratarRetornoComErro(int ResultCode, const std::string& Resposta
     if (ResultCode == 401) fpAutenticado = false;
     Problema.Clear();
     const std::string body = rtl::Trim(Resposta);
+    bool recusado = false;
     if (!body.empty()) {
         try {
             Problema.SetAsJSON(body);
-        } catch (const EACBrPixException&) {
+        } catch (const EACBrPixException& e) {
             Problema.Clear(); // not a problem document: the raw body goes to detail below
+            // Too deep to be read at all: the refusal says why.
+            recusado = rtl::JsonProfundoDemais(body);
+            if (recusado) Problema.detail = e.what();
         }
     }
-    if (Problema.detail.empty() || body.empty()) {
+    if (Problema.detail.empty() || body.empty() || recusado) {
         if (Problema.status == 0) Problema.status = ResultCode;
         PreencherProblemaHttp(Problema);
         if (Problema.detail.empty()) Problema.detail = RespostaComoUtf8(Resposta);

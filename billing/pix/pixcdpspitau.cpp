@@ -1,6 +1,8 @@
 #include "billing/pix/pixcdpspitau.h"
 
+#include "billing/pix/jsonnumeros.h"
 #include "billing/pix/openssl.h"
+#include "rtl/jsonnesting.h"
 #include "rtl/strings.h"
 
 #include <nlohmann/json.hpp>
@@ -81,7 +83,11 @@ void TPixCDPSPItau::ErroHttp(int code, const std::string& url)
 {
     char buf[1024];
     std::snprintf(buf, sizeof buf, "Erro HTTP: %d, Metodo: %s, URL: %s", code, "POST", url.c_str());
-    DispararExcecao(EACBrPixHttpException(buf));
+    std::string mensagem = buf;
+    // No answer at all: what the transport saw (a refused certificate, a name that does not
+    // match) is the only clue.
+    if (code == 0 && !Http().LastError.empty()) mensagem += " - " + Http().LastError;
+    DispararExcecao(EACBrPixHttpException(mensagem));
 }
 
 void TPixCDPSPItau::Autenticar()
@@ -108,16 +114,25 @@ void TPixCDPSPItau::Autenticar()
     std::string token, refresh;
     long long segundos = 0;
     bool temValidade = false;
+    try {
+        rtl::ConfereNiveisJson(resposta);
+    } catch (const rtl::EJsonProfundo& e) {
+        Wipe(resposta);
+        fpAutenticado = false;
+        DispararExcecao(EACBrPixHttpException(std::string("Erro de Autenticação: ") + e.what()));
+    }
     const auto j = nlohmann::json::parse(RespostaComoUtf8(resposta), nullptr, false);
     Wipe(resposta);
     if (j.is_object()) {
+        try {
+            segundos = LerInteiro(j, "expires_in", 0, std::numeric_limits<int32_t>::max());
+        } catch (const EACBrPixException& e) {
+            fpAutenticado = false;
+            DispararExcecao(EACBrPixHttpException(std::string("Erro de Autenticação: ") + e.what()));
+        }
+        temValidade = segundos > 0;
         if (auto it = j.find("access_token"); it != j.end() && it->is_string()) token = it->get<std::string>();
         if (auto it = j.find("refresh_token"); it != j.end() && it->is_string()) refresh = it->get<std::string>();
-        if (auto it = j.find("expires_in"); it != j.end()) {
-            if (it->is_number()) segundos = it->get<long long>();
-            else if (it->is_string()) segundos = std::atoll(it->get<std::string>().c_str());
-            temValidade = segundos > 0;
-        }
     }
     if (rtl::Trim(token).empty()) {
         fpAutenticado = false;

@@ -1,7 +1,9 @@
 #include "billing/pix/schema.h"
 
 #include "billing/pix/errors.h"
+#include "billing/pix/jsonnumeros.h"
 #include "rtl/cp1252.h"
+#include "rtl/jsonnesting.h"
 #include "rtl/utf8.h"
 
 #include <nlohmann/json.hpp>
@@ -18,6 +20,11 @@ namespace {
 
 Json Parse(const std::string& text)
 {
+    try {
+        rtl::ConfereNiveisJson(text);
+    } catch (const rtl::EJsonProfundo& e) {
+        throw EACBrPixException(e.what());
+    }
     Json j = Json::parse(RespostaComoUtf8(text), nullptr, false);
     if (j.is_discarded() || !j.is_object()) throw EACBrPixException("JSON inválido: " + text.substr(0, 200));
     return j;
@@ -31,23 +38,10 @@ std::string Str(const Json& j, const char* key)
     return it->dump();
 }
 
-int64_t Int(const Json& j, const char* key)
+// Integer fields of the schema that the run-time holds in 32 bits.
+int Int32(const Json& j, const char* key, int minimo = std::numeric_limits<int>::min())
 {
-    const auto it = j.find(key);
-    if (it == j.end() || it->is_null()) return 0;
-    if (it->is_number()) return it->get<int64_t>();
-    if (it->is_string()) return std::strtoll(it->get<std::string>().c_str(), nullptr, 10);
-    if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
-    return 0;
-}
-
-rtl::Currency Money(const Json& j, const char* key)
-{
-    const auto it = j.find(key);
-    if (it == j.end() || it->is_null()) return {};
-    if (it->is_number()) return rtl::Currency::fromDouble(it->get<double>());
-    if (it->is_string()) return rtl::Currency::fromDouble(std::strtod(it->get<std::string>().c_str(), nullptr));
-    return {};
+    return static_cast<int>(LerInteiro(j, key, minimo, std::numeric_limits<int>::max()));
 }
 
 std::string MoneyText(rtl::Currency c)
@@ -126,7 +120,7 @@ Json LocationJson(const TACBrPIXLocation& l)
 void ReadLocation(const Json& j, TACBrPIXLocation& l)
 {
     l.Clear();
-    l.id = Int(j, "id");
+    l.id = LerInteiro(j, "id");
     l.txId = Str(j, "txid");
     l.location = Str(j, "location");
     const std::string tipo = Str(j, "tipoCob");
@@ -189,9 +183,9 @@ void ReadCommon(const Json& j, TACBrPIXCobBase& c)
 {
     if (const auto it = j.find("calendario"); it != j.end() && it->is_object()) {
         c.calendario.criacao = ParseDateTime(Str(*it, "criacao"), nullptr);
-        c.calendario.expiracao = static_cast<int>(Int(*it, "expiracao"));
+        c.calendario.expiracao = Int32(*it, "expiracao", 0);
         c.calendario.dataDeVencimento = ParseDate(Str(*it, "dataDeVencimento"));
-        c.calendario.validadeAposVencimento = static_cast<int>(Int(*it, "validadeAposVencimento"));
+        c.calendario.validadeAposVencimento = Int32(*it, "validadeAposVencimento");
     }
     if (const auto it = j.find("devedor"); it != j.end() && it->is_object()) {
         c.devedor.cpf = Str(*it, "cpf");
@@ -202,7 +196,7 @@ void ReadCommon(const Json& j, TACBrPIXCobBase& c)
     c.chave = Str(j, "chave");
     c.solicitacaoPagador = Str(j, "solicitacaoPagador");
     c.txid = Str(j, "txid");
-    c.revisao = static_cast<int>(Int(j, "revisao"));
+    c.revisao = Int32(j, "revisao");
     c.location = Str(j, "location");
     c.status = StringToStatusCobranca(Str(j, "status"));
     c.pixCopiaECola = Str(j, "pixCopiaECola");
@@ -212,7 +206,7 @@ void ReadCommon(const Json& j, TACBrPIXCobBase& c)
             TACBrPIX p;
             p.endToEndId = Str(e, "endToEndId");
             p.txid = Str(e, "txid");
-            p.valor = Money(e, "valor");
+            p.valor = LerMoeda(e, "valor");
             p.horario = ParseDateTime(Str(e, "horario"), nullptr);
             p.infoPagador = Str(e, "infoPagador");
             c.pix.push_back(p);
@@ -267,7 +261,7 @@ void TACBrPIXProblema::SetAsJSON(const std::string& json)
     Read(json, [&](const Json& j) {
         type_uri = Str(j, "type");
         title = Str(j, "title");
-        status = static_cast<int>(Int(j, "status"));
+        status = Int32(j, "status");
         detail = Str(j, "detail");
         correlationId = Str(j, "correlationId");
         if (const auto it = j.find("violacoes"); it != j.end() && it->is_array())
@@ -354,8 +348,8 @@ void TACBrPIXCob::SetAsJSON(const std::string& json)
     Read(json, [&](const Json& j) {
         ReadCommon(j, *this);
         if (const auto it = j.find("valor"); it != j.end() && it->is_object()) {
-            valor.original = Money(*it, "original");
-            valor.modalidadeAlteracao = Int(*it, "modalidadeAlteracao") != 0;
+            valor.original = LerMoeda(*it, "original");
+            valor.modalidadeAlteracao = LerInteiro(*it, "modalidadeAlteracao") != 0;
         }
     });
 }
@@ -400,23 +394,23 @@ void TACBrPIXCobV::SetAsJSON(const std::string& json)
         ReadCommon(j, *this);
         const auto it = j.find("valor");
         if (it == j.end() || !it->is_object()) return;
-        valor.original = Money(*it, "original");
+        valor.original = LerMoeda(*it, "original");
         auto mod = [&](const char* key, TACBrPIXModalidadeValor& m) {
             if (const auto f = it->find(key); f != it->end() && f->is_object()) {
-                m.modalidade = static_cast<int>(Int(*f, "modalidade"));
-                m.valorPerc = Money(*f, "valorPerc");
+                m.modalidade = Int32(*f, "modalidade");
+                m.valorPerc = LerMoeda(*f, "valorPerc");
             }
         };
         mod("multa", valor.multa);
         mod("juros", valor.juros);
         mod("abatimento", valor.abatimento);
         if (const auto d = it->find("desconto"); d != it->end() && d->is_object()) {
-            valor.desconto.modalidade = static_cast<int>(Int(*d, "modalidade"));
-            valor.desconto.valorPerc = Money(*d, "valorPerc");
+            valor.desconto.modalidade = Int32(*d, "modalidade");
+            valor.desconto.valorPerc = LerMoeda(*d, "valorPerc");
             if (const auto l = d->find("descontoDataFixa"); l != d->end() && l->is_array())
                 for (const auto& e : *l)
                     if (e.is_object())
-                        valor.desconto.descontosDataFixa.push_back({ParseDate(Str(e, "data")), Money(e, "valorPerc")});
+                        valor.desconto.descontosDataFixa.push_back({ParseDate(Str(e, "data")), LerMoeda(e, "valorPerc")});
         }
     });
 }

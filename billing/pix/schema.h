@@ -64,7 +64,7 @@ public:
     std::vector<TACBrPIXViolacao> violacoes;
 
     void Clear();
-    // Raises EACBrPixException when the text is no JSON object.
+    // Raises EACBrPixException when the text is no JSON object or nests too deep.
     void SetAsJSON(const std::string& json);
     std::string AsJSON() const;
 };

@@ -131,6 +131,11 @@ void install(db::Connection& conn)
     }
     for (const auto& s : kSequences)
         if (!conn.sequenceExists(s.name)) conn.createSequence(s.name);
+    // The session rows of this connection alone, in its own temporary store (found before the
+    // shared view of the same name): writing them takes no lock of the shared file, so a host
+    // starts while another workstation is writing.
+    conn.exec("CREATE TEMP TABLE IF NOT EXISTS \"vorda.vorda_session\""
+              " (name VARCHAR2(100), n_value NUMBER, c_value VARCHAR2(4000))");
 }
 
 void loadDemo(db::Connection& conn)
@@ -181,12 +186,23 @@ int installOnEveryConnection()
 
 void writeSession(db::Connection& conn, const std::vector<std::pair<std::string, std::string>>& params)
 {
-    atomically(conn, [&] {
+    auto write = [&] {
         int64_t last = conn.selectValue("SELECT COALESCE(MAX(n_value), 0) FROM vorda.vorda_session").toInt64();
         for (const auto& [name, value] : params)
             conn.exec("INSERT INTO vorda.vorda_session (name, n_value, c_value) VALUES (?1, ?2, ?3)",
                       {rtl::Variant(std::string(kSessionMarker) + name), rtl::Variant(++last), rtl::Variant(value)});
-    });
+    };
+    if (conn.isServer()) return atomically(conn, write);
+    // The connection's own temporary rows: a savepoint, which waits for no other workstation.
+    conn.exec("SAVEPOINT hostdb_sessao");
+    try {
+        write();
+    } catch (...) {
+        conn.exec("ROLLBACK TO hostdb_sessao");
+        conn.exec("RELEASE hostdb_sessao");
+        throw;
+    }
+    conn.exec("RELEASE hostdb_sessao");
 }
 
 void openHostSession(db::Connection& conn, const std::string& language, const std::string& company)

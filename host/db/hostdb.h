@@ -9,7 +9,8 @@
 
 // The host database stand-in: the host's tables, sequences and stored routines that the
 // module relies on, for the SQLite backend of the database layer and for a PostgreSQL
-// server (sql/postgresql, the routines in PL/pgSQL), plus demo data.
+// server (sql/postgresql, the routines in PL/pgSQL), plus demo data. The shipping tables and the
+// demo data are written once, for both engines.
 //
 // Settings of the stand-in's own that tests may change with plain SQL:
 // - vorda.hostdb_direito (usuario, no_insert, no_update, no_delete): record rights of a

@@ -10,7 +10,8 @@ struct SqlScript {
 
 // The embedded scripts, schemas in install order, then "demo".
 const std::vector<SqlScript>& sqlScripts();
-// The same for a PostgreSQL server (sql/postgresql): the schemas, "routines", then "demo".
+// The same for a PostgreSQL server (sql/postgresql, and the shared scripts mapped for it): the
+// schemas, "routines", then "demo".
 const std::vector<SqlScript>& pgScripts();
 
 } // namespace hostdb::detail

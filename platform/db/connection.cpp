@@ -451,6 +451,95 @@ void fnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     });
 }
 
+// Oracle's date arithmetic, on the dates as the layer keeps them (text, whole seconds).
+bool dateOf(sqlite3_value* v, long long& seconds)
+{
+    rtl::TDateTime d;
+    if (sqlite3_value_type(v) != SQLITE_TEXT || !detail::parseIsoDateTime(text(v), d)) return false;
+    seconds = rtl::DateTimeToMSecs(d) / 1000;
+    return true;
+}
+
+bool numberOf(sqlite3_value* v, double& n)
+{
+    const int t = sqlite3_value_type(v);
+    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+        n = sqlite3_value_double(v);
+        return true;
+    }
+    const std::string s = rtl::Trim(text(v));
+    char* end = nullptr;
+    n = std::strtod(s.c_str(), &end);
+    return t == SQLITE_TEXT && !s.empty() && !*end && std::isfinite(n);
+}
+
+// A date plus a number of days, fractions to the nearest second.
+void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+            return sqlite3_result_null(ctx);
+        long long secs;
+        double days;
+        if (!dateOf(argv[0], secs)) throw EDatabaseError("Date arithmetic: '" + text(argv[0]) + "' is not a date");
+        if (!numberOf(argv[1], days) || std::fabs(days) > 4e6)
+            throw EDatabaseError("Date arithmetic: '" + text(argv[1]) + "' is not a number of days");
+        const long long moved = secs + std::llround(days * 86400.0);
+        resultText(ctx, isoDateTime(rtl::MSecsToDateTime(moved * 1000)));
+    });
+}
+
+// A date minus a date: days, with the fraction of a day.
+void fnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+            return sqlite3_result_null(ctx);
+        long long a, b;
+        for (int i = 0; i < 2; ++i)
+            if (!dateOf(argv[i], i ? b : a))
+                throw EDatabaseError("Date arithmetic: '" + text(argv[i]) + "' is not a date");
+        const long long secs = a - b;
+        if (secs % 86400 == 0) return sqlite3_result_int64(ctx, secs / 86400);
+        sqlite3_result_double(ctx, double(secs) / 86400.0);
+    });
+}
+
+// An operand of + or - whose type the text does not show: a date there would be computed as
+// a number, so one is refused.
+void fnNum(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        long long secs;
+        if (dateOf(argv[0], secs))
+            throw EDatabaseError("Date arithmetic on a value whose type is not known: '" + text(argv[0]) +
+                                 "' (write the date as a date column, TRUNC(...) or TO_DATE(...))");
+        sqlite3_result_value(ctx, argv[0]);
+    });
+}
+
+// Oracle's division: integers are not divided as integers (1/24 is no 0), a zero divisor is an
+// error rather than null, and a date or a text that is no number is refused.
+void fnDiv(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+            return sqlite3_result_null(ctx);
+        double n[2];
+        for (int i = 0; i < 2; ++i) {
+            long long secs;
+            if (dateOf(argv[i], secs)) throw EDatabaseError("A date cannot be divided: '" + text(argv[i]) + "'");
+            if (!numberOf(argv[i], n[i])) throw EDatabaseError("Division: '" + text(argv[i]) + "' is not a number");
+        }
+        if (n[1] == 0) throw EDatabaseError("division by zero");
+        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+            const long long a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
+            if (b != -1 && a % b == 0) return sqlite3_result_int64(ctx, a / b); // exact: stays an integer
+        }
+        sqlite3_result_double(ctx, n[0] / n[1]);
+    });
+}
+
 void fnSysContext(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     guarded(ctx, [&] {
@@ -740,6 +829,10 @@ void Connection::registerFunctions()
         {"to_char", 1, true, fnToChar},
         {"to_char", 2, true, fnToChar},
         {"to_char", 3, true, fnToChar},
+        {"db_date_add", 2, true, fnDateAdd},
+        {"db_date_diff", 2, true, fnDateDiff},
+        {"db_num", 1, true, fnNum},
+        {"db_div", 2, true, fnDiv},
     };
     for (const F& f : fns) {
         int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
@@ -987,16 +1080,71 @@ detail::StatementPtr Connection::takeRaw(const std::string& sqliteSql)
 
 void Connection::schemaChanged()
 {
-    statements_->clear();
-    rawStatements_->clear();
+    if (statements_) statements_->clear(); // SQLite's only
+    if (rawStatements_) rawStatements_->clear();
+    translations_.clear(); // they may rest on a column's type
+    dateColumns_.clear();
+}
+
+std::optional<std::set<std::string>> Connection::readDateColumns(const std::string& upperTable)
+{
+    const std::string table = rtl::LowerCase(upperTable);
+    std::set<std::string> dates;
+    if (pg_) {
+        const rtl::Variant found = pg_->selectValue(
+            "SELECT CASE WHEN to_regclass($1) IS NULL THEN NULL ELSE 'T' || COALESCE(string_agg(upper(a.attname), ',')"
+            " FILTER (WHERE a.atttypid IN ('timestamp'::regtype, 'timestamptz'::regtype, 'date'::regtype)), '') END"
+            " FROM pg_attribute a WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped",
+            {rtl::Variant(table)});
+        if (found.isNull()) return std::nullopt;
+        const std::string names = found.toString().substr(1);
+        for (size_t at = 0; at < names.size();) {
+            const size_t comma = std::min(names.find(',', at), names.size());
+            dates.insert(names.substr(at, comma - at));
+            at = comma + 1;
+        }
+        return dates;
+    }
+    Stmt s;
+    check(db_,
+          sqlite3_prepare_v2(db_, "SELECT upper(name), upper(type) FROM pragma_table_info(?1)", -1, &s.st, nullptr),
+          table);
+    sqlite3_bind_text(s.st, 1, table.c_str(), int(table.size()), SQLITE_TRANSIENT);
+    bool any = false;
+    while (sqlite3_step(s.st) == SQLITE_ROW) {
+        any = true;
+        const char* type = reinterpret_cast<const char*>(sqlite3_column_text(s.st, 1));
+        if (type && (std::strstr(type, "DATE") || std::strstr(type, "TIMESTAMP")))
+            dates.insert(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0)));
+    }
+    if (!any) return std::nullopt;
+    return dates;
+}
+
+sql::ColumnKind Connection::columnKind(const std::string& upperTable, const std::string& upperColumn)
+{
+    auto it = dateColumns_.find(upperTable);
+    if (it == dateColumns_.end()) {
+        std::optional<std::set<std::string>> dates;
+        try {
+            dates = readDateColumns(upperTable);
+        } catch (const EDatabaseError&) {
+            return sql::ColumnKind::Unknown; // asked again next time
+        }
+        it = dateColumns_.emplace(upperTable, std::move(dates)).first;
+    }
+    if (!it->second) return sql::ColumnKind::Unknown;
+    return it->second->count(upperColumn) ? sql::ColumnKind::Date : sql::ColumnKind::Other;
 }
 
 int Connection::exec(const std::string& sqliteSql, const Args& args)
 {
+    for (const rtl::Variant& a : args) detail::refuseNul(a, sqliteSql);
     if (pg_) {
         const std::string text = serverPlaceholders(sqliteSql);
         const int n = pg_->exec(text, args, sqliteSql);
         if (pg_->routinesChanged()) translations_.clear();
+        if (changesSchema(sqliteSql)) schemaChanged();
         return n;
     }
     const bool ddl = changesSchema(sqliteSql);
@@ -1016,6 +1164,10 @@ void Connection::execScript(const std::string& sqliteScript)
     if (pg_) {
         pg_->execScript(sqliteScript);
         if (pg_->routinesChanged()) translations_.clear();
+        const std::string up = rtl::UpperCase(sqliteScript);
+        if (up.find("CREATE ") != std::string::npos || up.find("ALTER ") != std::string::npos ||
+            up.find("DROP ") != std::string::npos)
+            schemaChanged();
         return;
     }
     const std::string mapped = sql::mapSchemas(sqliteScript);
@@ -1033,6 +1185,7 @@ void Connection::execScript(const std::string& sqliteScript)
 
 rtl::Variant Connection::selectValue(const std::string& sqliteSql, const Args& args)
 {
+    for (const rtl::Variant& a : args) detail::refuseNul(a, sqliteSql);
     if (pg_) return pg_->selectValue(serverPlaceholders(sqliteSql), args);
     RawStatement s(*rawStatements_, takeRaw(sqliteSql), true);
     if (!s.get()) return {};
@@ -1054,11 +1207,16 @@ detail::StatementPtr Connection::takeStatement(const std::string& sqliteSql, con
 
 void Connection::giveStatement(detail::StatementPtr s) { statements_->give(std::move(s)); }
 
-std::shared_ptr<const sql::Translation> Connection::translation(const std::string& oracleSql)
+std::shared_ptr<const sql::Translation> Connection::translation(const std::string& oracleSql,
+                                                                const std::vector<std::string>& dateBinds)
 {
-    auto it = translations_.find(oracleSql);
+    std::string key = oracleSql;
+    for (const std::string& b : dateBinds) key += '\x01' + b;
+    auto it = translations_.find(key);
     if (it != translations_.end()) return it->second;
     sql::Dialect dialect;
+    dialect.dateBinds = dateBinds;
+    dialect.column = [this](const std::string& table, const std::string& column) { return columnKind(table, column); };
     if (pg_) {
         dialect.postgres = true;
         dialect.routine = [this](const std::string& name) {
@@ -1068,7 +1226,7 @@ std::shared_ptr<const sql::Translation> Connection::translation(const std::strin
     }
     auto tr = std::make_shared<const sql::Translation>(sql::translate(oracleSql, detail::routineLookup(*this), dialect));
     if (translations_.size() >= 512) translations_.clear(); // a run of one-off texts
-    translations_.emplace(oracleSql, tr);
+    translations_.emplace(std::move(key), tr);
     return tr;
 }
 

@@ -17,6 +17,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +34,7 @@ class PgSession;
 } // namespace detail
 namespace sql {
 struct Translation;
+enum class ColumnKind;
 }
 
 class Connection;
@@ -165,8 +168,10 @@ public:
     // when done. Raises EDatabaseError when the text does not prepare.
     std::unique_ptr<detail::PreparedStatement> takeStatement(const std::string& sqliteSql, const std::string& shownSql);
     void giveStatement(std::unique_ptr<detail::PreparedStatement> s);
-    // The module's SQL translated, kept until a routine is defined.
-    std::shared_ptr<const sql::Translation> translation(const std::string& oracleSql);
+    // The module's SQL translated, kept until a routine is defined or the schema changes.
+    // dateBinds: the upper-case bind names that hold dates (see sql::Dialect).
+    std::shared_ptr<const sql::Translation> translation(const std::string& oracleSql,
+                                                        const std::vector<std::string>& dateBinds = {});
     // The value of a bind the layer fills itself (SYSDATE, USER, SYS_CONTEXT on a server).
     rtl::Variant hiddenValue(const std::string& paramName);
 
@@ -178,6 +183,9 @@ private:
     rtl::Variant callServerRoutine(const std::string& dottedName, Args& args, bool procedure);
     std::unique_ptr<detail::PreparedStatement> takeRaw(const std::string& sqliteSql);
     void schemaChanged();
+    // Whether a column of a table holds dates, read from the database once per table.
+    sql::ColumnKind columnKind(const std::string& upperTable, const std::string& upperColumn);
+    std::optional<std::set<std::string>> readDateColumns(const std::string& upperTable);
 
     sqlite3* db_ = nullptr;
     sqlite3* seq_ = nullptr; // separate store: sequence values survive rollbacks
@@ -192,6 +200,7 @@ private:
     std::exception_ptr parked_;
     std::unique_ptr<detail::StatementCache> statements_, rawStatements_;
     std::unordered_map<std::string, std::shared_ptr<const sql::Translation>> translations_;
+    std::map<std::string, std::optional<std::set<std::string>>> dateColumns_; // none: no such table
     std::unique_ptr<detail::PgSession> pg_;
 };
 

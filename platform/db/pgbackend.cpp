@@ -87,6 +87,19 @@ $$ SELECT to_char($1, $2) $$;
 CREATE OR REPLACE FUNCTION public.db_to_char(numeric, text, text) RETURNS text LANGUAGE sql IMMUTABLE AS
 $$ SELECT translate(to_char($1, $2), '.,',
                     substr(substring($3 from '=''(..)'''), 1, 2)) $$;
+CREATE OR REPLACE FUNCTION public.db_date_add(timestamp, numeric) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS
+$$ SELECT ($1 + $2 * interval '1 day')::timestamp(0) $$;
+CREATE OR REPLACE FUNCTION public.db_date_diff(timestamp, timestamp) RETURNS numeric LANGUAGE sql IMMUTABLE AS
+$$ SELECT trim_scale(EXTRACT(EPOCH FROM $1 - $2) / 86400) $$;
+CREATE OR REPLACE FUNCTION public.db_num(numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$;
+CREATE OR REPLACE FUNCTION public.db_num(bigint) RETURNS bigint LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$;
+CREATE OR REPLACE FUNCTION public.db_num(integer) RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT $1 $$;
+CREATE OR REPLACE FUNCTION public.db_num(double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS
+$$ SELECT $1 $$;
+CREATE OR REPLACE FUNCTION public.db_num(timestamp) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS
+$$ BEGIN
+  RAISE EXCEPTION 'Date arithmetic on a value whose type is not known: ''%'' (write the date as a date column, TRUNC(...) or TO_DATE(...))', $1;
+END $$;
 DO $$ BEGIN
   IF to_regclass('public.dual') IS NULL THEN
     CREATE VIEW public.dual AS SELECT CAST('X' AS varchar(1)) AS dummy;
@@ -97,7 +110,7 @@ $$ BEGIN RAISE EXCEPTION 'ORA-01031: insufficient privileges'; END $$;
 DROP TRIGGER IF EXISTS dual_readonly ON public.dual;
 CREATE TRIGGER dual_readonly INSTEAD OF INSERT OR UPDATE OR DELETE ON public.dual
   FOR EACH ROW EXECUTE FUNCTION public.db_dual_readonly();
-CREATE OR REPLACE FUNCTION public.db_layer_v3() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 1 $$;
+CREATE OR REPLACE FUNCTION public.db_layer_v4() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 1 $$;
 )SQL";
 
 std::string upper(const std::string& s) { return rtl::UpperCase(s); }
@@ -272,7 +285,7 @@ PgSession::PgSession(Connection& owner, const std::string& uri) : owner_(owner),
         std::string msg = trimMessage(PQerrorMessage(conn_));
         PQfinish(conn_);
         conn_ = nullptr;
-        throw EDatabaseError("Cannot connect to the database server: " + msg, whereItPoints(uri));
+        throw EConnectError(msg, whereItPoints(uri));
     }
     try {
         std::string path = "public";
@@ -303,12 +316,12 @@ void PgSession::clearResult(pg_result* r) { PQclear(r); }
 
 void PgSession::installSupport()
 {
-    rtl::Variant have = selectValue("SELECT to_regprocedure('public.db_layer_v3()') IS NOT NULL", {});
+    rtl::Variant have = selectValue("SELECT to_regprocedure('public.db_layer_v4()') IS NOT NULL", {});
     if (have.type() == rtl::Variant::Type::Int && have.intValue()) return;
     command("BEGIN");
     try {
         command("SELECT pg_advisory_xact_lock(7402511)");
-        have = selectValue("SELECT to_regprocedure('public.db_layer_v3()') IS NOT NULL", {});
+        have = selectValue("SELECT to_regprocedure('public.db_layer_v4()') IS NOT NULL", {});
         if (!(have.type() == rtl::Variant::Type::Int && have.intValue())) command(kSupport);
         command("COMMIT");
     } catch (...) {

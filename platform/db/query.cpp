@@ -98,11 +98,16 @@ void Query::Unprepare()
 void Query::prepareStatement()
 {
     Connection& c = connection();
-    // Any change of the SQL text unprepares the query.
-    if (prepared_ && preparedConn_ == &c) return;
+    // Any change of the SQL text unprepares the query; so does a bind that turns into a date or
+    // out of one where the translation rests on it (an operand of + or -).
+    std::vector<std::string> dateBinds;
+    for (size_t i = 0; i < Parameters().Count(); ++i)
+        if (params_[i].DataType() == FieldType::DateTime) dateBinds.push_back(rtl::UpperCase(params_[i].Name()));
+    if (prepared_ && preparedConn_ == &c && (!tr_->bindTypesMatter || dateBinds == preparedDateBinds_)) return;
     stmt_.reset();
     prepared_ = false;
-    tr_ = c.translation(sql_.Text());
+    tr_ = c.translation(sql_.Text(), dateBinds);
+    preparedDateBinds_ = std::move(dateBinds);
     if (tr_->kind == sql::StatementKind::Query || tr_->kind == sql::StatementKind::Command) {
         auto st = std::make_unique<detail::Statement>();
         st->prepare(c, tr_->sql, tr_->shown);

@@ -217,6 +217,7 @@ private:
     Connection* preparedConn_ = nullptr;
     std::shared_ptr<const sql::Translation> tr_;
     std::vector<Param*> binds_; // tr_->params[i] as objects
+    std::vector<std::string> preparedDateBinds_; // the date binds the translation was made with
     bool cursorOpen_ = false;
     int rowsAffected_ = 0;
 

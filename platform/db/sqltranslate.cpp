@@ -250,6 +250,7 @@ public:
             tr_.kind = StatementKind::Empty;
             return;
         }
+        collectTables();
         const std::string first =
             toks_[0].type == TokenType::Ident ? rtl::UpperCase(toks_[0].text) : std::string(toks_[0].text);
         if (first == "SET" && isWord(1, "ROLE")) {
@@ -273,11 +274,15 @@ public:
     }
 
 private:
+    // Oracle computes + and - on dates (days, fractions included) and on numbers alike; the
+    // engines do not, so the operands' types must be known. Text counts as a number there.
+    enum class Ty { Unknown, Number, Date };
     struct Item {
         enum Kind { Primary, Op, Keyword, Comma } kind;
         std::string text;
         std::string up;           // upper-case text of operators and keywords
-        bool isDate = false;      // SYSDATE or TO_DATE(...)
+        Ty ty = Ty::Unknown;      // what the value is, for + and -
+        bool bind = false;        // a bind name
         bool callable = false;    // a name that may take an argument list
         bool pendingCall = false; // a registered function waiting for its arguments
         int width = 0;            // text width Oracle would declare: RPAD and LPAD to a literal width
@@ -421,8 +426,13 @@ private:
                     std::vector<Item> inner = seq(Stop::Paren);
                     if (inner.size() == 1 && inner[0].kind == Item::Op && inner[0].text == "+")
                         fail("Oracle outer-join marker (+) is not supported; write the join with LEFT JOIN");
-                    const bool innerDate =
-                        std::any_of(inner.begin(), inner.end(), [](const Item& it) { return it.isDate; });
+                    if (items.size() >= 2 && items.back().kind == Item::Keyword && items.back().up == "OVER" &&
+                        items[items.size() - 2].kind == Item::Primary) {
+                        // A window keeps the value (and type) of its function: one operand.
+                        items.pop_back();
+                        items.back().text += " OVER (" + join(inner) + ")";
+                        continue;
+                    }
                     if (!items.empty() && items.back().callable) {
                         Item& f = items.back();
                         if (pg_ && !f.pendingCall) {
@@ -433,10 +443,7 @@ private:
                                 continue;
                             }
                         }
-                        // These give back a date when they are given one.
-                        static const std::set<std::string> keepDate = {"TRUNC", "NVL", "GREATEST",
-                                                                       "MAX",   "MIN", "COALESCE"};
-                        if (innerDate && keepDate.count(rtl::UpperCase(f.text))) f.isDate = true;
+                        f.ty = resultType(f.text, inner);
                         if (!f.pendingCall) f.width = padWidth(f.text, inner);
                         if (!f.pendingCall) f.text += '(';
                         else if (!inner.empty()) f.text += ", ";
@@ -449,7 +456,7 @@ private:
                         group += join(inner);
                         group += ')';
                         Item g = prim(std::move(group));
-                        g.isDate = inner.size() == 1 && innerDate;
+                        if (inner.size() == 1) g.ty = inner[0].ty;
                         items.push_back(std::move(g));
                     }
                     continue;
@@ -475,12 +482,21 @@ private:
                 continue;
             }
             if (t.type == TokenType::String || t.type == TokenType::Number) {
-                items.push_back(prim(std::string(t.text)));
+                Item it = prim(std::string(t.text));
+                it.ty = Ty::Number;
+                items.push_back(std::move(it));
                 ++pos_;
                 continue;
             }
             if (t.type == TokenType::Param) {
-                items.push_back(prim(bindText(paramIndex(bindName(t.text)))));
+                const std::string name = bindName(t.text);
+                Item it = prim(bindText(paramIndex(name)));
+                it.bind = true;
+                const std::string up = rtl::UpperCase(name);
+                it.ty = std::find(dialect_.dateBinds.begin(), dialect_.dateBinds.end(), up) != dialect_.dateBinds.end()
+                            ? Ty::Date
+                            : Ty::Number;
+                items.push_back(std::move(it));
                 ++pos_;
                 continue;
             }
@@ -505,7 +521,8 @@ private:
                 it.pendingCall = false;
             }
         if (pg_) aliasSubqueries(items);
-        checkDateArithmetic(items);
+        products(items);
+        arithmetic(items);
         concat(items);
     }
 
@@ -592,8 +609,14 @@ private:
             }
             if (up == "SYSDATE" && !followedByParen) {
                 Item it = prim(pg_ ? "CAST(" + hidden("SYSDATE") + " AS timestamp(0))" : "sysdate()");
-                it.isDate = true;
+                it.ty = Ty::Date;
                 items.push_back(it);
+                return;
+            }
+            if (up == "NULL" && !followedByParen) {
+                Item it{Item::Primary, std::string(parts[0].text), {}};
+                it.ty = Ty::Number; // date minus null is null
+                items.push_back(std::move(it));
                 return;
             }
             if (up == "USER" && !followedByParen) {
@@ -610,7 +633,7 @@ private:
             if (up == "PRIOR") fail("PRIOR is not supported");
             Item it = prim(std::string(parts[0].text));
             it.callable = followedByParen;
-            it.isDate = up == "TO_DATE" && followedByParen;
+            if (!followedByParen) it.ty = columnType({}, up);
             items.push_back(std::move(it));
             return;
         }
@@ -620,7 +643,12 @@ private:
         }
         const bool tableContext = !items.empty() && items.back().kind == Item::Keyword && items.back().up == "INTO";
         if (parts.size() >= 2 && followedByParen && !hasStar && !tableContext) fail("Unknown stored routine " + key);
-        items.push_back(prim(text));
+        Item it = prim(text);
+        if (!hasStar && !followedByParen && !tableContext && (parts.size() == 2 || parts.size() == 3)) {
+            const size_t dot = key.rfind('.');
+            it.ty = columnType(key.substr(0, dot), key.substr(dot + 1));
+        }
+        items.push_back(std::move(it));
     }
 
     // Oracle keeps unquoted names in upper case, PostgreSQL in lower case: a quoted name
@@ -663,15 +691,258 @@ private:
         }
     }
 
-    // Oracle dates are not numbers here: SYSDATE + 1 would silently compute on text.
-    void checkDateArithmetic(const std::vector<Item>& items)
+    // The tables a statement reads, by the names it reads them under (alias, table name and
+    // schema.table), over all its levels; a name two tables share names neither.
+    void collectTables()
     {
+        auto addName = [&](const std::string& name, const std::string& table) {
+            auto [it, added] = tableOf_.emplace(name, table);
+            if (!added && it->second != table) it->second.clear();
+        };
+        for (size_t k = 0; k < toks_.size(); ++k) {
+            if (!(isWord(k, "FROM") || isWord(k, "JOIN") || (isOp(k, ",") && inFromList(k)))) continue;
+            size_t p = k + 1;
+            if (isOp(p, "(")) { // a subquery: its alias names no table
+                int depth = 0;
+                for (; p < toks_.size(); ++p) {
+                    if (isOp(p, "(")) ++depth;
+                    if (isOp(p, ")") && --depth == 0) break;
+                }
+                ++p;
+                if (isWord(p, "AS")) ++p;
+                if (p < toks_.size() && toks_[p].type == TokenType::Ident &&
+                    !keywords().count(rtl::UpperCase(toks_[p].text)))
+                    addName(rtl::UpperCase(toks_[p].text), "");
+                continue;
+            }
+            std::string table;
+            while (p < toks_.size() && toks_[p].type == TokenType::Ident) {
+                table += rtl::UpperCase(toks_[p].text);
+                if (!isOp(p + 1, ".")) break;
+                table += '.';
+                p += 2;
+            }
+            if (table.empty() || table.back() == '.' || keywords().count(table)) continue;
+            tables_.push_back(table);
+            addName(table, table);
+            addName(table.substr(table.rfind('.') + 1), table);
+            ++p;
+            if (isWord(p, "AS")) ++p;
+            if (p < toks_.size() && toks_[p].type == TokenType::Ident &&
+                !keywords().count(rtl::UpperCase(toks_[p].text)))
+                addName(rtl::UpperCase(toks_[p].text), table);
+        }
+    }
+
+    // A comma at k continues a FROM list when the nearest keyword before it at its level is FROM.
+    bool inFromList(size_t k) const
+    {
+        int depth = 0;
+        for (size_t i = k; i-- > 0;) {
+            if (isOp(i, ")")) ++depth;
+            if (isOp(i, "(") && depth-- == 0) return false;
+            if (depth == 0 && toks_[i].type == TokenType::Ident && keywords().count(rtl::UpperCase(toks_[i].text)))
+                return isWord(i, "FROM");
+        }
+        return false;
+    }
+
+    // The type of a column: qualifier empty for a bare name (a column of one of the tables read).
+    Ty columnType(const std::string& qualifier, const std::string& column)
+    {
+        if (!dialect_.column) return Ty::Unknown;
+        auto kindIn = [&](const std::string& table) { return dialect_.column(table, column); };
+        ColumnKind kind = ColumnKind::Unknown;
+        if (!qualifier.empty()) {
+            auto it = tableOf_.find(qualifier);
+            if (it != tableOf_.end() && !it->second.empty()) kind = kindIn(it->second);
+            else if (it == tableOf_.end() && qualifier.find('.') != std::string::npos) kind = kindIn(qualifier);
+        } else {
+            if (keywords().count(column)) return Ty::Unknown;
+            for (const std::string& t : tables_) {
+                const ColumnKind k = kindIn(t);
+                if (k == ColumnKind::Unknown || (kind != ColumnKind::Unknown && k != kind)) return Ty::Unknown;
+                kind = k;
+            }
+        }
+        return kind == ColumnKind::Date ? Ty::Date : kind == ColumnKind::Other ? Ty::Number : Ty::Unknown;
+    }
+
+    // What a function gives back, from its name and arguments.
+    static Ty resultType(const std::string& function, const std::vector<Item>& args)
+    {
+        static const std::set<std::string> numbers = {
+            "COUNT", "SUM",        "AVG",        "LENGTH",     "INSTR",   "ABS",       "SIGN",
+            "MOD",   "FLOOR",      "CEIL",       "POWER",      "SQRT",    "TO_NUMBER", "ROW_NUMBER",
+            "RANK",  "DENSE_RANK", "db_nextval", "db_currval", "nextval", "currval"};
+        // These give back what they are given: a date when one of the values is a date.
+        static const std::set<std::string> sameType = {"TRUNC", "ROUND", "NVL", "COALESCE", "GREATEST",
+                                                       "LEAST", "MAX",   "MIN", "db_trunc"};
+        const std::string up = rtl::UpperCase(function);
+        if (up == "TO_DATE" || up == "DB_TO_DATE") return Ty::Date;
+        if (numbers.count(up)) return Ty::Number;
+        if (!sameType.count(up) && !sameType.count(function)) return Ty::Unknown;
+        std::vector<Ty> values;
+        for (size_t i = 0, start = 0; i <= args.size(); ++i)
+            if (i == args.size() || args[i].kind == Item::Comma) {
+                values.push_back(i == start + 1 && args[start].kind == Item::Primary ? args[start].ty : Ty::Unknown);
+                start = i + 1;
+            }
+        if (up == "TRUNC" || up == "ROUND" || up == "DB_TRUNC") values.resize(std::min<size_t>(values.size(), 1));
+        if (std::find(values.begin(), values.end(), Ty::Date) != values.end()) return Ty::Date;
+        if (!values.empty() && std::all_of(values.begin(), values.end(), [](Ty t) { return t == Ty::Number; }))
+            return Ty::Number;
+        return Ty::Unknown;
+    }
+
+    // The item at k is one of the operators ops.
+    static bool opAt(const std::vector<Item>& items, size_t k, std::initializer_list<const char*> ops)
+    {
+        if (k >= items.size() || items[k].kind != Item::Op) return false;
+        for (const char* o : ops)
+            if (items[k].text == o) return true;
+        return false;
+    }
+
+    // Chains of * and / become one operand. Oracle's / between numbers never truncates, where
+    // both engines divide integers as integers (1/24 would give 0): a quotient keeps its fraction
+    // (db_div on SQLite, which also refuses a zero divisor; numeric on PostgreSQL). An operand
+    // whose type is not known is checked where the value is read not to be a date.
+    void products(std::vector<Item>& items)
+    {
+        auto isOpIn = [&](size_t k, std::initializer_list<const char*> ops) { return opAt(items, k, ops); };
+        auto primary = [&](size_t k) { return k < items.size() && items[k].kind == Item::Primary; };
         for (size_t i = 0; i < items.size(); ++i) {
-            if (!items[i].isDate) continue;
-            auto arith = [&](size_t k) {
-                return k < items.size() && items[k].kind == Item::Op && (items[k].text == "+" || items[k].text == "-");
+            if (!primary(i) || !isOpIn(i + 1, {"*", "/"})) continue;
+            bool bind = items[i].bind;
+            auto operand = [&](const Item& it, const std::string& sign) {
+                if (it.ty == Ty::Date) fail("A date cannot be multiplied or divided");
+                bind = bind || it.bind;
+                return sign + (it.ty == Ty::Unknown ? "db_num(" + it.text + ")" : it.text);
             };
-            if ((i > 0 && arith(i - 1)) || arith(i + 1)) fail("Date arithmetic is not supported");
+            std::string acc = operand(items[i], {});
+            size_t j = i + 1;
+            while (isOpIn(j, {"*", "/"})) {
+                // The right operand may carry a sign of its own: 1 / -4.
+                const bool sign = isOpIn(j + 1, {"+", "-"});
+                if (!primary(j + 1 + sign)) break;
+                const std::string right = operand(items[j + 1 + sign], sign ? items[j + 1].text : std::string());
+                if (items[j].text == "*") acc += " * " + right;
+                else acc = pg_ ? "CAST(" + acc + " AS numeric) / " + right : "db_div(" + acc + ", " + right + ")";
+                j += 2 + sign;
+            }
+            if (j == i + 1) continue;
+            if (bind) tr_.bindTypesMatter = true; // a date bind is refused here
+            Item folded = prim(acc);
+            folded.ty = Ty::Number;
+            folded.bind = bind;
+            items.erase(items.begin() + long(i), items.begin() + long(j));
+            items.insert(items.begin() + long(i), std::move(folded));
+        }
+    }
+
+    // Chains of + and - over dates become the layer's date functions (a date plus or minus days,
+    // a date minus a date in days); an operand whose type is not known is checked where the
+    // value is read not to be a date (db_num), so that a date is never computed as a number.
+    void arithmetic(std::vector<Item>& items)
+    {
+        auto isOpIn = [&](size_t k, std::initializer_list<const char*> ops) { return opAt(items, k, ops); };
+        auto primary = [&](size_t k) { return k < items.size() && items[k].kind == Item::Primary; };
+        struct Term {
+            size_t from, to; // [from, to) of items
+            Ty ty;
+        };
+        // A term at k: [sign] primary (products and quotients are one primary by now).
+        auto term = [&](size_t k, bool signAllowed, Term& t) {
+            t.from = k;
+            const bool sign = signAllowed && isOpIn(k, {"+", "-"});
+            if (sign) ++k;
+            if (!primary(k)) return false;
+            t.ty = items[k].ty;
+            ++k;
+            if (sign && t.ty == Ty::Date) fail("A date cannot take a sign");
+            t.to = k;
+            return true;
+        };
+        for (size_t i = 0; i < items.size(); ++i) {
+            const bool boundary = i == 0 || (items[i - 1].kind != Item::Primary && !isOpIn(i - 1, {"*", "/"}));
+            Term first;
+            if (!boundary || !term(i, true, first)) continue;
+            std::vector<Term> terms{first};
+            std::vector<char> ops;
+            size_t j = first.to;
+            Term next;
+            while (isOpIn(j, {"+", "-"}) && term(j + 1, false, next)) {
+                ops.push_back(items[j].text[0]);
+                terms.push_back(next);
+                j = next.to;
+            }
+            if (ops.empty()) continue;
+            bool anyDate = false, anyUnknown = false, anyBind = false;
+            for (const Term& t : terms) {
+                anyDate = anyDate || t.ty == Ty::Date;
+                anyUnknown = anyUnknown || t.ty == Ty::Unknown;
+                for (size_t k = t.from; k < t.to; ++k) anyBind = anyBind || items[k].bind;
+            }
+            if (anyBind) tr_.bindTypesMatter = true;
+            if (!anyDate && !anyUnknown) {
+                i = j - 1;
+                continue;
+            }
+            if (isOpIn(i - 1, {"||"}) || isOpIn(j, {"||"})) {
+                if (anyDate) fail("Date arithmetic next to || is not supported");
+                i = j - 1;
+                continue;
+            }
+            auto text = [&](const Term& t) { return join(items, t.from, t.to); };
+            std::string acc = text(terms[0]);
+            Ty accTy = terms[0].ty;
+            if (!anyDate) {
+                // Nothing known to be a date: numbers, each unknown operand checked.
+                auto checked = [&](const Term& t) { return t.ty == Ty::Unknown ? "db_num(" + text(t) + ")" : text(t); };
+                acc = checked(terms[0]);
+                for (size_t k = 1; k < terms.size(); ++k)
+                    acc += std::string(" ") + ops[k - 1] + " " + checked(terms[k]);
+                accTy = Ty::Number;
+            } else {
+                for (size_t k = 1; k < terms.size(); ++k) {
+                    const Ty r = terms[k].ty;
+                    const std::string b = text(terms[k]);
+                    if (ops[k - 1] == '+') {
+                        if (accTy == Ty::Date && r == Ty::Date) fail("Two dates cannot be added");
+                        if (accTy == Ty::Date) {
+                            acc = "db_date_add(" + acc + ", " + b + ")";
+                        } else if (r == Ty::Date) {
+                            acc = "db_date_add(" + b + ", " + acc + ")";
+                            accTy = Ty::Date;
+                        } else {
+                            acc = (accTy == Ty::Unknown ? "db_num(" + acc + ")" : acc) + " + " +
+                                  (r == Ty::Unknown ? "db_num(" + b + ")" : b);
+                            accTy = Ty::Number;
+                        }
+                        continue;
+                    }
+                    if (accTy == Ty::Date && r == Ty::Number) {
+                        acc = "db_date_add(" + acc + ", -1 * (" + b + "))";
+                    } else if (r == Ty::Date && accTy != Ty::Number) {
+                        // A date minus a date; what stands before a date's minus must be one.
+                        acc = "db_date_diff(" + acc + ", " + b + ")";
+                        accTy = Ty::Number;
+                    } else if (r == Ty::Date) {
+                        fail("A date cannot be subtracted from a number");
+                    } else if (accTy == Ty::Date) {
+                        fail("Date arithmetic on a value whose type is not known (a number or a date?)");
+                    } else {
+                        acc = (accTy == Ty::Unknown ? "db_num(" + acc + ")" : acc) + " - " +
+                              (r == Ty::Unknown ? "db_num(" + b + ")" : b);
+                        accTy = Ty::Number;
+                    }
+                }
+            }
+            Item folded = prim(acc);
+            folded.ty = accTy;
+            items.erase(items.begin() + long(i), items.begin() + long(j));
+            items.insert(items.begin() + long(i), std::move(folded));
         }
     }
 
@@ -679,12 +950,7 @@ private:
     // Each chain becomes db_concat(a, b, ...), with the operands Oracle would see.
     void concat(std::vector<Item>& items)
     {
-        auto isOpIn = [&](size_t k, std::initializer_list<const char*> ops) {
-            if (k >= items.size() || items[k].kind != Item::Op) return false;
-            for (const char* o : ops)
-                if (items[k].text == o) return true;
-            return false;
-        };
+        auto isOpIn = [&](size_t k, std::initializer_list<const char*> ops) { return opAt(items, k, ops); };
         auto primary = [&](size_t k) { return k < items.size() && items[k].kind == Item::Primary; };
         for (size_t i = 0; i < items.size(); ++i) {
             if (!(items[i].kind == Item::Op && items[i].text == "||")) continue;
@@ -842,6 +1108,8 @@ private:
     size_t limit_ = 0;
     std::map<std::string, int> paramIdx_;
     int subqueries_ = 0;
+    std::map<std::string, std::string> tableOf_; // name a statement reads a table under -> table
+    std::vector<std::string> tables_;            // every table the statement reads
 };
 
 } // namespace
@@ -849,9 +1117,7 @@ private:
 Translation translate(std::string_view oracleSql, const RoutineLookup& lookup, const Dialect& dialect)
 {
     // SQLite would read the text only up to the NUL and report a puzzling syntax error.
-    if (oracleSql.find('\0') != std::string_view::npos)
-        throw EDatabaseError("O comando contém um caractere nulo, que o banco de dados não aceita.",
-                             redact(rtrim(oracleSql)));
+    if (oracleSql.find('\0') != std::string_view::npos) throw EDatabaseError(kCaractereNulo, redact(rtrim(oracleSql)));
     Translation tr;
     Translator(oracleSql, lookup, dialect, tr).run();
     tr.shown = redact(rtl::TrimRight(oracleSql));

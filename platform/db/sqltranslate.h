@@ -63,6 +63,8 @@ struct Translation {
     std::vector<int> columnWidths;        // Query: declared text width per result column, 0 unknown
     std::vector<BlockStep> steps;         // Block
     std::string shown;                    // the statement as an error text may show it (redact)
+    bool bindTypesMatter = false;         // a bind is an operand of + or -: its type (date or not)
+                                          // shaped the text (Dialect::dateBinds)
 };
 
 // A stored routine of a server database as the statement names it.
@@ -72,11 +74,20 @@ struct ServerRoutine {
     std::vector<char> modes;     // per argument: 'i' in, 'o' out, 'b' in/out (empty: all in)
 };
 
+// What a column of a table holds, as far as date arithmetic is concerned.
+enum class ColumnKind { Unknown, Date, Other };
+
 // What differs between the engines the translator writes for. The SQLite form is the default.
 struct Dialect {
     bool postgres = false;
     // PostgreSQL: the routine behind an upper-case dotted name that the lookup knows.
     std::function<ServerRoutine(const std::string& upperName)> routine;
+    // The kind of a column: table as the text names it ("SCHEMA.TABLE" or "TABLE") and the
+    // column, both in upper case; Unknown when there is no such table. None: every column is
+    // Unknown.
+    std::function<ColumnKind(const std::string& upperTable, const std::string& upperColumn)> column;
+    // Bind names (upper case) that hold dates; any other bind holds no date.
+    std::vector<std::string> dateBinds;
 };
 
 // Bind names the layer fills itself (PostgreSQL): SYSDATE, USER and SYS_CONTEXT values of the

@@ -38,6 +38,7 @@ int Statement::paramCount() const
 
 void Statement::bind(int index, const rtl::Variant& v)
 {
+    refuseNul(v, *shown_);
     if (pg_) return pg_->bind(index, v);
     bindVariant(get(), index, v);
 }

@@ -1,4 +1,5 @@
 #include "db/values.h"
+#include "db/errors.h"
 
 #include <cmath>
 #include <cstdio>
@@ -139,6 +140,12 @@ rtl::Variant columnValue(sqlite3_stmt* st, int col)
     default:
         return {};
     }
+}
+
+void refuseNul(const rtl::Variant& v, const std::string& shownSql)
+{
+    if (v.type() == rtl::Variant::Type::String && v.stringValue().find('\0') != std::string::npos)
+        throw EDatabaseError(kCaractereNulo, shownSql);
 }
 
 void bindVariant(sqlite3_stmt* st, int index, const rtl::Variant& v)

@@ -18,6 +18,9 @@ bool parseIsoDateTime(std::string_view s, rtl::TDateTime& out);
 rtl::Variant fromSqlite(sqlite3_value* v);
 rtl::Variant columnValue(sqlite3_stmt* st, int col);
 
+// A bound text may not hold a NUL (errors.h); binary values may. Raises with the statement shown.
+void refuseNul(const rtl::Variant& v, const std::string& shownSql);
+
 // Oracle stores an empty text as null, so empty strings and blobs bind as null.
 void bindVariant(sqlite3_stmt* st, int index, const rtl::Variant& v);
 void resultVariant(sqlite3_context* ctx, const rtl::Variant& v);

@@ -4,7 +4,7 @@
 namespace net {
 
 // What went wrong on the way; callers that retry or word their own message can tell them apart.
-enum class NetErrorKind { Other, Resolve, Connect, Timeout, Tls, LocalFile };
+enum class NetErrorKind { Other, Resolve, Connect, Timeout, Tls, LocalFile, Redirect };
 
 // A transport failure: no HTTP answer was read. HTTP error statuses are answers, not this.
 class ENetError : public rtl::Exception {

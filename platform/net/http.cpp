@@ -93,6 +93,17 @@ void MultipartForm::AddFileData(const std::string& name, const std::string& file
 
 // ---- Send
 
+std::string SafeUrl(const std::string& url)
+{
+    std::string s = url.substr(0, url.find_first_of("?#"));
+    const auto scheme = s.find("://");
+    const auto hostStart = scheme == std::string::npos ? 0 : scheme + 3;
+    const auto pathStart = s.find('/', hostStart);
+    const auto at = s.rfind('@', pathStart == std::string::npos ? std::string::npos : pathStart);
+    if (at != std::string::npos && at >= hostStart) s.erase(hostStart, at + 1 - hostStart);
+    return s;
+}
+
 namespace {
 
 void GlobalInit()
@@ -113,16 +124,27 @@ struct MimeDeleter {
     void operator()(curl_mime* m) const { curl_mime_free(m); }
 };
 
-// Address for messages: no user info, query or fragment, since those may carry secrets.
-std::string SafeUrl(const std::string& url)
+// Scheme, host and port (the scheme's default when none is written), in lower case.
+std::string OriginOf(const std::string& url)
 {
-    std::string s = url.substr(0, url.find_first_of("?#"));
-    const auto scheme = s.find("://");
-    const auto hostStart = scheme == std::string::npos ? 0 : scheme + 3;
-    const auto pathStart = s.find('/', hostStart);
-    const auto at = s.rfind('@', pathStart == std::string::npos ? std::string::npos : pathStart);
-    if (at != std::string::npos && at >= hostStart) s.erase(hostStart, at + 1 - hostStart);
-    return s;
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), &curl_url_cleanup);
+    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
+    std::string origin;
+    for (const auto& [part, flags] : {std::pair{CURLUPART_SCHEME, 0u}, std::pair{CURLUPART_HOST, 0u},
+                                      std::pair{CURLUPART_PORT, unsigned(CURLU_DEFAULT_PORT)}}) {
+        char* value = nullptr;
+        if (curl_url_get(u.get(), part, &value, flags) != CURLUE_OK || !value) return {};
+        origin += std::string(value) + "|";
+        curl_free(value);
+    }
+    for (char& c : origin) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return origin;
+}
+
+bool SameOrigin(const std::string& a, const std::string& b)
+{
+    const std::string origin = OriginOf(a);
+    return !origin.empty() && origin == OriginOf(b);
 }
 
 NetErrorKind KindOf(CURLcode code)
@@ -237,8 +259,7 @@ public:
         SetOpt(h(), CURLOPT_TIMEOUT_MS, request.timeoutMs > 0 ? request.timeoutMs : kDefaultTimeoutMs);
         SetOpt(h(), CURLOPT_CONNECTTIMEOUT_MS,
                request.connectTimeoutMs > 0 ? request.connectTimeoutMs : kDefaultConnectTimeoutMs);
-        SetOpt(h(), CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
-        SetOpt(h(), CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
+        SetOpt(h(), CURLOPT_FOLLOWLOCATION, 0L); // followed by Send, within the origin only
         if (request.decodeContent) SetOpt(h(), CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
         else SetOpt(h(), CURLOPT_HTTP_CONTENT_DECODING, 0L);
         SetOpt(h(), CURLOPT_WRITEFUNCTION, OnBody);
@@ -327,6 +348,27 @@ public:
             response_.effectiveUrl = effective;
     }
 
+    // Where a redirect answer points (absolute), empty when the answer is no redirect.
+    std::string RedirectTarget() const
+    {
+        const int code = response_.statusCode;
+        if (code != 301 && code != 302 && code != 303 && code != 307 && code != 308) return {};
+        char* target = nullptr;
+        if (curl_easy_getinfo(h(), CURLINFO_REDIRECT_URL, &target) != CURLE_OK || !target) return {};
+        return target;
+    }
+
+    // The next hop of a redirect: its address, and GET in place of the method where the status asks it.
+    void Redirect(const std::string& url, bool toGet)
+    {
+        SetOpt(h(), CURLOPT_URL, url.c_str());
+        if (toGet) {
+            SetOpt(h(), CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
+            SetOpt(h(), CURLOPT_HTTPGET, 1L);
+        }
+        response_ = Response();
+    }
+
 private:
     CURL* h() const { return easy_.get(); }
 
@@ -385,8 +427,26 @@ Response Send(const Request& request)
     transfer.SetProxy(request.proxy);
     transfer.SetHeaders(request.headers);
     transfer.SetBody(method, request);
-    transfer.Perform(method, request.url);
-    return response;
+    std::string url = request.url;
+    std::string current = method;
+    for (int hops = 0;; ++hops) {
+        transfer.Perform(current, url);
+        const std::string target = request.followRedirects ? transfer.RedirectTarget() : std::string();
+        if (target.empty()) return response;
+        if (hops >= request.maxRedirects)
+            throw ENetError(current + " " + SafeUrl(request.url) + " failed: more than " +
+                            std::to_string(request.maxRedirects) + " redirects");
+        if (!SameOrigin(url, target))
+            throw ENetError(current + " " + SafeUrl(url) + " failed: the server redirects to " + SafeUrl(target) +
+                                ", outside the origin of the request, which is refused",
+                            NetErrorKind::Redirect);
+        // 303 asks for a GET; 301 and 302 turn a POST into a GET, as browsers do; 307 and 308 keep both.
+        const int code = response.statusCode;
+        const bool toGet = (code == 303 && current != "HEAD") || ((code == 301 || code == 302) && current == "POST");
+        if (toGet) current = "GET";
+        url = target;
+        transfer.Redirect(url, toGet);
+    }
 }
 
 Response Get(const std::string& url, const Headers& headers)

@@ -77,6 +77,8 @@ struct Request {
     long connectTimeoutMs = kDefaultConnectTimeoutMs;
     ProxySettings proxy;
     TlsSettings tls;
+    // Redirects are followed only within the request's origin (scheme, host and port), so a
+    // body or header never goes on in clear or to another server; any other raises ENetError.
     bool followRedirects = true;
     int maxRedirects = 10;
     // Off: no Accept-Encoding of our own and the body comes back as the server sent it,
@@ -92,6 +94,9 @@ struct Response {
     std::string body;       // decoded when the server compressed it (and decodeContent is on)
     std::string effectiveUrl;
 };
+
+// An address for messages: no user info, query or fragment, since those may carry secrets.
+std::string SafeUrl(const std::string& url);
 
 // Performs one synchronous HTTP/1.1 call. Server certificates are always verified.
 // Raises ENetError when no answer could be read; an error status is still a Response.

@@ -388,7 +388,10 @@ private:
                     }
             if (last >= 0 && from < groups_.size()) closeGroups(ds, from, last);
             st_.SetRow(&ds, row);
-            for (size_t g = from; g < groups_.size(); ++g) printBand(*groups_[g], true);
+            for (size_t g = from; g < groups_.size(); ++g) {
+                printBand(*groups_[g], true);
+                open_ = g + 1;
+            }
             keys = std::move(now);
             ++st_.detailNumber;
             printDetail();
@@ -401,8 +404,10 @@ private:
     void closeGroups(db::Query& ds, size_t from, int lastRow)
     {
         st_.SetRow(&ds, lastRow);
-        for (size_t g = groups_.size(); g-- > from;)
+        for (size_t g = groups_.size(); g-- > from;) {
             if (groups_[g]->FooterBand) printBand(*groups_[g]->FooterBand, true);
+            open_ = g;
+        }
     }
 
     std::string groupKey(db::Query& ds, const Band& group, int row)
@@ -415,7 +420,14 @@ private:
 
     void printDetail()
     {
-        for (Band* b : details_) printBand(*b, true);
+        for (Band* b : details_) {
+            // A block that fits on a page is not split: it starts on the next one.
+            if (b->KeepTogether && body_) {
+                const int h = chainHeight(*b);
+                if (y_ + h > bottom_ && h <= bottom_ - bodyTop_) newPage();
+            }
+            printBand(*b, true);
+        }
         for (Band* sd : subDetails_) {
             if (!sd->DataSet) {
                 printBand(*sd, true);
@@ -453,6 +465,7 @@ private:
         if (st_.page == 1)
             for (Band* b : titles_) printBand(*b, false);
         for (Band* b : columnHeaders_) printBand(*b, false);
+        bodyTop_ = y_;
     }
 
     void endPage(bool last)
@@ -474,6 +487,18 @@ private:
     {
         endPage(false);
         startPage();
+        // The page continues the open groups: the headers that say so come first.
+        for (size_t g = 0; g < open_; ++g)
+            if (groups_[g]->ReprintOnSubsequentPage) printBand(*groups_[g], false);
+        bodyTop_ = y_;
+    }
+
+    // The height of a band and the child bands that print after it, on the current row.
+    int chainHeight(const Band& b) const
+    {
+        int h = 0;
+        for (const Band* c = &b; c && c->Enabled; c = c->ChildBand()) h += bandHeight(*c);
+        return h;
     }
 
     int bandHeight(const Band& b) const
@@ -529,7 +554,9 @@ private:
     std::unique_ptr<Page> page_;
     std::unique_ptr<QPainter> painter_;
     int y_ = 0, bottom_ = 0;
+    int bodyTop_ = 0; // where the page's body begins, below its headers
     bool body_ = false;
+    size_t open_ = 0; // groups (from the outermost) whose header has printed and that go on
     ProgressDisplay progress_{r_.ReportTitle};
 };
 

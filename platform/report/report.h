@@ -212,6 +212,12 @@ public:
     // changes; FooterBand (optional) closes each group.
     std::string Expression;
     Band* FooterBand = nullptr;
+    // Group header: printed again (with its child) at the top of a page that continues the
+    // group, so that the page says whose rows follow.
+    bool ReprintOnSubsequentPage = false;
+    // Detail: the band with its child bands starts a new page rather than being split across
+    // two, when the whole fits on one page.
+    bool KeepTogether = false;
     // Sub-detail: all rows of this dataset under each detail row; without one it prints once.
     db::Query* DataSet = nullptr;
 

@@ -109,13 +109,6 @@ std::string BuildRequest(const InterfaceEntry& entry, const MethodInfo& method, 
 
 namespace {
 
-uint32_t childNamed(const XmlTokens& t, uint32_t parent, const char* uri, const char* name)
-{
-    for (uint32_t c = t.firstChild(parent); c < t[parent].end; c = t.nextSibling(c, parent))
-        if (t.name(c) == name && t.nsOf(c) == uri) return c;
-    return UINT32_MAX;
-}
-
 std::string childText(const XmlTokens& t, uint32_t parent, const char* name)
 {
     for (uint32_t c = t.firstChild(parent); c < t[parent].end; c = t.nextSibling(c, parent))
@@ -134,48 +127,96 @@ std::string childText(const XmlTokens& t, uint32_t parent, const char* name)
     throw ERemotableException(code, text, childText(t, fault, "faultactor"), detail);
 }
 
-} // namespace
-
-CallResult ParseResponse(const QByteArray& bytes, const std::string& charset, const InterfaceEntry& entry,
-                         const MethodInfo& method, const XmlLimits& limits)
+// The next element start among the rest of an element's content; kEnd at the element's end.
+uint32_t nextChild(TokenSource& src)
 {
-    const XmlTokens t = XmlTokens::Parse(bytes, charset, limits);
-    uint32_t root = 0;
-    while (root < t.tokens().size() && t[root].type != XmlTokens::Start) ++root;
-    if (root == t.tokens().size() || t.name(root) != "Envelope" || t.nsOf(root) != ns::Envelope)
-        throw ESOAPError("The answer is not a SOAP envelope");
-    const uint32_t body = childNamed(t, root, ns::Envelope, "Body");
-    if (body == UINT32_MAX) throw ESOAPError("The SOAP envelope has no body");
-
-    CallResult out;
-    out.outs.resize(method.params.size());
-    const uint32_t first = t.firstChild(body);
-    if (first >= t[body].end) {
-        if (method.result.kind != Kind::None)
-            throw ESOAPError(std::string("The answer to ") + method.name + " is empty");
-        return out;
+    const XmlTokens& t = src.tokens();
+    for (uint32_t k = src.next(); k != TokenSource::kEnd; k = src.next()) {
+        if (t[k].type == XmlTokens::Start) return k;
+        if (t[k].type == XmlTokens::End) break;
     }
-    if (t.name(first) == "Fault" && t.nsOf(first) == ns::Envelope) raiseFault(t, first);
+    return TokenSource::kEnd;
+}
 
-    XmlValueReader reader(t);
-    const uint32_t wrapper = reader.resolve(first);
+// The operation's response element: its result and the out parameters it carries.
+void readWrapper(TokenSource& src, XmlValueReader& reader, const InterfaceEntry& entry, const MethodInfo& method,
+                 CallResult& out)
+{
+    const XmlTokens& t = src.tokens();
     const std::string returnName = entry.ReturnName(method);
     const MethodEntry* me = entry.Method(method.name);
     bool haveResult = method.result.kind == Kind::None;
-    for (uint32_t c = t.firstChild(wrapper); c < t[wrapper].end; c = t.nextSibling(c, wrapper)) {
+    for (uint32_t c = nextChild(src); c != TokenSource::kEnd; c = nextChild(src)) {
         const std::string& name = t.name(c);
         int param = -1;
         for (size_t i = 0; i < method.params.size(); ++i)
             if (name == method.params[i].name && method.params[i].dir != ParamDir::In) param = int(i);
         if (!haveResult && (name == returnName || param < 0)) {
-            out.result = reader.read(c, method.result, me ? me->returnFlags : 0);
+            out.result = reader.read(src, c, method.result, me ? me->returnFlags : 0);
             haveResult = true;
         } else if (param >= 0) {
             const ParamEntry* pe = entry.Param(method.name, name);
-            out.outs[size_t(param)] = reader.read(c, method.params[size_t(param)].type, pe ? pe->flags : 0);
+            out.outs[size_t(param)] = reader.read(src, c, method.params[size_t(param)].type, pe ? pe->flags : 0);
+        } else {
+            src.skip(c);
         }
     }
     if (!haveResult) out.result = Value::Empty(method.result.kind);
+}
+
+// The body's first element: a fault, or the response (the element a reference points to).
+void readBody(TokenSource& src, XmlValueReader& reader, const InterfaceEntry& entry, const MethodInfo& method,
+              CallResult& out)
+{
+    const XmlTokens& t = src.tokens();
+    const uint32_t first = nextChild(src);
+    if (first == TokenSource::kEnd) {
+        if (method.result.kind != Kind::None)
+            throw ESOAPError(std::string("The answer to ") + method.name + " is empty");
+        return;
+    }
+    const XmlTokens::Special* s = t.special(first);
+    const bool fault = t.name(first) == "Fault" && t.nsOf(first) == ns::Envelope;
+    if ((fault || (s && !s->href.empty())) && !src.whole()) throw NeedWholeDocument();
+    if (fault) raiseFault(t, first);
+    const uint32_t wrapper = src.whole() ? reader.resolve(t, first) : first;
+    if (wrapper == first) {
+        readWrapper(src, reader, entry, method, out);
+    } else {
+        src.skip(first);
+        TokenRange target(t, src.deadline(), wrapper, t[wrapper].end + 1);
+        target.next();
+        readWrapper(target, reader, entry, method, out);
+    }
+    for (uint32_t c = nextChild(src); c != TokenSource::kEnd; c = nextChild(src)) src.skip(c);
+}
+
+} // namespace
+
+CallResult ParseResponse(std::string_view bytes, const std::string& charset, const InterfaceEntry& entry,
+                         const MethodInfo& method, const XmlLimits& limits)
+{
+    CallResult out;
+    ReadDocument(bytes, charset, limits, [&](TokenSource& src, XmlValueReader& reader) {
+        out = CallResult();
+        out.outs.resize(method.params.size());
+        const XmlTokens& t = src.tokens();
+        uint32_t root = src.next();
+        while (root != TokenSource::kEnd && t[root].type != XmlTokens::Start) root = src.next();
+        if (root == TokenSource::kEnd || t.name(root) != "Envelope" || t.nsOf(root) != ns::Envelope)
+            throw ESOAPError("The answer is not a SOAP envelope");
+        bool body = false;
+        for (uint32_t c = nextChild(src); c != TokenSource::kEnd; c = nextChild(src)) {
+            if (!body && t.name(c) == "Body" && t.nsOf(c) == ns::Envelope) {
+                body = true;
+                readBody(src, reader, entry, method, out);
+            } else {
+                src.skip(c);
+            }
+        }
+        if (!body) throw ESOAPError("The SOAP envelope has no body");
+        while (src.next() != TokenSource::kEnd) {} // the rest must be well-formed too
+    });
     return out;
 }
 

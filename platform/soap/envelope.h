@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace soap {
@@ -27,7 +28,7 @@ std::string RequestContentType(const InterfaceEntry& entry);
 
 // Reads an answer. Raises ERemotableException for a SOAP fault, ESOAPError for anything that
 // is not a well-formed SOAP envelope or does not fit the declared types.
-CallResult ParseResponse(const QByteArray& bytes, const std::string& charset, const InterfaceEntry& entry,
+CallResult ParseResponse(std::string_view bytes, const std::string& charset, const InterfaceEntry& entry,
                          const MethodInfo& method, const XmlLimits& limits = {});
 
 } // namespace soap

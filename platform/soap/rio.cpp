@@ -2,6 +2,9 @@
 
 #include "rtl/strings.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace soap {
 
 namespace {
@@ -69,8 +72,7 @@ std::string THTTPRIO::Endpoint()
     if (WSDLLocation.empty()) throw ESOAPError("No address to call: neither URL nor WSDLLocation is set");
     const net::Response r = HTTPWebNode.Get(WSDLLocation);
     if (r.statusCode < 200 || r.statusCode > 299) throw ESOAPHTTPException(statusLine(r), r.statusCode, r.statusText);
-    const XmlTokens t =
-        XmlTokens::Parse(QByteArray::fromStdString(r.body), charsetOf(r.headers.Get("Content-Type")), Limits);
+    const XmlTokens t = XmlTokens::Parse(r.body, charsetOf(r.headers.Get("Content-Type")), Limits);
     static const std::string wsdl = "http://schemas.xmlsoap.org/wsdl/";
     auto attribute = [&](uint32_t i, const char* name) { return t.attribute(i, name); };
     for (uint32_t i = 0; i < t.tokens().size(); ++i) {
@@ -91,17 +93,30 @@ CallResult THTTPRIO::Invoke(const InterfaceInfo& intf, int methodIndex, std::spa
     const InterfaceEntry& entry = InvRegistry().Entry(intf);
     const MethodInfo& method = intf.methods[size_t(methodIndex)];
     const std::string body = BuildRequest(entry, method, args);
-    const net::Response r = HTTPWebNode.Execute(Endpoint(), body, RequestContentType(entry), entry.SOAPAction(method));
+    const std::string url = Endpoint();
+    // The call's time-out bounds reading the answer as well as the transfer.
+    const long timeout = HTTPWebNode.Timeout > 0 ? HTTPWebNode.Timeout : net::kDefaultTimeoutMs;
+    XmlLimits limits = Limits;
+    limits.deadline = std::min(limits.deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout));
+    const net::Response r = HTTPWebNode.Execute(url, body, RequestContentType(entry), entry.SOAPAction(method));
     const std::string charset = charsetOf(r.headers.Get("Content-Type"));
-    const QByteArray bytes = QByteArray::fromStdString(r.body);
-    if (r.statusCode >= 200 && r.statusCode <= 299) return ParseResponse(bytes, charset, entry, method, Limits);
-    // An error status: a SOAP fault in the body is the service's answer; anything else is
-    // reported with the status line.
     try {
-        ParseResponse(bytes, charset, entry, method, Limits);
-    } catch (const ERemotableException&) {
-        throw;
-    } catch (const ESOAPError&) {}
+        if (r.statusCode >= 200 && r.statusCode <= 299) return ParseResponse(r.body, charset, entry, method, limits);
+        // An error status: a SOAP fault in the body is the service's answer; anything else is
+        // reported with the status line.
+        try {
+            ParseResponse(r.body, charset, entry, method, limits);
+        } catch (const ERemotableException&) {
+            throw;
+        } catch (const EReadTimeout&) {
+            throw;
+        } catch (const ESOAPError&) {}
+    } catch (const EReadTimeout&) {
+        throw ESOAPHTTPException("The answer from " + net::SafeUrl(url) +
+                                     " could not be read within the call's time-out of " + std::to_string(timeout) +
+                                     " ms",
+                                 0, "");
+    }
     throw ESOAPHTTPException(statusLine(r), r.statusCode, r.statusText);
 }
 

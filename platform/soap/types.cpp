@@ -2,6 +2,8 @@
 
 #include "soap/errors.h"
 
+#include <algorithm>
+
 namespace soap {
 
 void RaiseOutOfRange(int64_t value, const char* member, int64_t min, int64_t max)
@@ -113,7 +115,7 @@ Value Value::Empty(Kind kind)
     case Kind::DateTime:
         return Value(std::unique_ptr<TXSDateTime>());
     case Kind::Variant:
-        return Value(rtl::Variant());
+        return Value(std::unique_ptr<rtl::Variant>());
     case Kind::XmlDocument:
         return Value(XmlDocumentRef());
     case Kind::Contract:
@@ -136,8 +138,8 @@ const std::string& Value::str() const
 const rtl::Variant& Value::variant() const
 {
     static const rtl::Variant null;
-    const auto* v = std::get_if<rtl::Variant>(&v_);
-    return v ? *v : null;
+    const auto* v = std::get_if<std::unique_ptr<rtl::Variant>>(&v_);
+    return v && *v ? **v : null;
 }
 
 const XmlDocumentRef& Value::xml() const
@@ -149,13 +151,7 @@ const XmlDocumentRef& Value::xml() const
 
 // ---------------------------------------------------------------- TRemotable
 
-TRemotable::TRemotable(const TypeInfo& type) : type_(&type)
-{
-    const int n = MemberCount(type);
-    slots_.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) slots_.push_back(Value::Empty(MemberAt(type, i).type.kind));
-    specified_.assign(size_t(n), false);
-}
+TRemotable::TRemotable(const TypeInfo& type) : type_(&type) {}
 
 namespace {
 
@@ -166,30 +162,71 @@ void freeSlot(Value& slot)
     slot = Value();
 }
 
+// The empty value of each kind, for members never assigned.
+const Value& emptyValue(Kind kind)
+{
+    static const std::vector<Value> empties = [] {
+        std::vector<Value> v;
+        for (int k = 0; k <= int(Kind::Array); ++k) v.push_back(Value::Empty(Kind(k)));
+        return v;
+    }();
+    return empties[size_t(kind)];
+}
+
 } // namespace
+
+const TRemotable::Entry* TRemotable::find(int i) const
+{
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), uint32_t(i),
+                               [](const Entry& e, uint32_t slot) { return e.slot < slot; });
+    return it != entries_.end() && it->slot == uint32_t(i) ? &*it : nullptr;
+}
+
+TRemotable::Entry& TRemotable::entry(int i)
+{
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), uint32_t(i),
+                               [](const Entry& e, uint32_t slot) { return e.slot < slot; });
+    if (it != entries_.end() && it->slot == uint32_t(i)) return *it;
+    if (i < 0 || i >= SlotCount())
+        throw ESOAPError("The contract " + std::string(type_->name) + " has no member " + std::to_string(i));
+    return *entries_.insert(it, Entry{uint32_t(i), false, Value::Empty(MemberAt(*type_, i).type.kind)});
+}
+
+const Value& TRemotable::Slot(int i) const
+{
+    if (const Entry* e = find(i)) return e->value;
+    return emptyValue(MemberAt(*type_, i).type.kind);
+}
+
+Value& TRemotable::Slot(int i) { return entry(i).value; }
 
 TRemotable::~TRemotable()
 {
     // Own members before the base contract's: arrays of objects item by item, then single objects.
-    int end = int(slots_.size());
+    auto end = entries_.end();
+    int last = SlotCount();
     for (const TypeInfo* t = type_; t; t = t->base) {
-        const int begin = end - int(t->members.size());
-        for (int i = begin; i < end; ++i)
-            if (ArrayBase* a = slots_[i].array()) a->Clear();
-        for (int i = begin; i < end; ++i) {
-            const Kind k = t->members[i - begin].type.kind;
-            if (k == Kind::Contract || k == Kind::Decimal || k == Kind::DateTime) freeSlot(slots_[i]);
+        const int first = last - int(t->members.size());
+        auto begin = std::lower_bound(entries_.begin(), end, uint32_t(first),
+                                      [](const Entry& e, uint32_t slot) { return e.slot < slot; });
+        for (auto e = begin; e != end; ++e)
+            if (ArrayBase* a = e->value.array()) a->Clear();
+        for (auto e = begin; e != end; ++e) {
+            const Kind k = t->members[e->slot - uint32_t(first)].type.kind;
+            if (k == Kind::Contract || k == Kind::Decimal || k == Kind::DateTime) freeSlot(e->value);
         }
         end = begin;
+        last = first;
     }
 }
 
-TRemotable* TRemotable::objectIn(int i) const { return slots_[i].object(); }
+TRemotable* TRemotable::objectIn(int i) const { return Slot(i).object(); }
 
 Value::Storage& TRemotable::touch(int i)
 {
-    specified_[i] = true;
-    return slots_[i].storage();
+    Entry& e = entry(i);
+    e.specified = true;
+    return e.value.storage();
 }
 
 namespace {

@@ -108,13 +108,16 @@ using XmlDocumentRef = std::shared_ptr<const XmlDocument>;
 // One value of a member, parameter or array item. Objects and arrays are owned.
 class Value {
 public:
-    using Storage = std::variant<std::monostate, std::string, int64_t, double, bool, rtl::Variant,
+    // A variant is held boxed, so that every value takes no more room than a text.
+    using Storage = std::variant<std::monostate, std::string, int64_t, double, bool, std::unique_ptr<rtl::Variant>,
                                  std::unique_ptr<TXSDecimal>, std::unique_ptr<TXSDateTime>, std::unique_ptr<TRemotable>,
                                  std::unique_ptr<ArrayBase>, XmlDocumentRef>;
     Value() = default;
     template <class T>
-    Value(T&& v) requires(!std::is_same_v<std::decay_t<T>, Value>) : v_(std::forward<T>(v))
+    Value(T&& v) requires(!std::is_same_v<std::decay_t<T>, Value> && !std::is_same_v<std::decay_t<T>, rtl::Variant>)
+        : v_(std::forward<T>(v))
     {}
+    Value(rtl::Variant v) : v_(std::make_unique<rtl::Variant>(std::move(v))) {}
     // The empty value of a kind (empty text, 0, false, no object).
     static Value Empty(Kind kind);
 
@@ -206,11 +209,18 @@ public:
     const TypeInfo& Type() const { return *type_; }
 
     // Generic access for the writer and reader; slot indexes count the base's members first.
-    int SlotCount() const { return int(slots_.size()); }
-    const Value& Slot(int i) const { return slots_[i]; }
-    Value& Slot(int i) { return slots_[i]; }
-    bool Specified(int i) const { return specified_[i]; }
-    void SetSpecified(int i) { specified_[i] = true; }
+    // Only members given a value take room: a member never assigned reads as its empty value.
+    int SlotCount() const { return MemberCount(*type_); }
+    const Value& Slot(int i) const;
+    Value& Slot(int i);
+    bool Specified(int i) const
+    {
+        const Entry* e = find(i);
+        return e && e->specified;
+    }
+    void SetSpecified(int i) { entry(i).specified = true; }
+    // Gives back the room held for members not assigned yet (a reader calls it when done).
+    void Compact() { entries_.shrink_to_fit(); }
 
 protected:
     // Typed access for the generated accessors. Every setter raises the member's specified
@@ -219,13 +229,14 @@ protected:
     template <class T>
     decltype(auto) Get(int i) const
     {
-        return SlotTraits<T>::get(slots_[i]);
+        return SlotTraits<T>::get(Slot(i));
     }
     template <class T>
     void Set(int i, T v)
     {
-        slots_[i] = SlotTraits<T>::put(std::move(v));
-        specified_[i] = true;
+        Entry& e = entry(i);
+        e.value = SlotTraits<T>::put(std::move(v));
+        e.specified = true;
     }
     template <class T>
     T* GetObject(int i) const
@@ -240,7 +251,7 @@ protected:
     template <class A>
     const A& GetArray(int i) const
     {
-        const ArrayBase* a = slots_[i].array();
+        const ArrayBase* a = Slot(i).array();
         return a ? static_cast<const A&>(*a) : A::EmptyArray();
     }
     template <class A>
@@ -264,20 +275,28 @@ private:
     TXSDateTime* replaceObject(int i, TXSDateTime* v);
     void replaceArray(int i, ArrayBase&& v, ArrayBase& previous);
 
+    // A member that was given a value, kept in slot order.
+    struct Entry {
+        uint32_t slot;
+        bool specified;
+        Value value;
+    };
+    const Entry* find(int i) const;
+    Entry& entry(int i);
+
     const TypeInfo* type_;
-    std::vector<Value> slots_;
-    std::vector<bool> specified_;
+    std::vector<Entry> entries_;
 };
 
 template <>
 inline TXSDecimal* TRemotable::GetObject<TXSDecimal>(int i) const
 {
-    return slots_[i].decimal();
+    return Slot(i).decimal();
 }
 template <>
 inline TXSDateTime* TRemotable::GetObject<TXSDateTime>(int i) const
 {
-    return slots_[i].dateTime();
+    return Slot(i).dateTime();
 }
 
 // Base of every array contract: its items as values, in order; owned objects are freed with

@@ -5,10 +5,14 @@
 
 #include <QBuffer>
 #include <QStringDecoder>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <expat.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <exception>
 #include <functional>
 #include <set>
 #include <string_view>
@@ -17,48 +21,11 @@ namespace soap {
 
 namespace {
 
-constexpr const char* kXsi1999 = "http://www.w3.org/1999/XMLSchema-instance";
+constexpr std::string_view kXsi1999 = "http://www.w3.org/1999/XMLSchema-instance";
 constexpr uint32_t kMaxHrefHops = 16;
 constexpr int kMaxReadDepth = 512;
-
-std::u16string_view view16(QStringView v) { return {reinterpret_cast<const char16_t*>(v.utf16()), size_t(v.size())}; }
-
-// UTF-16 to UTF-8, appended; lone surrogates become U+FFFD.
-void appendUtf8(std::string& out, QStringView in)
-{
-    const char16_t* s = reinterpret_cast<const char16_t*>(in.utf16());
-    const size_t n = size_t(in.size());
-    for (size_t i = 0; i < n; ++i) {
-        uint32_t c = s[i];
-        if (c < 0x80) {
-            out += char(c);
-            continue;
-        }
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-        }
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
-std::string utf8(QStringView v)
-{
-    std::string s;
-    appendUtf8(s, v);
-    return s;
-}
+constexpr char kNsSeparator = '\x01'; // between namespace and local name in the parser's names
+constexpr size_t kBatchTokens = 4096; // tokens held at a time while a document is read as parsed
 
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
@@ -70,140 +37,263 @@ std::string_view trimmed(std::string_view s)
     return s;
 }
 
-struct U16Hash {
+struct ViewHash {
     using is_transparent = void;
-    size_t operator()(std::u16string_view v) const { return std::hash<std::u16string_view>()(v); }
+    size_t operator()(std::string_view v) const { return std::hash<std::string_view>()(v); }
 };
-using InternMap = std::unordered_map<std::u16string, uint32_t, U16Hash, std::equal_to<>>;
+template <class V>
+using ViewMap = std::unordered_map<std::string, V, ViewHash, std::equal_to<>>;
 
 } // namespace
 
 // ---------------------------------------------------------------- tokenizer
 
+// Expat, held to the limits: no DOCTYPE (so no entity is ever declared), a bounded depth, a
+// bounded number of namespace declarations in scope, and a deadline. Tokens go into out: the
+// whole document at once, or (batches) about kBatchTokens at a time, out emptied in between.
 class XmlTokenizer {
 public:
-    XmlTokenizer(XmlTokens& out, const XmlLimits& limits) : out_(out), limits_(limits) { nsIds_.emplace(u"", 0); }
-
-    void run(QXmlStreamReader& r)
+    XmlTokenizer(XmlTokens& out, const XmlLimits& limits, const std::string& charset, bool batches)
+        : out_(out), limits_(limits), batches_(batches)
     {
-        std::vector<uint32_t> open;
-        while (!r.atEnd()) {
-            switch (r.readNext()) {
-            case QXmlStreamReader::DTD:
-                throw ESOAPError("The XML holds a DOCTYPE declaration, which is refused");
-            case QXmlStreamReader::EntityReference:
-                throw ESOAPError("The XML refers to the entity '" + utf8(r.name()) + "', which is refused");
-            case QXmlStreamReader::StartElement:
-                if (int(open.size()) >= limits_.maxDepth)
-                    throw ESOAPError("The XML nests elements deeper than " + std::to_string(limits_.maxDepth) +
-                                     " levels");
-                open.push_back(start(r));
-                break;
-            case QXmlStreamReader::EndElement: {
-                const uint32_t idx = uint32_t(out_.tokens_.size());
-                XmlTokens::Token tok{XmlTokens::End};
-                tok.ns = out_.tokens_[open.back()].ns;
-                tok.name = out_.tokens_[open.back()].name;
-                out_.tokens_.push_back(tok);
-                out_.tokens_[open.back()].end = idx;
-                open.pop_back();
-                scopes_.resize(scopes_.size() - scopeSizes_.back());
-                scopeSizes_.pop_back();
-                break;
+        std::string cs(trimmed(charset));
+        std::string lower = cs;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        if (lower == "utf8") cs = "UTF-8";
+        else if (lower == "latin1" || lower == "latin-1" || lower == "iso8859-1") cs = "ISO-8859-1";
+        parser_ = XML_ParserCreateNS(cs.empty() ? nullptr : cs.c_str(), kNsSeparator);
+        if (!parser_) throw std::bad_alloc();
+        XML_SetUserData(parser_, this);
+        XML_SetElementHandler(parser_, onStart, onEnd);
+        XML_SetCharacterDataHandler(parser_, onText);
+        XML_SetNamespaceDeclHandler(parser_, onNsStart, onNsEnd);
+        XML_SetStartDoctypeDeclHandler(parser_, onDoctype);
+        XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
+        XML_SetUnknownEncodingHandler(parser_, onUnknownEncoding, this);
+    }
+    ~XmlTokenizer() { XML_ParserFree(parser_); }
+    XmlTokenizer(const XmlTokenizer&) = delete;
+    XmlTokenizer& operator=(const XmlTokenizer&) = delete;
+
+    // Parses on: the whole document, or the next batch. False once the document has ended.
+    // Parses on: the whole document, or up to the next full batch. False once it has ended.
+    // The bytes go to the parser in pieces, which it copies: never the whole answer twice.
+    bool parse(std::string_view bytes)
+    {
+        while (!done_) {
+            XML_Status status;
+            if (suspended_) {
+                status = XML_ResumeParser(parser_);
+            } else {
+                // A piece that brought no token at all (one long tag) is followed by a larger one,
+                // so that the parser never scans a long token again and again.
+                if (tokensSeen_ == tokensBefore_) piece_ = std::min(piece_ * 2, size_t(INT32_MAX / 2));
+                tokensBefore_ = tokensSeen_;
+                const size_t n = std::min(piece_, bytes.size() - fed_);
+                const bool last = fed_ + n == bytes.size();
+                status = XML_Parse(parser_, bytes.data() + fed_, int(n), last ? XML_TRUE : XML_FALSE);
+                fed_ += n;
+                finalFed_ = last;
             }
-            case QXmlStreamReader::Characters:
-                if (open.empty()) break;
-                characters(r.text());
-                break;
-            default:
-                break;
-            }
+            if (failure_) std::rethrow_exception(failure_);
+            if (status == XML_STATUS_ERROR)
+                throw ESOAPError("Malformed XML (line " + std::to_string(XML_GetCurrentLineNumber(parser_)) +
+                                 ", column " + std::to_string(XML_GetCurrentColumnNumber(parser_)) +
+                                 "): " + XML_ErrorString(XML_GetErrorCode(parser_)));
+            suspended_ = status == XML_STATUS_SUSPENDED;
+            if (suspended_) return true;
+            done_ = finalFed_;
         }
-        if (r.hasError())
-            throw ESOAPError("Malformed XML (line " + std::to_string(r.lineNumber()) + ", column " +
-                             std::to_string(r.columnNumber()) + "): " + r.errorString().toStdString());
+        if (!sawRoot_) throw ESOAPError("Malformed XML (line 1, column 1): no element found");
+        return false;
     }
 
 private:
-    uint32_t intern(InternMap& map, std::vector<std::string>& names, QStringView v)
+    // Handlers catch everything: no exception may cross the parser's C frames.
+    template <class F>
+    static void guarded(void* user, F&& body)
     {
-        auto it = map.find(view16(v));
-        if (it != map.end()) return it->second;
-        const uint32_t id = uint32_t(names.size());
-        names.push_back(utf8(v));
-        map.emplace(std::u16string(view16(v)), id);
+        auto* self = static_cast<XmlTokenizer*>(user);
+        if (self->failure_) return;
+        try {
+            body(*self);
+        } catch (...) {
+            self->failure_ = std::current_exception();
+            XML_StopParser(self->parser_, XML_FALSE);
+        }
+    }
+
+    static void XMLCALL onStart(void* user, const XML_Char* name, const XML_Char** atts)
+    {
+        guarded(user, [&](XmlTokenizer& t) { t.start(name, atts); });
+    }
+    static void XMLCALL onEnd(void* user, const XML_Char*)
+    {
+        guarded(user, [](XmlTokenizer& t) { t.end(); });
+    }
+    static void XMLCALL onText(void* user, const XML_Char* s, int len)
+    {
+        guarded(user, [&](XmlTokenizer& t) { t.characters(std::string_view(s, size_t(len))); });
+    }
+    static void XMLCALL onNsStart(void* user, const XML_Char* prefix, const XML_Char* uri)
+    {
+        guarded(user, [&](XmlTokenizer& t) { t.declare(prefix ? prefix : "", uri ? uri : ""); });
+    }
+    static void XMLCALL onNsEnd(void* user, const XML_Char* prefix)
+    {
+        guarded(user, [&](XmlTokenizer& t) { t.undeclare(prefix ? prefix : ""); });
+    }
+    static void XMLCALL onDoctype(void* user, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        guarded(user, [](XmlTokenizer&) { throw ESOAPError("The XML holds a DOCTYPE declaration, which is refused"); });
+    }
+    // A single-byte charset expat does not know itself, through Qt's decoders.
+    static int XMLCALL onUnknownEncoding(void* user, const XML_Char* name, XML_Encoding* info)
+    {
+        auto* self = static_cast<XmlTokenizer*>(user);
+        QStringDecoder decoder(name);
+        if (decoder.isValid()) {
+            bool single = true;
+            for (int b = 0; b < 256 && single; ++b) {
+                const char c = char(b);
+                const QString s = decoder.decode(QByteArrayView(&c, 1));
+                single = s.size() == 1 && !decoder.hasError();
+                info->map[b] = single ? s[0].unicode() : -1;
+                decoder.resetState();
+            }
+            if (single) {
+                info->data = nullptr;
+                info->convert = nullptr;
+                info->release = nullptr;
+                return XML_STATUS_OK;
+            }
+        }
+        self->failure_ = std::make_exception_ptr(ESOAPError(std::string("Unsupported charset: ") + name));
+        return XML_STATUS_ERROR;
+    }
+
+    // Names come as "uri<separator>local" (or "local"): their namespace and local name ids.
+    std::pair<uint16_t, uint32_t> qualified(std::string_view name)
+    {
+        auto it = qualified_.find(name);
+        if (it != qualified_.end()) return it->second;
+        const size_t sep = name.find(kNsSeparator);
+        const std::pair<uint16_t, uint32_t> ids =
+            sep == std::string_view::npos ? std::pair{uint16_t(0), intern(name)}
+                                          : std::pair{nsId(name.substr(0, sep)), intern(name.substr(sep + 1))};
+        qualified_.emplace(std::string(name), ids);
+        return ids;
+    }
+    uint32_t intern(std::string_view v)
+    {
+        auto it = names_.find(v);
+        if (it != names_.end()) return it->second;
+        const uint32_t id = uint32_t(out_.names_.size());
+        out_.names_.emplace_back(v);
+        names_.emplace(std::string(v), id);
         return id;
     }
-    uint16_t nsId(QStringView uri)
+    uint16_t nsId(std::string_view uri)
     {
-        const uint32_t id = intern(nsIds_, out_.nss_, uri);
-        if (id > 0xFFFF) throw ESOAPError("The XML uses too many namespaces");
-        return uint16_t(id);
+        auto it = nss_.find(uri);
+        if (it != nss_.end()) return it->second;
+        if (out_.nss_.size() > 0xFFFF) throw ESOAPError("The XML uses too many namespaces");
+        const auto id = uint16_t(out_.nss_.size());
+        out_.nss_.emplace_back(uri);
+        nss_.emplace(std::string(uri), id);
+        return id;
     }
-    std::pair<uint32_t, uint32_t> store(QStringView text)
+    std::pair<uint32_t, uint32_t> store(std::string_view text)
     {
         const size_t at = out_.text_.size();
-        appendUtf8(out_.text_, text);
+        out_.text_ += text;
         if (out_.text_.size() > 0xFFFFFFFFu) throw ESOAPError("The XML is too large");
-        return {uint32_t(at), uint32_t(out_.text_.size() - at)};
+        return {uint32_t(at), uint32_t(text.size())};
     }
 
-    // A QName value ("prefix:local") resolved with the namespace declarations in scope.
-    std::pair<uint16_t, std::string> qname(QStringView value)
+    void declare(std::string_view prefix, std::string_view uri)
     {
-        value = value.trimmed();
-        const qsizetype colon = value.indexOf(u':');
-        const QStringView prefix = colon < 0 ? QStringView() : value.left(colon);
-        const QStringView local = colon < 0 ? value : value.mid(colon + 1);
-        for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it)
-            if (it->first == prefix) return {nsId(it->second), utf8(local)};
-        if (!prefix.isEmpty()) throw ESOAPError("The XML uses the undeclared prefix '" + utf8(prefix) + "'");
-        return {0, utf8(local)};
+        if (++inScope_ > limits_.maxNamespaces)
+            throw ESOAPError("The XML declares more than " + std::to_string(limits_.maxNamespaces) +
+                             " namespaces in scope at once");
+        const uint16_t ns = nsId(uri);
+        auto it = prefixes_.find(prefix);
+        if (it == prefixes_.end()) it = prefixes_.emplace(std::string(prefix), std::vector<uint16_t>()).first;
+        it->second.push_back(ns);
+        pending_.emplace_back(intern(prefix), ns);
+    }
+    void undeclare(std::string_view prefix)
+    {
+        --inScope_;
+        auto it = prefixes_.find(prefix);
+        if (it != prefixes_.end() && !it->second.empty()) it->second.pop_back();
     }
 
-    uint32_t start(QXmlStreamReader& r)
+    // A QName value ("prefix:local") resolved through the declarations in scope.
+    std::pair<uint16_t, std::string> qname(std::string_view value)
     {
-        const uint32_t idx = uint32_t(out_.tokens_.size());
+        value = trimmed(value);
+        const size_t colon = value.find(':');
+        const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : value.substr(0, colon);
+        const std::string_view local = colon == std::string_view::npos ? value : value.substr(colon + 1);
+        auto it = prefixes_.find(prefix);
+        if (it != prefixes_.end() && !it->second.empty()) return {it->second.back(), std::string(local)};
+        if (!prefix.empty()) throw ESOAPError("The XML uses the undeclared prefix '" + std::string(prefix) + "'");
+        return {0, std::string(local)};
+    }
+
+    void checkTime()
+    {
+        if ((++starts_ & 1023) == 0 && std::chrono::steady_clock::now() > limits_.deadline)
+            throw EReadTimeout("Reading the XML took longer than its time limit");
+    }
+
+    void start(std::string_view name, const XML_Char** atts)
+    {
+        ++tokensSeen_;
+        checkTime();
+        sawRoot_ = true;
+        if (open_.size() >= size_t(limits_.maxDepth))
+            throw ESOAPError("The XML nests elements deeper than " + std::to_string(limits_.maxDepth) + " levels");
+        const auto idx = uint32_t(out_.tokens_.size());
         XmlTokens::Token tok{XmlTokens::Start};
-        tok.ns = nsId(r.namespaceUri());
-        tok.name = intern(nameIds_, out_.names_, r.name());
+        std::tie(tok.ns, tok.name) = qualified(name);
         tok.attrs = uint32_t(out_.attrs_.size());
-
-        const QXmlStreamNamespaceDeclarations decls = r.namespaceDeclarations();
-        scopeSizes_.push_back(size_t(decls.size()));
-        for (const QXmlStreamNamespaceDeclaration& d : decls) {
-            scopes_.emplace_back(d.prefix().toString(), d.namespaceUri().toString());
-            const auto [at, size] = store(d.namespaceUri());
-            out_.attrs_.push_back({true, 0, intern(nameIds_, out_.names_, d.prefix()), at, size});
+        tok.size = uint32_t(XML_GetCurrentByteIndex(parser_)); // the start's offset until its end comes
+        for (const auto& [prefix, ns] : pending_) {
+            const auto [at, size] = store(out_.nss_[ns]);
+            out_.attrs_.push_back({true, 0, prefix, at, size});
         }
-        const QXmlStreamAttributes attributes = r.attributes();
+        pending_.clear();
         XmlTokens::Special special;
         bool hasSpecial = false;
-        for (const QXmlStreamAttribute& a : attributes) {
-            const QStringView uri = a.namespaceUri();
-            const QStringView name = a.name();
-            const auto [at, size] = store(a.value());
-            out_.attrs_.push_back({false, nsId(uri), intern(nameIds_, out_.names_, name), at, size});
-            if (uri == QLatin1String(ns::XSI) || uri == QLatin1String(kXsi1999)) {
-                if (name == u"type") {
-                    std::tie(special.typeNs, special.type) = qname(a.value());
+        for (const XML_Char** a = atts; *a; a += 2) {
+            const std::string_view attrName = a[0];
+            const std::string_view value = a[1];
+            const auto [ns, local] = qualified(attrName);
+            const auto [at, size] = store(value);
+            out_.attrs_.push_back({false, ns, local, at, size});
+            const std::string_view uri = out_.nss_[ns];
+            const std::string& localName = out_.names_[local];
+            if (uri == ns::XSI || uri == kXsi1999) {
+                if (localName == "type") {
+                    std::tie(special.typeNs, special.type) = qname(value);
                     hasSpecial = true;
-                } else if (name == u"nil") {
-                    tok.nil = a.value().trimmed() == u"true" || a.value().trimmed() == u"1";
+                } else if (localName == "nil") {
+                    tok.nil = trimmed(value) == "true" || trimmed(value) == "1";
                 }
-            } else if (uri == QLatin1String(ns::Encoding) && name == u"arrayType") {
-                QStringView v = a.value();
-                const qsizetype bracket = v.indexOf(u'[');
-                std::tie(special.arrayTypeNs, special.arrayType) = qname(bracket < 0 ? v : v.left(bracket));
+            } else if (uri == ns::Encoding && localName == "arrayType") {
+                std::tie(special.arrayTypeNs, special.arrayType) = qname(value.substr(0, value.find('[')));
                 hasSpecial = true;
-            } else if (uri.isEmpty() && name == u"href") {
-                QStringView v = a.value().trimmed();
-                if (v.startsWith(u'#')) v = v.mid(1);
-                special.href = utf8(v);
+            } else if (ns == 0 && localName == "href") {
+                std::string_view v = trimmed(value);
+                if (!v.empty() && v.front() == '#') v.remove_prefix(1);
+                special.href = v;
                 hasSpecial = true;
-            } else if (uri.isEmpty() && name == u"id") {
-                special.id = utf8(a.value().trimmed());
-                out_.ids_.emplace(special.id, idx);
+            } else if (ns == 0 && localName == "id") {
+                special.id = trimmed(value);
+                if (!batches_) out_.ids_.emplace(special.id, idx);
                 hasSpecial = true;
             }
         }
@@ -214,15 +304,36 @@ private:
             out_.specials_.push_back(std::move(special));
         }
         out_.tokens_.push_back(tok);
-        return idx;
+        open_.push_back({idx, tok.ns, tok.name});
+        pause();
     }
 
-    void characters(QStringView text)
+    void end()
     {
+        ++tokensSeen_;
+        const Open o = open_.back();
+        open_.pop_back();
+        const auto idx = uint32_t(out_.tokens_.size());
+        XmlTokens::Token tok{XmlTokens::End};
+        tok.ns = o.ns;
+        tok.name = o.name;
+        out_.tokens_.push_back(tok);
+        if (!batches_) {
+            XmlTokens::Token& s = out_.tokens_[o.index];
+            s.end = idx;
+            s.size = uint32_t(XML_GetCurrentByteIndex(parser_)) - s.size;
+        }
+        pause();
+    }
+
+    void characters(std::string_view text)
+    {
+        ++tokensSeen_;
+        if (open_.empty()) return;
         auto& toks = out_.tokens_;
-        if (!toks.empty() && toks.back().type == XmlTokens::Text) { // CDATA next to text: one token
-            appendUtf8(out_.text_, text);
-            toks.back().size = uint32_t(out_.text_.size() - toks.back().name);
+        if (!toks.empty() && toks.back().type == XmlTokens::Text) { // split text: one token
+            out_.text_ += text;
+            toks.back().size += uint32_t(text.size());
             return;
         }
         XmlTokens::Token tok{XmlTokens::Text};
@@ -230,36 +341,107 @@ private:
         toks.push_back(tok);
     }
 
+    // A full batch: the parser stops here until the reader asks for more.
+    void pause()
+    {
+        if (!batches_ || out_.tokens_.size() < kBatchTokens) return;
+        XML_ParsingStatus status;
+        XML_GetParsingStatus(parser_, &status);
+        if (status.parsing == XML_PARSING) XML_StopParser(parser_, XML_TRUE);
+    }
+
+    struct Open {
+        uint32_t index;
+        uint16_t ns;
+        uint32_t name;
+    };
     XmlTokens& out_;
     const XmlLimits& limits_;
-    InternMap nameIds_;
-    InternMap nsIds_;
-    std::vector<std::pair<QString, QString>> scopes_;
-    std::vector<size_t> scopeSizes_;
+    const bool batches_;
+    XML_Parser parser_ = nullptr;
+    bool done_ = false;
+    bool suspended_ = false;
+    bool finalFed_ = false;
+    size_t fed_ = 0;                 // bytes handed to the parser
+    size_t piece_ = 64u << 10;       // bytes handed at a time
+    size_t tokensSeen_ = 0;          // tokens made so far
+    size_t tokensBefore_ = SIZE_MAX; // ... before the last piece
+    bool sawRoot_ = false;
+    std::exception_ptr failure_;
+    std::vector<Open> open_;
+    ViewMap<std::pair<uint16_t, uint32_t>> qualified_;
+    ViewMap<uint32_t> names_;
+    ViewMap<uint16_t> nss_;
+    ViewMap<std::vector<uint16_t>> prefixes_;            // prefix: the namespaces it is bound to, innermost last
+    std::vector<std::pair<uint32_t, uint16_t>> pending_; // declarations for the next start
+    size_t inScope_ = 0;
+    uint32_t starts_ = 0;
 };
 
-XmlTokens XmlTokens::Parse(const QByteArray& bytes, const std::string& charset, const XmlLimits& limits)
+XmlTokens XmlTokens::Parse(std::string_view bytes, const std::string& charset, const XmlLimits& limits)
 {
-    if (size_t(bytes.size()) > limits.maxBytes)
+    if (bytes.size() > limits.maxBytes)
         throw ESOAPError("The XML is larger than " + std::to_string(limits.maxBytes) + " bytes");
     XmlTokens out;
-    out.tokens_.reserve(size_t(bytes.size() / 16));
-    out.text_.reserve(size_t(bytes.size() / 2));
-    QXmlStreamReader r;
-    QString decoded;
-    const QString cs = QString::fromStdString(charset).trimmed();
-    if (!cs.isEmpty() && cs.compare(u"utf-8", Qt::CaseInsensitive) != 0 &&
-        cs.compare(u"utf8", Qt::CaseInsensitive) != 0) {
-        QStringDecoder decoder(cs.toLatin1().constData());
-        if (!decoder.isValid()) throw ESOAPError("Unsupported charset: " + charset);
-        decoded = decoder(bytes);
-        if (decoder.hasError()) throw ESOAPError("The XML is not valid " + charset + " text");
-        r.addData(decoded);
-    } else {
-        r.addData(bytes);
-    }
-    XmlTokenizer(out, limits).run(r);
+    out.tokens_.reserve(bytes.size() / 16);
+    out.text_.reserve(bytes.size() / 2);
+    XmlTokenizer(out, limits, charset, false).parse(bytes);
     return out;
+}
+
+// The document as it is parsed: one batch of tokens at a time, the batch before dropped.
+class TokenStream : public TokenSource {
+public:
+    TokenStream(std::string_view bytes, const std::string& charset, const XmlLimits& limits)
+        : TokenSource(batch_, limits.deadline), bytes_(bytes), tokenizer_(batch_, limits, charset, true)
+    {
+        if (bytes.size() > limits.maxBytes)
+            throw ESOAPError("The XML is larger than " + std::to_string(limits.maxBytes) + " bytes");
+    }
+    uint32_t next() override
+    {
+        tick();
+        while (at_ == batch_.tokens_.size()) {
+            batch_.tokens_.clear();
+            batch_.attrs_.clear();
+            batch_.specials_.clear();
+            batch_.text_.clear();
+            at_ = 0;
+            if (!tokenizer_.parse(bytes_) && batch_.tokens_.empty()) return kEnd;
+        }
+        return uint32_t(at_++);
+    }
+    void skip(uint32_t) override
+    {
+        for (int depth = 1; depth > 0;) {
+            const uint32_t k = next();
+            if (k == kEnd) return;
+            const XmlTokens::Type type = batch_[k].type;
+            depth += type == XmlTokens::Start ? 1 : type == XmlTokens::End ? -1 : 0;
+        }
+    }
+    const XmlTokens* whole() const override { return nullptr; }
+
+private:
+    XmlTokens batch_;
+    std::string_view bytes_;
+    XmlTokenizer tokenizer_;
+    size_t at_ = 0;
+};
+
+void ReadDocument(std::string_view bytes, const std::string& charset, const XmlLimits& limits,
+                  const std::function<void(TokenSource&, XmlValueReader&)>& fn)
+{
+    try {
+        TokenStream stream(bytes, charset, limits);
+        XmlValueReader reader(limits);
+        fn(stream, reader);
+        return;
+    } catch (const NeedWholeDocument&) {}
+    const XmlTokens t = XmlTokens::Parse(bytes, charset, limits);
+    TokenRange range(t, limits.deadline, 0, uint32_t(t.tokens().size()));
+    XmlValueReader reader(limits);
+    fn(range, reader);
 }
 
 int64_t XmlTokens::findId(const std::string& id) const
@@ -387,7 +569,7 @@ public:
 
 XmlDocumentRef XmlDocument::Parse(std::string_view xml)
 {
-    const XmlTokens t = XmlTokens::Parse(QByteArray(xml.data(), qsizetype(xml.size())));
+    const XmlTokens t = XmlTokens::Parse(xml);
     uint32_t root = 0;
     while (root < t.tokens().size() && t[root].type != XmlTokens::Start) ++root;
     if (root == t.tokens().size()) throw ESOAPError("The XML document has no element");
@@ -575,7 +757,7 @@ void XmlValueWriter::element(const std::string& ns, const std::string& name, Typ
     }
     if (type.kind == Kind::XmlDocument && (flags & xo::Reference) && v.p) {
         const auto* doc = static_cast<const XmlDocument*>(v.p);
-        XmlTokens::Parse(QByteArray::fromStdString(doc->XML())).writeRootTo(w_);
+        XmlTokens::Parse(doc->XML()).writeRootTo(w_);
         return;
     }
     const bool null = isObjectKind(type.kind) && !v.p;
@@ -643,7 +825,7 @@ void XmlValueWriter::element(const std::string& ns, const std::string& name, Typ
         break;
     }
     case Kind::XmlDocument: {
-        XmlTokens::Parse(QByteArray::fromStdString(static_cast<const XmlDocument*>(v.p)->XML())).writeRootTo(w_);
+        XmlTokens::Parse(static_cast<const XmlDocument*>(v.p)->XML()).writeRootTo(w_);
         break;
     }
     default:
@@ -754,22 +936,13 @@ void XmlValueWriter::collectNamespaces(TypeRef type, std::vector<std::string>& o
 
 // ---------------------------------------------------------------- reader
 
-XmlValueReader::XmlValueReader(const XmlTokens& t) : t_(t), budget_(uint64_t(t.tokens().size()) * 4 + 4096) {}
-
-void XmlValueReader::spend(uint32_t i)
-{
-    const uint64_t cost = t_[i].end - i + 1;
-    if (cost > budget_) throw ESOAPError("The XML's references expand to too many elements");
-    budget_ -= cost;
-}
-
-uint32_t XmlValueReader::resolve(uint32_t i)
+uint32_t XmlValueReader::resolve(const XmlTokens& t, uint32_t i)
 {
     for (uint32_t hops = 0;; ++hops) {
-        const XmlTokens::Special* s = t_.special(i);
+        const XmlTokens::Special* s = t.special(i);
         if (!s || s->href.empty()) return i;
         if (hops == kMaxHrefHops) throw ESOAPError("The XML's references form a chain too long or a cycle");
-        const int64_t target = t_.findId(s->href);
+        const int64_t target = t.findId(s->href);
         if (target < 0) throw ESOAPError("The XML refers to the missing element #" + s->href);
         i = uint32_t(target);
     }
@@ -787,7 +960,7 @@ const std::vector<const MemberInfo*>& XmlValueReader::members(const TypeInfo& ty
     return members_.emplace(&type, std::move(list)).first->second;
 }
 
-Value XmlValueReader::read(uint32_t i, TypeRef type, unsigned flags)
+Value XmlValueReader::read(TokenSource& src, uint32_t i, TypeRef type, unsigned flags)
 {
     struct Depth {
         int& d;
@@ -797,32 +970,51 @@ Value XmlValueReader::read(uint32_t i, TypeRef type, unsigned flags)
         }
         ~Depth() { --d; }
     } depth(depth_);
-    const uint32_t j = resolve(i);
-    if (j != i) spend(j);
-    if (t_[j].nil) return Value::Empty(type.kind);
+    const XmlTokens& t = src.tokens();
+    if (const XmlTokens::Special* s = t.special(i); s && !s->href.empty()) {
+        // A reference: the element it points to, read from the whole document.
+        const XmlTokens* whole = src.whole();
+        if (!whole) throw NeedWholeDocument();
+        const uint32_t j = resolve(*whole, i);
+        const uint64_t cost = std::max<uint64_t>((*whole)[j].size, 16);
+        if (cost > budget_)
+            throw ESOAPError("The XML's references expand to more than " + std::to_string(limit_) + " bytes");
+        budget_ -= cost;
+        src.skip(i);
+        TokenRange target(*whole, src.deadline(), j, (*whole)[j].end + 1);
+        return read(target, target.next(), type, flags);
+    }
+    if (t[i].nil) {
+        src.skip(i);
+        return Value::Empty(type.kind);
+    }
     switch (type.kind) {
     case Kind::Contract:
-        return Value(contract(j, *type.type));
+        return Value(contract(src, i, *type.type));
     case Kind::Array:
-        return Value(array(j, *type.type));
+        return Value(array(src, i, *type.type));
     case Kind::Variant:
-        return Value(variant(j));
+        return Value(variant(src, i));
     case Kind::XmlDocument: {
-        if (flags & xo::Reference) return Value(XmlDocumentBuilder::Make(t_.outerXml(j)));
-        const uint32_t child = t_.firstChild(j);
-        if (child >= t_[j].end) return Value::Empty(Kind::XmlDocument);
-        return Value(XmlDocumentBuilder::Make(t_.outerXml(child)));
+        const XmlTokens* whole = src.whole();
+        if (!whole) throw NeedWholeDocument();
+        src.skip(i);
+        if (flags & xo::Reference) return Value(XmlDocumentBuilder::Make(whole->outerXml(i)));
+        const uint32_t child = whole->firstChild(i);
+        if (child >= (*whole)[i].end) return Value::Empty(Kind::XmlDocument);
+        return Value(XmlDocumentBuilder::Make(whole->outerXml(child)));
     }
     default:
-        return simple(j, type);
+        return simple(src, i, type);
     }
 }
 
-std::unique_ptr<TRemotable> XmlValueReader::contract(uint32_t i, const TypeInfo& declared)
+std::unique_ptr<TRemotable> XmlValueReader::contract(TokenSource& src, uint32_t i, const TypeInfo& declared)
 {
+    const XmlTokens& t = src.tokens();
     const TypeInfo* actual = &declared;
-    if (const XmlTokens::Special* s = t_.special(i); s && !s->type.empty()) {
-        const auto candidates = RemClassRegistry().FindXml(t_.nsUri(s->typeNs), s->type);
+    if (const XmlTokens::Special* s = t.special(i); s && !s->type.empty()) {
+        const auto candidates = RemClassRegistry().FindXml(t.nsUri(s->typeNs), s->type);
         if (std::find(candidates.begin(), candidates.end(), &declared) == candidates.end())
             for (const TypeInfo* c : candidates)
                 if (c != &declared && InheritsFrom(c, &declared)) {
@@ -834,9 +1026,10 @@ std::unique_ptr<TRemotable> XmlValueReader::contract(uint32_t i, const TypeInfo&
     const auto& list = members(*actual);
     const int n = int(list.size());
     int next = 0;
-    for (uint32_t child = t_.firstChild(i); child < t_[i].end; child = t_.nextSibling(child, i)) {
-        if (n == 0) break;
-        const std::string& name = t_.name(child);
+    for (uint32_t child = src.next(); child != TokenSource::kEnd && t[child].type != XmlTokens::End;
+         child = src.next()) {
+        if (t[child].type != XmlTokens::Start) continue;
+        const std::string& name = t.name(child);
         int slot = -1;
         for (int k = 0; k < n; ++k) {
             const int s = next + k < n ? next + k : next + k - n;
@@ -845,45 +1038,82 @@ std::unique_ptr<TRemotable> XmlValueReader::contract(uint32_t i, const TypeInfo&
                 break;
             }
         }
-        if (slot < 0) continue; // a member this side does not know
+        if (slot < 0) { // a member this side does not know
+            src.skip(child);
+            continue;
+        }
         const MemberInfo& m = *list[size_t(slot)];
-        Value& target = obj->Slot(slot);
         if (m.type.kind == Kind::Array && (m.flags & xo::Unbounded)) {
+            Value& target = obj->Slot(slot);
             if (!target.array()) target = Value(std::unique_ptr<ArrayBase>(m.type.type->createArray()));
-            target.array()->Items().push_back(read(child, m.type.type->item));
+            Value item = read(src, child, m.type.type->item);
+            obj->Slot(slot).array()->Items().push_back(std::move(item));
             next = slot;
         } else {
-            target = read(child, m.type, m.flags);
+            Value v = read(src, child, m.type, m.flags);
+            obj->Slot(slot) = std::move(v);
             next = slot + 1;
         }
         obj->SetSpecified(slot);
     }
+    obj->Compact();
     return obj;
 }
 
-std::unique_ptr<ArrayBase> XmlValueReader::array(uint32_t i, const TypeInfo& type)
+std::unique_ptr<ArrayBase> XmlValueReader::array(TokenSource& src, uint32_t i, const TypeInfo& type)
 {
+    const XmlTokens& t = src.tokens();
     std::unique_ptr<ArrayBase> a(type.createArray());
-    if (isByteArray(type) && t_.firstChild(i) >= t_[i].end) {
-        // Bytes as base64Binary text, as they are written.
-        const std::string bytes = xs::XSToBase64(t_.textContent(i));
-        a->Items().reserve(bytes.size());
-        for (unsigned char c : bytes) a->Items().push_back(Value(int64_t(c)));
-        return a;
+    // Bytes travel as base64Binary text, as they are written; items are read when there are some.
+    const bool bytes = isByteArray(type);
+    std::string text;
+    bool items = false;
+    for (uint32_t child = src.next(); child != TokenSource::kEnd && t[child].type != XmlTokens::End;
+         child = src.next()) {
+        if (t[child].type == XmlTokens::Text) {
+            if (bytes && !items) text += t.text(child);
+            continue;
+        }
+        items = true;
+        a->Items().push_back(read(src, child, type.item));
     }
-    for (uint32_t child = t_.firstChild(i); child < t_[i].end; child = t_.nextSibling(child, i))
-        a->Items().push_back(read(child, type.item));
+    if (bytes && !items) {
+        const std::string decoded = xs::XSToBase64(text);
+        a->Items().reserve(decoded.size());
+        for (unsigned char c : decoded) a->Items().push_back(Value(int64_t(c)));
+    }
     return a;
 }
 
-Value XmlValueReader::simple(uint32_t i, TypeRef type)
+// The text directly inside the element whose start came last, up to its end; child elements
+// are skipped, or (keepMarkup) make the whole document needed, since their markup is kept.
+std::string XmlValueReader::content(TokenSource& src, bool keepMarkup, bool& markup)
 {
-    std::string text = t_.textContent(i);
+    const XmlTokens& t = src.tokens();
+    std::string s;
+    markup = false;
+    for (uint32_t k = src.next(); k != TokenSource::kEnd && t[k].type != XmlTokens::End; k = src.next()) {
+        if (t[k].type == XmlTokens::Text) {
+            s += t.text(k);
+        } else {
+            markup = true;
+            if (keepMarkup && !src.whole()) throw NeedWholeDocument();
+            src.skip(k);
+        }
+    }
+    return s;
+}
+
+Value XmlValueReader::simple(TokenSource& src, uint32_t i, TypeRef type)
+{
+    // A named text type may bring a document as markup instead of escaped text: kept as XML
+    // text rather than dropped.
+    const bool named = type.kind == Kind::String && type.type;
+    bool markup = false;
+    std::string text = content(src, named, markup);
     switch (type.kind) {
     case Kind::String:
-        // A named text type may bring a document as markup instead of escaped text: kept as
-        // XML text rather than dropped.
-        if (type.type && t_.firstChild(i) < t_[i].end) return Value(t_.innerXml(i));
+        if (named && markup) return Value(src.whole()->innerXml(i));
         return Value(std::move(text));
     case Kind::Int:
         return Value(xs::XSToInt(text, INT32_MIN, INT32_MAX, "int"));
@@ -910,23 +1140,27 @@ Value XmlValueReader::simple(uint32_t i, TypeRef type)
     }
 }
 
-rtl::Variant XmlValueReader::variant(uint32_t i)
+rtl::Variant XmlValueReader::variant(TokenSource& src, uint32_t i)
 {
-    const XmlTokens::Special* s = t_.special(i);
-    const bool xsd = s && !s->type.empty() && t_.nsUri(s->typeNs) == ns::XSD;
+    const XmlTokens& t = src.tokens();
+    const XmlTokens::Special* s = t.special(i);
+    const bool xsd = s && !s->type.empty() && t.nsUri(s->typeNs) == ns::XSD;
+    bool markup = false;
     if (s && !s->arrayType.empty()) {
         // An array of bytes is the one array a variant carries (data packets).
-        const std::string& item = s->arrayType;
-        if (t_.nsUri(s->arrayTypeNs) != ns::XSD || (item != "unsignedByte" && item != "byte"))
-            throw ESOAPError("A variant holds an array of " + item + ", which is not supported");
+        if (t.nsUri(s->arrayTypeNs) != ns::XSD || (s->arrayType != "unsignedByte" && s->arrayType != "byte"))
+            throw ESOAPError("A variant holds an array of " + s->arrayType + ", which is not supported");
         std::string bytes;
-        for (uint32_t c = t_.firstChild(i); c < t_[i].end; c = t_.nextSibling(c, i))
-            bytes += char(xs::XSToInt(t_.textContent(resolve(c)), -128, 255, "unsignedByte"));
+        for (uint32_t c = src.next(); c != TokenSource::kEnd && t[c].type != XmlTokens::End; c = src.next()) {
+            if (t[c].type != XmlTokens::Start) continue;
+            const Value item = read(src, c, {Kind::UnsignedByte, nullptr});
+            bytes += char(item.i64());
+        }
         return rtl::Variant::Blob(std::move(bytes));
     }
-    const std::string text = t_.textContent(i);
+    const std::string type = xsd ? s->type : std::string();
+    const std::string text = content(src, false, markup);
     if (!xsd) return rtl::Variant(text);
-    const std::string& type = s->type;
     static const std::set<std::string> integers = {"int",
                                                    "long",
                                                    "short",
@@ -973,14 +1207,16 @@ std::string WriteElement(const std::string& ns, const std::string& name, const T
 
 std::unique_ptr<TRemotable> ReadElement(const std::string& xml, const TypeInfo& type, const XmlLimits& limits)
 {
-    const XmlTokens t = XmlTokens::Parse(QByteArray::fromStdString(xml), {}, limits);
-    uint32_t root = 0;
-    while (root < t.tokens().size() && t[root].type != XmlTokens::Start) ++root;
-    if (root == t.tokens().size()) throw ESOAPError("The XML has no element");
-    XmlValueReader reader(t);
-    Value v = reader.read(root, {Kind::Contract, &type});
-    auto& p = std::get<std::unique_ptr<TRemotable>>(v.storage());
-    return std::move(p);
+    std::unique_ptr<TRemotable> out;
+    ReadDocument(xml, {}, limits, [&](TokenSource& src, XmlValueReader& reader) {
+        uint32_t root = src.next();
+        while (root != TokenSource::kEnd && src.tokens()[root].type != XmlTokens::Start) root = src.next();
+        if (root == TokenSource::kEnd) throw ESOAPError("The XML has no element");
+        Value v = reader.read(src, root, {Kind::Contract, &type});
+        while (src.next() != TokenSource::kEnd) {} // the rest must be well-formed too
+        out = std::move(std::get<std::unique_ptr<TRemotable>>(v.storage()));
+    });
+    return out;
 }
 
 } // namespace soap

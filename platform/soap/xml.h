@@ -1,12 +1,16 @@
 #pragma once
 // The XML side of the run time: a safe tokenizer over Qt's stream reader, and the one
 // generic reader and writer that walk the type descriptions.
+#include "soap/errors.h"
 #include "soap/types.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,12 +31,22 @@ inline constexpr const char* XSI = "http://www.w3.org/2001/XMLSchema-instance";
 
 // Limits on what is parsed. No DTD is ever accepted, so no entity is ever declared.
 struct XmlLimits {
-    size_t maxBytes = 64u << 20; // 64 MiB
+    size_t maxBytes = 64u << 20; // 64 MiB; also what references may expand to
     int maxDepth = 256;
+    size_t maxNamespaces = 1000; // namespace declarations in scope at once
+    // Reading stops here with EReadTimeout (a call sets it from its time-out).
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
 };
 
-// A parsed document as a flat list of tokens: element starts (with the attributes the run
-// time reads), ends and text. Names and namespaces are interned; texts share one buffer.
+// Reading ran past XmlLimits::deadline.
+class EReadTimeout : public ESOAPError {
+public:
+    using ESOAPError::ESOAPError;
+};
+
+// Parsed XML as a flat list of tokens: element starts (with the attributes the run time
+// reads), ends and text. Names and namespaces are interned; texts share one buffer. A whole
+// document (Parse), or one batch after another as a document is read (TokenStream).
 class XmlTokens {
 public:
     enum Type : uint8_t { Start, End, Text };
@@ -41,8 +55,8 @@ public:
         bool nil = false;     // xsi:nil="true"
         uint16_t ns = 0;      // Start/End: namespace id (0: none)
         uint32_t name = 0;    // Start/End: local name id; Text: offset in the text buffer
-        uint32_t size = 0;    // Text: length in bytes
-        uint32_t end = 0;     // Start: index of the matching End
+        uint32_t size = 0;    // Text: length in bytes; Start: bytes the element spans in the document
+        uint32_t end = 0;     // Start: index of the matching End (whole documents)
         int32_t special = -1; // Start: index of its special attributes, -1 when none
         uint32_t attrs = 0;   // Start: first of its attributes and namespace declarations
         uint16_t attrCount = 0;
@@ -67,7 +81,7 @@ public:
 
     // Raises ESOAPError on malformed XML, a DOCTYPE, an entity reference, or a document past
     // the limits. charset: the transport's charset (empty: from the XML declaration, else UTF-8).
-    static XmlTokens Parse(const QByteArray& bytes, const std::string& charset = {}, const XmlLimits& limits = {});
+    static XmlTokens Parse(std::string_view bytes, const std::string& charset = {}, const XmlLimits& limits = {});
 
     const std::vector<Token>& tokens() const { return tokens_; }
     const Token& operator[](uint32_t i) const { return tokens_[i]; }
@@ -110,6 +124,7 @@ private:
     void writeTokens(QXmlStreamWriter& w, uint32_t from, uint32_t to) const;
 
     friend class XmlTokenizer;
+    friend class TokenStream;
     std::vector<Token> tokens_;
     std::vector<std::string> names_;
     std::vector<std::string> nss_{std::string()};
@@ -174,32 +189,94 @@ private:
     int extra_ = 0;
 };
 
-// The generic reader: elements into values of declared types.
+class TokenSource;
+
+// The generic reader: elements into values of declared types, read from a source of tokens
+// (the document as it is parsed, or a whole parsed document).
 class XmlValueReader {
 public:
-    explicit XmlValueReader(const XmlTokens& t);
-    // The value of the element at index i (a reference followed first); nil gives the empty value.
-    Value read(uint32_t i, TypeRef type, unsigned flags = 0);
+    explicit XmlValueReader(const XmlLimits& limits) : limit_(limits.maxBytes), budget_(limits.maxBytes) {}
+    // The value of the element whose start src returned last (index i), read up to its end;
+    // a reference is followed first; nil gives the empty value.
+    Value read(TokenSource& src, uint32_t i, TypeRef type, unsigned flags = 0);
     // The element a reference points to (the element itself when it has no href).
-    uint32_t resolve(uint32_t i);
+    uint32_t resolve(const XmlTokens& t, uint32_t i);
 
 private:
-    std::unique_ptr<TRemotable> contract(uint32_t i, const TypeInfo& declared);
-    std::unique_ptr<ArrayBase> array(uint32_t i, const TypeInfo& type);
-    Value simple(uint32_t i, TypeRef type);
-    rtl::Variant variant(uint32_t i);
-    void spend(uint32_t i);
+    std::unique_ptr<TRemotable> contract(TokenSource& src, uint32_t i, const TypeInfo& declared);
+    std::unique_ptr<ArrayBase> array(TokenSource& src, uint32_t i, const TypeInfo& type);
+    Value simple(TokenSource& src, uint32_t i, TypeRef type);
+    rtl::Variant variant(TokenSource& src, uint32_t i);
+    std::string content(TokenSource& src, bool keepMarkup, bool& markup);
     const std::vector<const MemberInfo*>& members(const TypeInfo& type);
 
-    const XmlTokens& t_;
-    uint64_t budget_;
+    uint64_t limit_;  // bytes that references may expand to
+    uint64_t budget_; // what is left of it
     int depth_ = 0;
     std::unordered_map<const TypeInfo*, std::vector<const MemberInfo*>> members_;
+};
+
+// Reads a document with fn: first as it is parsed, holding only a batch of tokens at a time;
+// when fn meets what needs the whole document at hand (a reference, markup kept as text, an
+// XML document value, a fault), once more over the whole document parsed first.
+void ReadDocument(std::string_view bytes, const std::string& charset, const XmlLimits& limits,
+                  const std::function<void(TokenSource&, XmlValueReader&)>& fn);
+
+// Tokens one after another, for the reader.
+class TokenSource {
+public:
+    static constexpr uint32_t kEnd = UINT32_MAX;
+    virtual ~TokenSource() = default;
+    // The index of the next token in tokens(), kEnd past the last.
+    virtual uint32_t next() = 0;
+    // Consumes the rest of the element whose start (index i) was returned last.
+    virtual void skip(uint32_t i) = 0;
+    // The whole document when it is at hand, for what needs it; null while it is parsed.
+    virtual const XmlTokens* whole() const = 0;
+    const XmlTokens& tokens() const { return *tokens_; }
+
+    std::chrono::steady_clock::time_point deadline() const { return deadline_; }
+
+protected:
+    TokenSource(const XmlTokens& t, std::chrono::steady_clock::time_point deadline) : tokens_(&t), deadline_(deadline)
+    {}
+    void tick()
+    {
+        if ((++ticks_ & 4095) == 0 && std::chrono::steady_clock::now() > deadline_)
+            throw EReadTimeout("Reading the XML took longer than its time limit");
+    }
+    const XmlTokens* tokens_;
+
+private:
+    std::chrono::steady_clock::time_point deadline_;
+    uint32_t ticks_ = 0;
 };
 
 // A contract as one standalone element and back (literal), for checks and tools.
 std::string WriteElement(const std::string& ns, const std::string& name, const TRemotable& obj,
                          Encoding encoding = Encoding::Literal);
 std::unique_ptr<TRemotable> ReadElement(const std::string& xml, const TypeInfo& type, const XmlLimits& limits = {});
+
+// A whole parsed document, or the element at one index of it.
+class TokenRange : public TokenSource {
+public:
+    TokenRange(const XmlTokens& t, std::chrono::steady_clock::time_point deadline, uint32_t from, uint32_t to)
+        : TokenSource(t, deadline), at_(from), to_(to)
+    {}
+    uint32_t next() override
+    {
+        tick();
+        return at_ < to_ ? at_++ : kEnd;
+    }
+    void skip(uint32_t i) override { at_ = std::min(tokens()[i].end + 1, to_); }
+    const XmlTokens* whole() const override { return tokens_; }
+
+private:
+    uint32_t at_;
+    uint32_t to_;
+};
+
+// Raised inside ReadDocument's fn when what it reads needs the whole document at hand.
+struct NeedWholeDocument {};
 
 } // namespace soap

@@ -345,7 +345,9 @@ void DBEdit::applyField()
     }
     int len = maxLength_;
     if (len <= 0 && f && f->DataType() == db::FieldType::String && f->Size() > 0) len = f->Size();
-    if (!mask_) setMaxLength(len > 0 ? len : 32767);
+    // Setting the limit sets the text again, which would move the caret to its end.
+    const int limit = len > 0 ? len : 32767;
+    if (!mask_ && maxLength() != limit) setMaxLength(limit);
     QLineEdit::setReadOnly(link_.ReadOnly || (f && f->ReadOnly()));
 }
 
@@ -359,6 +361,8 @@ void DBEdit::load()
     std::string t;
     if (f) t = editing ? f->AsString() : f->DisplayText();
     setText(qs(t));
+    // A text longer than the edit is read from its start, not scrolled to its tail.
+    if (!editing) home(false);
     modified_ = false;
     loading_ = false;
     if (text().toStdString() != before && OnChange) Dispatch(this, [this] { OnChange(this); });
@@ -485,6 +489,7 @@ void DBEdit::DoExit()
     if (!modified_) {
         loading_ = true;
         if (db::Field* f = Field()) setText(qs(f->DisplayText()));
+        home(false);
         loading_ = false;
     }
     Control::DoExit();

@@ -10,8 +10,11 @@
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -60,6 +63,70 @@ private:
     bool decimals_;
 };
 
+GridTextSource& gridTexts()
+{
+    static GridTextSource source;
+    return source;
+}
+
+// The entry of the translation file for each action of the standard context menus: the
+// action is known by its name, or by its text (Qt's own, translated in the editor's context).
+struct MenuEntry {
+    const char* action;
+    const char* source;
+    const char* entry;
+};
+constexpr MenuEntry kMenuEntries[] = {
+    {"edit-undo", "&Undo", "cxSEditUndo"},
+    {"edit-redo", "&Redo", "cxSEditRedo"},
+    {"edit-cut", "Cu&t", "cxSEditCut"},
+    {"edit-copy", "&Copy", "cxSEditCopy"},
+    {"edit-paste", "&Paste", "cxSEditPaste"},
+    {"edit-delete", "Delete", "cxSEditDelete"},
+    {"select-all", "Select All", "cxSEditSelectAll"},
+    {"link-copy", "Copy &Link Location", "cxSEditCopyLink"},
+};
+
+const MenuEntry* entryOf(const QAction* a, const QString& label)
+{
+    for (const MenuEntry& e : kMenuEntries)
+        if (a->objectName() == QLatin1String(e.action) || label == QCoreApplication::translate("QLineEdit", e.source) ||
+            label == QCoreApplication::translate("QWidgetTextControl", e.source))
+            return &e;
+    return nullptr;
+}
+
+// Shows a standard context menu with the source's texts; the shortcut after a tab stays.
+void popupTranslated(QMenu* menu, const QPoint& at)
+{
+    for (QAction* a : menu->actions()) {
+        const QString text = a->text();
+        const qsizetype tab = text.indexOf('\t');
+        const QString label = tab < 0 ? text : text.left(tab);
+        if (const MenuEntry* e = entryOf(a, label))
+            a->setText(qs(gridTexts()(e->entry, label.toStdString())) + (tab < 0 ? QString() : text.mid(tab)));
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(at);
+}
+
+// A cell editor's context menu in the source's texts.
+class EditorMenu : public QObject {
+public:
+    explicit EditorMenu(QLineEdit* editor) : QObject(editor), editor_(editor) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::ContextMenu || !gridTexts()) return false;
+        popupTranslated(editor_->createStandardContextMenu(), static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
+
+private:
+    QLineEdit* editor_;
+};
+
 // The grids' cell editors: a number's editor takes only what a number can hold.
 class CellDelegate : public QStyledItemDelegate {
 public:
@@ -71,6 +138,7 @@ public:
         const db::Field* f = c ? c->Field() : nullptr;
         if (editor && numeric(f))
             editor->installEventFilter(new NumericKeys(editor, f->DataType() == db::FieldType::Float));
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) line->installEventFilter(new EditorMenu(line));
         return editor;
     }
 
@@ -221,9 +289,16 @@ protected:
         // A context menu of its own keeps it open.
         if (e->reason() != Qt::PopupFocusReason) close();
     }
+    void contextMenuEvent(QContextMenuEvent* e) override
+    {
+        if (!gridTexts()) return QPlainTextEdit::contextMenuEvent(e);
+        popupTranslated(createStandardContextMenu(e->pos()), e->globalPos());
+    }
 };
 
 } // namespace
+
+void SetGridTextSource(GridTextSource source) { gridTexts() = std::move(source); }
 
 Control* GridColumn::Grid() const { return &core_.owner; }
 

@@ -13,6 +13,14 @@ namespace ui {
 
 class DataGridCore;
 
+// The texts the grids show of their own, the context menus of the cell editors and of the memo
+// viewer, come from this source when one is set: it gives the text of an entry of the grid
+// pack's translation file, or builtIn when the file has none. Entries, by menu action:
+// cxSEditUndo, cxSEditRedo, cxSEditCut, cxSEditCopy, cxSEditPaste, cxSEditDelete,
+// cxSEditSelectAll, cxSEditCopyLink.
+using GridTextSource = std::function<std::string(const std::string& entry, const std::string& builtIn)>;
+void SetGridTextSource(GridTextSource source);
+
 enum class SortOrder { None, Ascending, Descending };
 enum class ColumnAlignment { Left, Right, Center };
 

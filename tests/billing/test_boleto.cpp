@@ -363,6 +363,36 @@ TEST_F(Preenchimento, PayerAndGuarantorDocuments)
         EXPECT_EQ(b->Item("txtSacadoAvalistaNome", F), nullptr) << "the registration sheet has no guarantor";
     }
 
+    // The guarantor's number by its count of digits, whatever its type; other counts by the type.
+    // The payer's line stays with the type.
+    const struct {
+        TTipoInscricao tipo;
+        const char* numero;
+        const char* avalista;
+        const char* pagador; // nullptr: not looked at
+    } porDigitos[] = {
+        {tiPessoaFisica, "11444777000161", "CNPJ: 11.444.777/0001-61", "CPF: 114.447.770-00161"},
+        {tiPessoaFisica, "11.444.777/0001-61", "CNPJ: 11.444.777/0001-61", nullptr},
+        {tiOutro, "11444777000161", "CNPJ: 11.444.777/0001-61", "11444777000161"},
+        {tiPessoaJuridica, "12345678909", "CPF: 123.456.789-09", nullptr},
+        {tiPessoaJuridica, "123.456.789-09", "CPF: 123.456.789-09", nullptr},
+        {tiPessoaJuridica, "123456789", "CNPJ:   .   .123/4567-89", "CNPJ:   .   .123/4567-89"},
+        {tiOutro, "EX-4711", "EX-4711", "EX-4711"},
+    };
+    for (const auto& c : porDigitos) {
+        SCOPED_TRACE(c.numero);
+        auto t = Completo("341");
+        t->SacadoAvalista.Nome = "Maria Avalista";
+        t->SacadoAvalista.TipoInscricao = c.tipo;
+        t->SacadoAvalista.NumeroCPFCGC = c.numero;
+        t->Sacado.TipoInscricao = c.tipo;
+        t->Sacado.NumeroCPFCGC = c.numero;
+        const auto b = t->CriarBoleto();
+        for (Secao s : {R, C}) EXPECT_EQ(Texto(*b, "txtSacadoAvalistaCPFCGC", s), c.avalista);
+        if (!c.pagador) continue;
+        for (Secao s : {R, F, C}) EXPECT_EQ(Texto(*b, "txtSacadoCPFCGC", s), c.pagador);
+    }
+
     const auto b = Completo("341")->CriarBoleto();
     for (Secao s : {R, C})
         for (const char* componente : {"lblSacadoAvalista", "txtSacadoAvalistaNome", "txtSacadoAvalistaCPFCGC"})

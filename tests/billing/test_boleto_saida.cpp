@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QPainter>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "billing/pix/brcode.h"
 #include "boleto_fixture.h"
@@ -40,8 +43,25 @@ protected:
     {
         rtl::TStringList m;
         const std::string path = t.GerarPDF("", "A", mensagens ? *mensagens : m);
-        EXPECT_EQ(std::filesystem::path(path).parent_path(), dir->path());
+        EXPECT_EQ(std::filesystem::path(path).parent_path().parent_path(), dir->path());
         return path;
+    }
+
+    // The file of that name, 0600, alone in a folder of its own (0700) in the temporary folder.
+    void EsperaArquivoPrivado(const std::string& caminho, const std::string& nome)
+    {
+        const std::filesystem::path arquivo(caminho), pasta = arquivo.parent_path();
+        EXPECT_EQ(arquivo.filename(), nome);
+        EXPECT_EQ(pasta.parent_path(), dir->path());
+        struct stat st {};
+        ASSERT_EQ(::lstat(pasta.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        ASSERT_EQ(::lstat(arquivo.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_GT(st.st_size, 1000);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pasta), {}), 1);
     }
 
     std::unique_ptr<pdftest::TempDir> dir;
@@ -107,8 +127,7 @@ TEST_F(SaidaTest, GerarPdfNamesItsFileWritesTheMessagesAndPrintsOrPreviewsAfterw
     rtl::TStringList mensagens{"linha antiga"};
     report::RecordingPrinters impressoras({"Laser", "Microsoft Print to PDF", "PDF24"});
     const std::string caminho = t->GerarPDF("X", "B", mensagens);
-    EXPECT_EQ(caminho, dir->file("Tit123NF1005032024143015.pdf"));
-    EXPECT_TRUE(std::filesystem::exists(caminho));
+    EsperaArquivoPrivado(caminho, "Tit123NF1005032024143015.pdf");
     EXPECT_EQ(mensagens.Lines(), std::vector<std::string>{"Não receber após 30 dias do vencimento."});
     EXPECT_TRUE(impressoras.Jobs().empty()) << "X: the file only";
 
@@ -143,6 +162,28 @@ TEST_F(SaidaTest, GerarPdfNamesItsFileWritesTheMessagesAndPrintsOrPreviewsAfterw
     EXPECT_EQ(vistos, 1);
 }
 
+TEST_F(SaidaTest, GerarPdfNeverFollowsALinkAndTwoSlipsInTheSameSecondBothStay)
+{
+    auto t = slip::Titulo("341");
+    t->NossoNumero = "123";
+    const std::string nome = "Tit123NF1005032024143015.pdf";
+    const std::filesystem::path vitima = dir->path() / "vitima.txt";
+    std::ofstream(vitima) << "não me sobrescreva";
+    // Where the file went before: straight into the shared temporary folder.
+    std::filesystem::create_symlink(vitima, dir->path() / nome);
+    rtl::TStringList mensagens;
+    const std::string primeiro = t->GerarPDF("", "A", mensagens);
+    const std::string segundo = t->GerarPDF("", "A", mensagens);
+    EsperaArquivoPrivado(primeiro, nome);
+    EsperaArquivoPrivado(segundo, nome);
+    EXPECT_NE(primeiro, segundo);
+    EXPECT_EQ(pdftest::Pages(primeiro), 1);
+    EXPECT_EQ(pdftest::Pages(segundo), 1);
+    std::ifstream in(vitima);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "não me sobrescreva");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir->path() / nome));
+}
+
 TEST_F(SaidaTest, GerarPdfWithoutAPdfPrinterOrWithAFailingFill)
 {
     report::RecordingPrinters impressoras({"Laser", "Matricial"});
@@ -155,10 +196,9 @@ TEST_F(SaidaTest, GerarPdfWithoutAPdfPrinterOrWithAFailingFill)
     // The slip's numbers cannot move the file out of the temporary folder.
     t->NumeroDocumento = "../../x/y\\z";
     const std::string caminho = t->GerarPDF("", "A", mensagens);
-    EXPECT_EQ(caminho, dir->file("Tit12345678.._.._x_y_z05032024143015.pdf"));
-    EXPECT_TRUE(std::filesystem::exists(caminho));
+    EsperaArquivoPrivado(caminho, "Tit12345678.._.._x_y_z05032024143015.pdf");
 
-    for (const auto& e : std::filesystem::directory_iterator(dir->path())) std::filesystem::remove(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(dir->path())) std::filesystem::remove_all(e.path());
     t->NossoNumero = "000";
     mensagens = rtl::TStringList{"antes"};
     EXPECT_EQ(Mensagem([&] { t->GerarPDF("I", "A", mensagens); }), "Nosso Número em branco ou Inválido (000)!");

@@ -2,11 +2,16 @@
 // differ from the general layout.
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QImage>
 
 #include "boleto_fixture.h"
 #include "pdf_tools.h"
+#include "rtl/strings.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <regex>
 
 using namespace billing;
 using namespace slip;
@@ -228,6 +233,142 @@ TEST_F(Variantes, UnregisteredSlipsOfBank399)
     Conferir(*t->CriarBoleto(), {{STodas, "txtNomeCedente", nome + " / BANCO DAYCOVAL S.A"}});
     t->NossoNumero = "0";
     EXPECT_EQ(Mensagem([&] { t->CriarBoleto(); }), "Nosso Número em branco ou Inválido (0)!");
+}
+
+// Words of a PDF page with their boxes in points, as pdftotext places them.
+struct Palavra {
+    std::string texto;
+    double xMin, yMin, xMax, yMax;
+};
+std::vector<Palavra> Palavras(const std::string& pdf, int pagina)
+{
+    const std::string html = pdftest::Run("pdftotext -bbox -f " + std::to_string(pagina) + " -l " +
+                                          std::to_string(pagina) + " " + pdftest::Quote(pdf) + " - 2>/dev/null");
+    static const std::regex palavra(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    std::vector<Palavra> r;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), palavra); it != std::sregex_iterator(); ++it)
+        r.push_back({(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+    return r;
+}
+
+TEST_F(Variantes, UnregisteredSlipsNameGivesWayToTheCnpj)
+{
+    pdftest::TempDir dir("sem-registro");
+    const std::string cnpj = "11222333000181";
+    const std::string curto = "Frigorífico Boi Gordo Ltda";
+    const std::string nome43 = "Frigorífico Exportador Boi Gordo Pantaneiro";                           // 43 characters
+    const std::string nome69 = "Frigorífico Exportador e Importador de Carnes Bovinas Boi Gordo Ltda."; // 69
+    ASSERT_EQ(QString::fromStdString(nome43).size(), 43);
+    ASSERT_EQ(QString::fromStdString(nome69).size(), 69);
+    for (const std::string& nome : {curto, nome43, nome69}) {
+        SCOPED_TRACE(nome);
+        auto t = Completo("399");
+        t->CobrancaRegistrada = 0;
+        t->ImprimeComprovanteEntrega = aNao;
+        t->Cedente.Nome = nome;
+        t->Cedente.NumeroCPFCGC = cnpj;
+        const auto b = t->CriarBoleto();
+        const std::string maiusculo = rtl::AnsiUpperCase(nome);
+        std::vector<double> quadros; // the right-hand frame line of each section's name box, in points
+        for (Secao s : {R, F, C}) {
+            const auto* l = b->Item<report::Label>("txtNomeCedente", s);
+            ASSERT_NE(l, nullptr);
+            const std::string cauda = "      CNPJ: " + cnpj;
+            ASSERT_GE(l->Caption.size(), cauda.size());
+            EXPECT_EQ(l->Caption.substr(l->Caption.size() - cauda.size()), cauda);
+            const std::string parte = l->Caption.substr(0, l->Caption.size() - cauda.size());
+            EXPECT_EQ(maiusculo.rfind(parte, 0), 0u) << "a cut of the name: " << parte;
+            if (nome == curto) {
+                EXPECT_EQ(parte, maiusculo);
+            }
+            const QFontMetricsF fm(report::ReportFont(l->Font.Name, l->Font.Size, l->Font.Bold));
+            EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(l->Caption)), l->Width) << l->Caption;
+            const report::Element* quadro = b->Item("shpBeneficiario", s);
+            ASSERT_NE(quadro, nullptr);
+            const int linha = quadro->Left + quadro->Width - 1;
+            EXPECT_LT(l->Left + l->Width, linha) << "the label ends before the frame line";
+            quadros.push_back((report::MmToPixels(b->LeftMargin) + linha) * 595.276 / b->PageWidth());
+        }
+        // On paper: the number's last digit lies left of its box's frame line, in every section.
+        rtl::TStringList m;
+        const std::string pdf = dir.file("semregistro.pdf");
+        std::filesystem::rename(t->GerarPDF("", "A", m), pdf);
+        ASSERT_EQ(pdftest::Pages(pdf), 1);
+        std::vector<Palavra> numeros;
+        for (const Palavra& p : Palavras(pdf, 1))
+            if (p.texto == cnpj) numeros.push_back(p);
+        ASSERT_EQ(numeros.size(), 3u);
+        std::sort(numeros.begin(), numeros.end(), [](const Palavra& a, const Palavra& b) { return a.yMin < b.yMin; });
+        for (size_t i = 0; i < 3; ++i) EXPECT_LT(numeros[i].xMax, quadros[i]) << "section " << i;
+    }
+}
+
+// The rows of a region of a page image that hold ink, as runs (first row, rows).
+std::vector<std::pair<int, int>> LinhasDeTinta(const QImage& img, const QRect& regiao)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int y = regiao.top(); y <= regiao.bottom(); ++y) {
+        bool tinta = false;
+        for (int x = regiao.left(); x <= regiao.right() && !tinta; ++x) tinta = qGray(img.pixel(x, y)) < 160;
+        if (!tinta) continue;
+        if (!runs.empty() && runs.back().first + runs.back().second == y) ++runs.back().second;
+        else runs.emplace_back(y, 1);
+    }
+    return runs;
+}
+
+TEST_F(Variantes, InstructionsThatDoNotFitShowOnlyWholeLines)
+{
+    pdftest::TempDir dir("linhas");
+    const struct {
+        const char* banco;
+        int registrada;
+        bool qr;
+    } casos[] = {{"341", 1, false}, {"341", 1, true}, {"021", 1, false}, {"104", 1, false}, {"399", 0, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.banco) + (c.qr ? " with QR code" : ""));
+        auto t = Titulo(c.banco);
+        t->CobrancaRegistrada = c.registrada;
+        t->ImprimeComprovanteEntrega = aNao; // the payer's receipt opens the page
+        if (c.qr) {
+            t->EmissaoQrCode.Gerar = 1;
+            t->QRCodePix.QrCode = kBRCode;
+        }
+        t->Instrucoes.Clear();
+        // Capitals and digits: ink of one height, and a clear gap between lines.
+        for (int i = 0; i < 25; ++i) t->Instrucoes.Add("INSTRUCAO 0123");
+        const auto b = t->CriarBoleto();
+        const auto* memo = b->Item<report::Memo>("txtInstrucoes", R);
+        ASSERT_NE(memo, nullptr);
+        ASSERT_EQ(memo->Lines.size(), 25u) << "every line stays in the memo";
+        int desenho = 0; // the memo's height as the layout draws it
+        for (const Caixa& cx : b->Desenho().secoes[size_t(R)].caixas)
+            for (const ItemDesenho& v : cx.valores)
+                if (v.nome == "txtInstrucoes") desenho = v.altura;
+        ASSERT_GT(desenho, 0);
+        const QFontMetrics fm(report::ReportFont(memo->Font.Name, memo->Font.Size, memo->Font.Bold));
+        EXPECT_LE(memo->Height, desenho);
+        EXPECT_GT(memo->Height + fm.lineSpacing(), desenho) << "no whole line is left out";
+
+        rtl::TStringList m;
+        const std::string pdf = dir.file(std::string("linhas") + c.banco + ".pdf");
+        std::filesystem::rename(t->GerarPDF("", "A", m), pdf);
+        const QImage pagina(QString::fromStdString(pdftest::Png(pdf, 1, 192)));
+        ASSERT_FALSE(pagina.isNull());
+        const double r = double(pagina.width()) / b->PageWidth();
+        const int x0 = report::MmToPixels(b->LeftMargin) + memo->Left,
+                  y0 = report::MmToPixels(b->TopMargin) + memo->Top;
+        // The memo's place as drawn, less its first pixel (where its box's caption may reach) and
+        // a pixel at the right and the foot for the frame lines around it.
+        const QRect regiao(int(std::ceil(x0 * r)), int(std::ceil((y0 + 1) * r)), int((memo->Width - 1) * r),
+                           int((desenho - 2) * r));
+        const auto linhas = LinhasDeTinta(pagina, regiao);
+        ASSERT_GE(linhas.size(), 5u);
+        // Every line printed is the same text: a line cut by the memo's edge shows as a shorter run.
+        for (const auto& [topo, altura] : linhas) EXPECT_NEAR(altura, linhas.front().second, 1) << "row " << topo;
+        EXPECT_LT(linhas.back().first + linhas.back().second, int((y0 + memo->Height) * r) + 1);
+    }
 }
 
 TEST_F(Variantes, EachLayoutsPdfReadsBack)

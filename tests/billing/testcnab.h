@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "billing/bankregistry.h"
+#include "fuzz_seeds.h"
 #include "billing/cobranca.h"
 #include "rtl/datetime.h"
 #include "rtl/stringlist.h"
@@ -98,6 +99,7 @@ inline std::string LerArquivo(const std::string& caminho)
 
 inline void GravarArquivo(const std::string& caminho, const std::string& bytes)
 {
+    fuzzseeds::Keep("cnab_retorno", bytes);
     std::ofstream out(caminho, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
@@ -155,6 +157,7 @@ inline std::string ErroRemessaDoBanco(const std::string& banco, billing::TqvCobr
 // The bank's reader over the lines of a return file.
 inline bool RetornoDoBanco(const std::string& banco, billing::TqvCobranca& lote, std::vector<std::string> linhas)
 {
+    fuzzseeds::Keep("cnab_retorno", Arquivo(linhas));
     rtl::TStringList retorno;
     for (auto& l : linhas) retorno.Add(std::move(l));
     return (*billing::GetClass("TqvBanco" + banco)->MethodAddress<billing::LerRetornoFn>("LerRetorno"))(lote, retorno);

@@ -3,6 +3,7 @@
 // save steps, the save that hands the focused field over itself, the delete that always asks,
 // the look that gives every action back); the protocol they share is tested with the newer one.
 #include "framework/C_DetailGrid2.h"
+#include "last_message.h"
 
 #include "db_fixture.h"
 #include "hostdb.h"
@@ -143,9 +144,9 @@ TEST_F(DetailGrid2, DeleteAlwaysAsks)
         q->First();
         desk->AnswerMessage(resposta);
         det->ExcluiRegistro(*q);
-        ASSERT_NE(desk->lastMessage(), nullptr);
-        EXPECT_EQ(desk->lastMessage()->text, "Deseja excluir registro?");
-        EXPECT_EQ(desk->lastMessage()->buttons, ui::mbYesNo);
+        const auto& mensagem = LAST_MESSAGE(*desk);
+        EXPECT_EQ(mensagem.text, "Deseja excluir registro?");
+        EXPECT_EQ(mensagem.buttons, ui::mbYesNo);
         EXPECT_EQ(linhas(), resposta == ui::mrYes ? 1 : 2);
     }
     EXPECT_EQ(nome(2), "BEATRIZ");

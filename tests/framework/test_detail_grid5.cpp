@@ -3,6 +3,7 @@
 // failures forced by triggers, the read-only session, the close question and the rights.
 #include "framework/C_DetailGrid5.h"
 #include "framework/C_EntryGrid5.h"
+#include "last_message.h"
 #include "teste_base.h"
 
 #include "db_fixture.h"
@@ -451,8 +452,9 @@ TEST_F(DetailGrid, DeleteQuestionAndAnswerCases)
         EXPECT_FALSE(database->InTransaction());
         if (c.pergunta) {
             ASSERT_EQ(desk->messageTexts(), std::vector<std::string>{"Deseja excluir registro?"});
-            EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Confirmation);
-            EXPECT_EQ(desk->lastMessage()->buttons, ui::mbYesNo);
+            const auto& mensagem = LAST_MESSAGE(*desk);
+            EXPECT_EQ(mensagem.type, ui::MsgDlgType::Confirmation);
+            EXPECT_EQ(mensagem.buttons, ui::mbYesNo);
         } else {
             EXPECT_TRUE(desk->shown().empty());
         }
@@ -499,7 +501,7 @@ TEST_F(DetailGrid, DeniedRightsAreRefusedByTheRecordOperations)
     EXPECT_THROW(det->NovoRegistro(*q), rtl::EAbort);
     EXPECT_EQ(desk->messageTexts(),
               std::vector<std::string>{"Atenção! Você não tem permissão para incluir registros."});
-    EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Warning);
+    EXPECT_EQ(LAST_MESSAGE(*desk).type, ui::MsgDlgType::Warning);
     EXPECT_EQ(q->State(), db::DataSetState::Browse);
 
     desk->clear();
@@ -654,9 +656,10 @@ TEST_F(DetailGrid, CloseQuestionYesSavesNoCancelsCancelStays)
     desk->AnswerMessage(ui::mrNo);
     det->AlteraRegistro(*q);
     ASSERT_EQ(desk->messageTexts().size(), 2u);
-    EXPECT_EQ(desk->lastMessage()->text, "Dados alterados. Deseja gravar o registro?");
-    EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Confirmation);
-    EXPECT_EQ(desk->lastMessage()->buttons, ui::mbYesNoCancel);
+    const auto& mensagem = LAST_MESSAGE(*desk);
+    EXPECT_EQ(mensagem.text, "Dados alterados. Deseja gravar o registro?");
+    EXPECT_EQ(mensagem.type, ui::MsgDlgType::Confirmation);
+    EXPECT_EQ(mensagem.buttons, ui::mbYesNoCancel);
     EXPECT_EQ(nomeNoBanco(1), "ANA");
     EXPECT_EQ(q->FieldByName("NOME").AsString(), "ANA");
     EXPECT_FALSE(q->UpdatesPending());

@@ -3,6 +3,8 @@
 // buttons write refused before they reach the database.
 #include "framework/C_FiltroGlobal.h"
 #include "framework/FilterCriterion.h"
+#include "fuzz_seeds.h"
+#include "last_message.h"
 
 #include "db_fixture.h"
 #include "hostdb.h"
@@ -153,6 +155,7 @@ TEST_F(ExpressionFilter, StatementsBuiltAndTested)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
+        fuzzseeds::Keep("criterio", c.criterio);
         f->MemoWhere->SetText(c.criterio);
         f->CONDICAO_EXTRA = c.extra;
         f->ListFieldOrderSelect->SetItems(c.ordem);
@@ -215,6 +218,7 @@ TEST_F(ExpressionFilter, RefusedCriteriaKeepTheDialogOpenAndTheDataUnchanged)
     };
     for (const char* criterio : recusados) {
         SCOPED_TRACE(criterio);
+        fuzzseeds::Keep("criterio", criterio);
         desk->clear();
         errors.clear();
         f->MemoWhere->SetText(criterio);
@@ -247,7 +251,10 @@ TEST_F(ExpressionFilter, EveryShapeTheButtonsWriteIsAccepted)
         "",
         "   ",
     };
-    for (const char* c : aceitos) EXPECT_EQ(framework::CriterionProblem(c, colunas), "") << c;
+    for (const char* c : aceitos) {
+        fuzzseeds::Keep("criterio", c);
+        EXPECT_EQ(framework::CriterionProblem(c, colunas), "") << c;
+    }
 }
 
 TEST_F(ExpressionFilter, ADatabaseRejectionIsShownAndTheDialogStaysOpen)
@@ -263,7 +270,7 @@ TEST_F(ExpressionFilter, ADatabaseRejectionIsShownAndTheDialogStaysOpen)
         desk->messageTexts()[0].rfind("Erro no filtro!\rVerifique se o CRITÉRIO DE SELEÇÃO não possui erros.\r", 0),
         0u);
     EXPECT_NE(desk->messageTexts()[0].find("nao_existe"), std::string::npos) << desk->messageTexts()[0];
-    EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Error);
+    EXPECT_EQ(LAST_MESSAGE(*desk).type, ui::MsgDlgType::Error);
 }
 
 TEST_F(ExpressionFilter, ParametersTravelByNameAndCancelReturnsTheListsText)

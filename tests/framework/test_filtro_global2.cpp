@@ -3,9 +3,11 @@
 #include "framework/C_EntryGrid5.h"
 #include "framework/C_FiltroGlobal2.h"
 #include "framework/SqlLiterals.h"
+#include "last_message.h"
 
 #include "db_fixture.h"
 #include "hostdb.h"
+#include "testdb.h"
 
 #include "ui/dbcontrols.h"
 #include "ui/lists.h"
@@ -33,12 +35,21 @@ const char* const kListaSql = "select codigo, nome, nascimento\n"
 
 class Filter : public UiDbTest {
 protected:
+    // The PostgreSQL pass: a server database of the test's own.
+    std::string databasePath() const override
+    {
+        return pgscratch::serverPass() ? testdb::serverDatabase() : std::string(":memory:");
+    }
     void SetUp() override
     {
+        VORDA_SKIP_WITHOUT_SERVER();
         UiDbTest::SetUp();
         hostdb::install(*conn);
-        conn->execScript("CREATE TABLE vorda_pec.teste_filtro (codigo NUMBER PRIMARY KEY, nome VARCHAR2(40),"
-                         " nascimento DATE);"
+        conn->execScript(std::string(conn->isServer()
+                                         ? "CREATE TABLE vorda_pec.teste_filtro (codigo numeric PRIMARY KEY,"
+                                           " nome varchar(40), nascimento timestamp(0));"
+                                         : "CREATE TABLE vorda_pec.teste_filtro (codigo NUMBER PRIMARY KEY,"
+                                           " nome VARCHAR2(40), nascimento DATE);") +
                          "INSERT INTO vorda_pec.teste_filtro VALUES (1, 'ANA SILVA', '2024-01-05 00:00:00');"
                          "INSERT INTO vorda_pec.teste_filtro VALUES (2, 'BRUNO', '2024-02-10 00:00:00');"
                          "INSERT INTO vorda_pec.teste_filtro VALUES (3, 'O''NEIL', NULL);"
@@ -191,6 +202,60 @@ TEST_F(Filter, CriteriaRowsBecomeTheWhereLines)
     EXPECT_TRUE(desk->messageTexts().empty());
 }
 
+TEST_F(Filter, TheCheckReadsNoRow)
+{
+    // The check's text and whether it had a row when it opened.
+    std::vector<std::string> texto;
+    bool leuLinha = true;
+    auto* f = roda({}, false);
+    f->QryTeste->AfterOpen = [&](db::Query& q) {
+        texto = q.SQL().List().Lines();
+        leuLinha = !q.Eof();
+    };
+    struct Caso {
+        const char* nome;
+        std::vector<Criterio> criterios;
+        std::vector<std::string> condicao;
+    } const casos[] = {
+        {"an OR row",
+         {{"E", "NOME", "CONTENDO", "SILVA", ""}, {"OU", "CODIGO", "IGUAL", "10", ""}},
+         {"(  \"NOME\" LIKE '%SILVA%'", "OR  \"CODIGO\" = 10", ") AND 1 = 0"}},
+        {"one row", {{"E", "CODIGO", "MAIOR", "0", ""}}, {"(  \"CODIGO\" > 0", ") AND 1 = 0"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        lista->Close();
+        lista->SQL().SetText(kListaSql);
+        lista->Open();
+        texto.clear();
+        leuLinha = true;
+        desk->OnModal(
+            [&](ui::Form&) {
+                f->Q_Criterio->Open();
+                while (!f->Q_Criterio->Eof()) f->Q_Criterio->Delete();
+                for (const Criterio& r : c.criterios) {
+                    f->Q_Criterio->Append();
+                    f->Q_Criterio->FieldByName("CONECTOR").setAsString(r.conector);
+                    f->Q_Criterio->FieldByName("CAMPO").setAsString(r.campo);
+                    f->Q_Criterio->FieldByName("OPERADOR").setAsString(r.operador);
+                    f->Q_Criterio->FieldByName("VALOR1").setAsString(r.valor1);
+                    f->Q_Criterio->Post();
+                }
+                f->B_OK->Click();
+            },
+            "F_FiltroGlobal2");
+        f->Filtro(*lista);
+        EXPECT_TRUE(f->OK);
+        std::vector<std::string> esperado = {"select codigo, nome, nascimento", "from vorda_pec.teste_filtro",
+                                             "/* Clausula WHERE */", "WHERE "};
+        esperado.insert(esperado.end(), c.condicao.begin(), c.condicao.end());
+        EXPECT_EQ(texto, esperado);
+        EXPECT_FALSE(leuLinha) << "the check read a row";
+        // The list's own lines stay as the criteria give them, without the parentheses.
+        EXPECT_EQ(linhas()[4].front(), ' ');
+    }
+}
+
 TEST_F(Filter, NoRowsRemovesTheFilterAndKeepsTheOrdering)
 {
     roda({{"E", "CODIGO", "IGUAL", "2", ""}});
@@ -234,7 +299,7 @@ TEST_F(Filter, RefusedCriteriaLeaveTheListAsItWas)
         EXPECT_FALSE(f->OK);
         EXPECT_EQ(abortado, c.aborta);
         EXPECT_EQ(desk->messageTexts(), std::vector<std::string>{c.mensagem});
-        EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Error);
+        EXPECT_EQ(LAST_MESSAGE(*desk).type, ui::MsgDlgType::Error);
         EXPECT_EQ(linhas(), antes);
         EXPECT_TRUE(lista->Active());
         EXPECT_EQ(codigos(), (std::vector<int64_t>{1, 2, 3, 10}));

@@ -1,6 +1,7 @@
 // The shared search dialogs over a real host database: generated SQL, search semantics,
 // typed values that must stay literals, reuse by several callers, keys and ordering.
 #include "db_fixture.h"
+#include "last_message.h"
 
 #include "framework/C_PesquisaGlobal.h"
 #include "framework/C_PesquisaGlobal2.h"
@@ -909,10 +910,10 @@ TEST_F(SearchDialogs, ParameterDialogOrderingFailurePutsTheOldTextBack)
     EXPECT_EQ(Show(f->Open()), "Ana Silva");
     EXPECT_EQ(textAfter, sql + "\r\n");
     EXPECT_TRUE(activeAfter);
-    ASSERT_NE(desk->lastMessage(), nullptr);
-    EXPECT_EQ(desk->lastMessage()->text, "Erro no filtro!");
-    EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Error);
-    EXPECT_EQ(desk->lastMessage()->buttons, ui::mbOK);
+    const auto& mensagem = LAST_MESSAGE(*desk);
+    EXPECT_EQ(mensagem.text, "Erro no filtro!");
+    EXPECT_EQ(mensagem.type, ui::MsgDlgType::Error);
+    EXPECT_EQ(mensagem.buttons, ui::mbOK);
     EXPECT_TRUE(errors.empty()) << "the click ends silently";
     EXPECT_EQ(ui::Screen::GetCursor(), ui::Cursor::Default);
 }

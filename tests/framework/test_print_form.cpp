@@ -4,6 +4,7 @@
 #include "framework/C_Print_Form5.h"
 #include "framework/U_Preview.h"
 #include "framework/U_RelatorioExportar.h"
+#include "last_message.h"
 
 #include "db_fixture.h"
 #include "hostdb.h"
@@ -300,7 +301,7 @@ TEST_F(PrintForm, ExportsAskBeforeReplacingAFile)
         ASSERT_EQ(desk->messageTexts().size(), 1u);
         EXPECT_EQ(desk->messageTexts()[0],
                   "O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
-        EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Warning);
+        EXPECT_EQ(LAST_MESSAGE(*desk).type, ui::MsgDlgType::Warning);
 
         desk->clear();
         desk->AnswerMessage(ui::mrYes);
@@ -316,10 +317,9 @@ TEST_F(PrintForm, ComponentExportWritesTheReportSheetAndOffersToOpenIt)
     const std::string path = file("componente.xlsx");
     desk->AnswerMessage(ui::mrYes);
     f->exportar_excel2(*q, path);
-    const ui::ScriptedDesktop::Shown* pergunta = desk->lastMessage();
-    ASSERT_NE(pergunta, nullptr);
-    EXPECT_EQ(pergunta->text, "Exportação concluída! \r\nDeseja visualizar a planilha?");
-    EXPECT_EQ(pergunta->caption, ".:: Processo Concluído ::.");
+    const auto& pergunta = LAST_MESSAGE(*desk);
+    EXPECT_EQ(pergunta.text, "Exportação concluída! \r\nDeseja visualizar a planilha?");
+    EXPECT_EQ(pergunta.caption, ".:: Processo Concluído ::.");
     EXPECT_EQ(desk->opened(), std::vector<std::string>{std::filesystem::absolute(path).string()});
 
     const std::string book = ziptest::Member(path, "xl/workbook.xml");
@@ -344,6 +344,31 @@ TEST_F(PrintForm, ComponentExportWritesTheReportSheetAndOffersToOpenIt)
     EXPECT_TRUE(desk->opened().empty());
 }
 
+TEST_F(PrintForm, ComponentExportSizesEachColumnToItsFormat)
+{
+    const std::string path = file("larguras.xlsx");
+    desk->AnswerMessage(ui::mrNo);
+    f->exportar_excel2(*q, path);
+    const auto w = widths(ziptest::Member(path, "xl/worksheets/sheet1.xml"));
+    // The widest cell of each column, with a little margin: a date and time is written
+    // "dd/mm/yyyy hh:mm:ss", which the default width of about 8 would show as "####".
+    struct Coluna {
+        int coluna;
+        double largura; // characters of the widest cell
+        const char* oque;
+    } colunas[] = {{1, 11, "CPF 01234567890"},    {2, 12, "Nome"},           {3, 6, "valor 1234.5"}, {4, 3, "QTD"},
+                   {5, 19, "DATA with its time"}, {6, 15, "Descrição Longa"}};
+    for (const Coluna& c : colunas) {
+        SCOPED_TRACE(c.oque);
+        ASSERT_EQ(w.count(c.coluna), 1u);
+        EXPECT_GE(w.at(c.coluna), c.largura + 1);
+        EXPECT_LE(w.at(c.coluna), c.largura + 3);
+    }
+    EXPECT_EQ(w.size(), 6u);
+    // The second, empty worksheet keeps the default widths.
+    EXPECT_TRUE(widths(ziptest::Member(path, "xl/worksheets/sheet2.xml")).empty());
+}
+
 TEST_F(PrintForm, AFailedExportSaysWhyAndLeavesNoFile)
 {
     const std::string path = file("sem-pasta") + "/x.xlsx";
@@ -354,8 +379,7 @@ TEST_F(PrintForm, AFailedExportSaysWhyAndLeavesNoFile)
         "Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice.";
     EXPECT_EQ(desk->messageTexts()[0].rfind(aviso + "\r\n", 0), 0u) << desk->messageTexts()[0];
     EXPECT_GT(desk->messageTexts()[0].size(), aviso.size() + 2) << "the cause is missing";
-    ASSERT_NE(desk->lastMessage(), nullptr);
-    EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Information);
+    EXPECT_EQ(LAST_MESSAGE(*desk).type, ui::MsgDlgType::Information);
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(std::filesystem::is_empty(dir->path()));
 
@@ -368,12 +392,11 @@ TEST_F(PrintForm, AFailedExportSaysWhyAndLeavesNoFile)
 TEST_F(PrintForm, OpenerWarnsWhenNoProgramCanOpenTheFile)
 {
     f->AbrePlanilha(file("nao-existe.xlsx"));
-    const ui::ScriptedDesktop::Shown* m = desk->lastMessage();
-    ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->caption, ".:: Advertência ::.");
-    EXPECT_EQ(m->text, "Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\nVerifique se algum destes "
-                       "softwares estão instalado!");
-    EXPECT_EQ(m->type, ui::MsgDlgType::Warning);
+    const auto& m = LAST_MESSAGE(*desk);
+    EXPECT_EQ(m.caption, ".:: Advertência ::.");
+    EXPECT_EQ(m.text, "Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\nVerifique se algum destes "
+                      "softwares estão instalado!");
+    EXPECT_EQ(m.type, ui::MsgDlgType::Warning);
 }
 
 // ---------------------------------------------------------------- PDF

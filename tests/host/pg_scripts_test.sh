@@ -214,7 +214,7 @@ AGROPECUÁRIA SANTA FÉ LTDA:5:CONCEIÇÃO DO ARAGUAIA:135:-,MARIA APARECIDA SOU
       LEFT JOIN vorda_fin.cep cep ON cep.cep = p.cep
       LEFT JOIN vorda_fin.cidade cid ON cid.id_cidade = cep.codigo_cidade
       JOIN vorda_ven.entidade e ON e.id_entidade = p.id_entidade"
-check "demo rows per table" "3,7,9,6,4,6,10,4,6,5,3,20,3,3,4,2,4" \
+check "demo rows per table" "3,7,9,6,4,6,10,4,6,5,3,20,3,3,4,2,10" \
   -c "SELECT concat_ws(',', (SELECT count(*) FROM vorda_fis.empresa), (SELECT count(*) FROM vorda_fin.cidade),
         (SELECT count(*) FROM vorda_fin.cep), (SELECT count(*) FROM vorda_ven.entidade),
         (SELECT count(*) FROM vorda_pec.pecuarista), (SELECT count(*) FROM vorda_pec.propriedade_rural),

@@ -1,10 +1,13 @@
 // Every statement the module sends, written and bound as the module does, run through the
 // database layer against the host database stand-in with its demo data.
+#include "fuzz_seeds.h"
 #include "hostdb.h"
 #include "testdb.h"
 
 #include "db/db.h"
+#include "rtl/convert.h"
 #include "rtl/datetime.h"
+#include "rtl/variant.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +68,7 @@ protected:
     {
         auto q = std::make_unique<db::Query>("Data_Base");
         for (const std::string& l : lines) q->SQL().Add(l);
+        fuzzseeds::Keep("sql", q->SQL().Text());
         for (const Bind& b : binds) q->ParamByName(b.name).setValue(b.value);
         return q;
     }
@@ -101,6 +105,21 @@ protected:
                 }
             } catch (const std::exception& e) {
                 ADD_FAILURE() << e.what();
+            }
+        }
+    }
+
+    // Each statement is refused with its problem named in the message, and the statement shown.
+    void expectRefused(const std::vector<std::pair<std::string, std::string>>& statements)
+    {
+        for (const auto& [sql, problem] : statements) {
+            SCOPED_TRACE(sql);
+            try {
+                const std::string v = first({sql});
+                ADD_FAILURE() << "ran, giving " << v;
+            } catch (const db::EDatabaseError& e) {
+                EXPECT_NE(e.message().find(problem), std::string::npos) << e.what();
+                EXPECT_NE(e.statement().find(sql.substr(7, 10)), std::string::npos) << e.what();
             }
         }
     }
@@ -310,6 +329,82 @@ TEST_F(ModuleSql, ErrorHandlerAndAccountingInconsistencies)
     EXPECT_EQ(q->FieldByName("DESCRICAO").AsString().size(), 250u);
     EXPECT_EQ(q->FieldByName("DESCRICAO_ERRO").AsString().size(), 300u);
     EXPECT_EQ(q->FieldByName("DATA").AsDateTime(), rtl::EncodeDate(2024, 9, 2));
+}
+
+// The technical text of a failing call.
+std::string technicalText(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "<no error>";
+}
+
+// A letter where a number or a date goes: the person reads the stand-in's Portuguese text; the
+// conversion's own text stays the technical one.
+TEST_F(ModuleSql, ConversionErrorsGetAPortugueseTextForThePerson)
+{
+    struct Caso {
+        std::string technical;
+        const char* shown;
+    } casos[] = {
+        {technicalText([] { rtl::StrToInt("abc"); }), "O valor informado não é um número inteiro válido."},
+        {technicalText([] { rtl::StrToInt64("12a"); }), "O valor informado não é um número inteiro válido."},
+        {technicalText([] { rtl::StrToFloat("x"); }), "O valor informado não é um número válido."},
+        {technicalText([] { rtl::StrToDate("32/13/2024"); }), "O valor informado não é uma data válida."},
+        {technicalText([] { rtl::StrToDateTime("amanhã"); }), "O valor informado não é uma data e hora válida."},
+        {technicalText([] { rtl::EncodeDate(2024, 13, 1); }), "O valor informado não é uma data válida."},
+        {technicalText([] { rtl::EncodeTime(25, 0, 0, 0); }), "O valor informado não é uma hora válida."},
+        {technicalText([] { rtl::Variant("abc").toDouble(); }), "O valor informado não é do tipo esperado."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.technical);
+        EXPECT_EQ(first({"select vorda.pkg_erro.mensagem_erro(:1) mensagem from dual"}, {{"1", c.technical}}), c.shown);
+    }
+}
+
+// The demo's error texts are one table for both engines: each fault gets its user's text from
+// the fault this engine raises and from either engine's wording of it.
+TEST_F(ModuleSql, DemoErrorTextsReadEitherEnginesFault)
+{
+    const std::string jaCadastrado = "Registro já cadastrado. Verifique os dados informados.";
+    const std::string dependencias = "Registro possui dependências e não pode ser alterado ou excluído.";
+    const std::string obrigatorio = "Existem campos obrigatórios não informados.";
+    auto shown = [&](const std::string& technical) {
+        return first({"select vorda.pkg_erro.mensagem_erro(:1) mensagem from dual"}, {{"1", technical}});
+    };
+    conn->execScript("CREATE TEMP TABLE pai_teste (id numeric PRIMARY KEY);"
+                     "CREATE TEMP TABLE filho_teste (id numeric REFERENCES pai_teste (id))");
+    const struct {
+        const char* statement;
+        const std::string& expected;
+    } faults[] = {
+        {"insert into vorda_fin.cep (cep, logradouro, codigo_cidade) values ('68550-000', 'X', 1)", jaCadastrado},
+        {"insert into filho_teste (id) values (1)", dependencias},
+        {"insert into vorda_fin.cidade (id_cidade, codigo, descricao, uf) values (99, 99, null, 'PA')", obrigatorio},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.statement);
+        std::string technical = "<accepted>";
+        try {
+            query({f.statement})->ExecSQL();
+        } catch (const db::EDatabaseError& e) {
+            technical = e.message(); // what the error form asks about
+        }
+        EXPECT_EQ(shown(technical), f.expected) << technical;
+    }
+    for (const auto& [technical, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"UNIQUE constraint failed: cep.cep", jaCadastrado},
+             {"duplicate key value violates unique constraint \"cep_pkey\"", jaCadastrado},
+             {"FOREIGN KEY constraint failed", dependencias},
+             {"insert or update on table \"filho\" violates foreign key constraint \"filho_id_fkey\"", dependencias},
+             {"NOT NULL constraint failed: cidade.descricao", obrigatorio},
+             {"null value in column \"descricao\" of relation \"cidade\" violates not-null constraint", obrigatorio},
+             {db::kRegistroEmUso, db::kRegistroEmUso},
+         })
+        EXPECT_EQ(shown(technical), expected) << technical;
 }
 
 TEST_F(ModuleSql, BaseFormsSearchesAndFilters)
@@ -802,3 +897,152 @@ TEST_F(ModuleSql, RegisterStatementsOnTheHostTables)
 }
 
 } // namespace
+
+namespace {
+
+// A date as the cases below compare it, alike on both engines.
+std::string dia(const std::string& expression) { return "TO_CHAR(" + expression + ", 'DD/MM/YYYY HH24:MI:SS')"; }
+
+} // namespace
+
+// Oracle's date arithmetic on both engines, with the clock at 02/09/2024 08:30:05 and the demo
+// manifest 7001 leaving on 06/05/2024 06:00:00.
+TEST_F(ModuleSql, DateArithmetic)
+{
+    const std::string romaneio = " FROM VORDA_VEN.ROMANEIO R WHERE R.SEQUENCIAL_ROMANEIO = 7001";
+    const std::string derivada = " FROM (SELECT SYSDATE D, 5 N FROM DUAL) X";
+    struct Caso {
+        const char* name;
+        std::string sql;
+        std::string expected;
+        std::vector<Bind> binds = {};
+    };
+    const std::vector<Caso> casos = {
+        {"the day before", "SELECT " + dia("SYSDATE - 1") + " FROM DUAL", "01/09/2024 08:30:05"},
+        {"half a day later", "SELECT " + dia("SYSDATE + 0.5") + " FROM DUAL", "02/09/2024 20:30:05"},
+        {"days first", "SELECT " + dia("1 + SYSDATE") + " FROM DUAL", "03/09/2024 08:30:05"},
+        {"six hours before midnight", "SELECT " + dia("TRUNC(SYSDATE) - 0.25") + " FROM DUAL", "01/09/2024 18:00:00"},
+        {"a chain", "SELECT " + dia("SYSDATE + 1 - 2 + 3") + " FROM DUAL", "04/09/2024 08:30:05"},
+        {"in parentheses", "SELECT " + dia("(SYSDATE - 1) + 1") + " FROM DUAL", "02/09/2024 08:30:05"},
+        {"days between two TO_DATEs",
+         "SELECT TO_DATE('10/05/2024', 'DD/MM/YYYY') - TO_DATE('06/05/2024', 'DD/MM/YYYY') FROM DUAL", "4"},
+        {"hours of the day", "SELECT TRUNC((SYSDATE - TRUNC(SYSDATE)) * 24) FROM DUAL", "8"},
+        {"a date column", "SELECT " + dia("TRUNC(R.DATA_SAIDA) - 1") + romaneio, "05/05/2024 00:00:00"},
+        {"a column named bare",
+         "SELECT " + dia("DATA_SAIDA + 2") + " FROM VORDA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 7001",
+         "08/05/2024 06:00:00"},
+        {"a column by schema and table",
+         "SELECT " + dia("VORDA_VEN.ROMANEIO.DATA_SAIDA - 0.25") +
+             " FROM VORDA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 7001",
+         "06/05/2024 00:00:00"},
+        {"days since a column", "SELECT TRUNC(SYSDATE) - TRUNC(R.DATA_SAIDA)" + romaneio, "119"},
+        {"in a condition", "SELECT COUNT(*)" + romaneio + " AND R.DATA_SAIDA < SYSDATE - 100", "1"},
+        {"a date bind",
+         "SELECT " + dia(":D + 1") + " FROM DUAL",
+         "29/02/2024 00:00:00",
+         {{"D", rtl::Variant::DateTime(rtl::EncodeDate(2024, 2, 28))}}},
+        {"a number bind",
+         "SELECT " + dia("SYSDATE - :N") + " FROM DUAL",
+         "31/08/2024 08:30:05",
+         {{"N", rtl::Variant(2)}}},
+        {"numbers stay numbers", "SELECT R.SEQUENCIAL_ROMANEIO - 1" + romaneio, "7000"},
+        {"a number of a subquery", "SELECT X.N - 1" + derivada, "4"},
+        {"a subquery's value minus a date", "SELECT TRUNC((X.D - TRUNC(SYSDATE)) * 24)" + derivada, "8"},
+        {"null", "SELECT " + dia("SYSDATE - NULL") + " FROM DUAL", "<null>"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.name);
+        try {
+            EXPECT_EQ(first({c.sql}, c.binds), c.expected) << c.sql;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+
+    // What cannot be mapped is refused, the statement named; a date is never computed as a number.
+    const std::vector<std::pair<std::string, std::string>> recusados = {
+        {"SELECT SYSDATE + SYSDATE FROM DUAL", "Two dates cannot be added"},
+        {"SELECT 1 - SYSDATE FROM DUAL", "cannot be subtracted from a number"},
+        {"SELECT SYSDATE * 2 FROM DUAL", "cannot be multiplied"},
+        {"SELECT SYSDATE - X.N" + derivada, "type is not known"},
+        {"SELECT X.D - 1" + derivada, "type is not known"},
+        {"SELECT X.D + X.N" + derivada, "type is not known"},
+    };
+    expectRefused(recusados);
+}
+
+// Oracle's / between numbers never truncates: a quotient of integers keeps its fraction on both
+// engines, also when it moves a date.
+TEST_F(ModuleSql, DivisionKeepsTheFraction)
+{
+    const std::string romaneio = " FROM VORDA_VEN.ROMANEIO R WHERE R.SEQUENCIAL_ROMANEIO = 7001";
+    struct Caso {
+        const char* name;
+        std::string expression; // read from DUAL unless it names its own FROM
+        double expected;
+        std::vector<Bind> binds = {};
+    };
+    const std::vector<Caso> casos = {
+        {"an hour in days", "1/24", 1.0 / 24},
+        {"a half", "7 / 2", 3.5},
+        {"negative", "-7 / 2", -3.5},
+        {"a negative divisor", "1 / -4", -0.25},
+        {"exact", "6 / 3", 2},
+        {"left to right", "1 / 4 * 2", 0.5},
+        {"a product divided", "2 * 1 / 4", 0.5},
+        {"twice", "10 / 4 / 5", 0.5},
+        {"a sum divided", "(1 + 2) / 4", 0.75},
+        {"in a sum", "1 + 1 / 2 - 1", 0.5},
+        {"text that is a number", "'7' / 2", 3.5},
+        {"a column", "R.SEQUENCIAL_ROMANEIO / 2" + romaneio, 3500.5},
+        {"a count", "COUNT(*) / 2 FROM VORDA_FIN.CIDADE", 3.5},
+        {"binds", ":A / :B", 0.25, {{"A", rtl::Variant(1)}, {"B", rtl::Variant(4)}}},
+        {"a condition", "COUNT(*) FROM DUAL WHERE 1 / 2 > 0", 1},
+        {"null", "NVL(1 / NULL, -1)", -1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.name);
+        const std::string sql =
+            "SELECT " + c.expression + (c.expression.find(" FROM ") == std::string::npos ? " FROM DUAL" : "");
+        try {
+            auto q = query({sql}, c.binds);
+            q->Open();
+            EXPECT_NEAR(q->Fields(0).AsFloat(), c.expected, 1e-12) << sql;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+
+    // A fraction of a day moves a date (the clock at 02/09/2024 08:30:05; the manifest leaves on
+    // 06/05/2024 06:00:00).
+    struct Data {
+        const char* expression;
+        const char* expected;
+        std::vector<Bind> binds = {};
+    };
+    const std::vector<Data> datas = {
+        {"SYSDATE - 1/24", "02/09/2024 07:30:05"},
+        {"TRUNC(SYSDATE) + 18/24", "02/09/2024 18:00:00"},
+        {"SYSDATE + :H / 24", "02/09/2024 14:30:05", {{"H", rtl::Variant(6)}}},
+        {"R.DATA_SAIDA - 6/24", "06/05/2024 00:00:00"},
+    };
+    for (const Data& d : datas) {
+        SCOPED_TRACE(d.expression);
+        try {
+            EXPECT_EQ(first({"SELECT " + dia(d.expression) + romaneio}, d.binds), d.expected);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+
+    // Never a wrong value: a zero divisor and a date met as a number are refused, the statement named.
+    const std::string derivada = " FROM (SELECT SYSDATE D FROM DUAL) X";
+    const std::vector<std::pair<std::string, std::string>> recusados = {
+        {"SELECT 1 / 0 FROM DUAL", "division by zero"},
+        {"SELECT SYSDATE / 2 FROM DUAL", "cannot be multiplied or divided"},
+        {"SELECT X.D / 2" + derivada, "type is not known"},
+        {"SELECT X.D * 2" + derivada, "type is not known"},
+        {"SELECT 2 / X.D" + derivada, "type is not known"},
+    };
+    expectRefused(recusados);
+}

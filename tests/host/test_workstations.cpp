@@ -239,6 +239,20 @@ TEST_F(Workstations, SaveInProgressElsewhereLetsOthersReadAndTheirSaveSaysInUseU
     EXPECT_EQ(c->selectValue("SELECT count(*) FROM vorda_fin.cidade WHERE id_cidade = 9001").toInt(), 1);
 }
 
+TEST_F(Workstations, AHostStartsWhileAnotherWorkstationWrites)
+{
+    Process writer = peer({"write"});
+    ASSERT_EQ(writer.readLine(), "ready");
+    // The host writes its session rows and shows the register while the other one writes.
+    const std::string shot = (folder / "register.png").string();
+    Process host({binDir() + "/vorda_host", "--db", where, "--screenshot", shot});
+    EXPECT_EQ(host.wait(), 0);
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    writer.writeLine("commit");
+    EXPECT_EQ(writer.readLine(), "done");
+    EXPECT_EQ(writer.wait(), 0);
+}
+
 TEST_F(Workstations, TwoSavingTheSameRecordTheSecondIsToldItIsInUseAndNothingIsLost)
 {
     Process writer = peer({"write"}); // holds record 1 and a new city in its transaction

@@ -1,7 +1,9 @@
 #pragma once
 // The host-database stand-in with its demo data (one shipping manifest among it) and the
-// database component the query texts run through.
+// database component the query texts run through; in the binary's PostgreSQL pass, a server
+// database of the test's own.
 #include "hostdb.h"
+#include "testdb.h"
 
 #include "db/db.h"
 #include "soap/types.h"
@@ -23,7 +25,8 @@ class ConsultasTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        conn = hostdb::freshTestDatabase();
+        VORDA_SKIP_WITHOUT_SERVER();
+        conn = testdb::fresh();
         hostdb::loadDemo(*conn);
         database = std::make_unique<db::Database>("Data_Base");
         database->setHandle(conn.get());

@@ -272,6 +272,11 @@ struct Declaracao {
     using ArrayOfCoordenada = ApisulLog::ArrayOfCoordenada;
     using Coordenada = ApisulLog::Coordenada;
     using ArrayOfSMPPontoModeloIntegracao = ApisulLog::ArrayOfSMPPontoModeloIntegracao;
+    using RetornoInsereSMP = ApisulLog::RetornoInsereSMP;
+    using RetornoMensagem = ApisulLog::RetornoMensagem;
+    using ArrayOfRetornoMensagem = ApisulLog::ArrayOfRetornoMensagem;
+    using SMPPontoDocumentoSMPModeloIntegracao = ApisulLog::SMPPontoDocumentoSMPModeloIntegracao;
+    using ArrayOfSMPPontoDocumentoSMPModeloIntegracao = ApisulLog::ArrayOfSMPPontoDocumentoSMPModeloIntegracao;
 };
 struct DeclaracaoProd {
     using ISMP = ApisulLogProd::ISMP;
@@ -281,6 +286,11 @@ struct DeclaracaoProd {
     using ArrayOfCoordenada = ApisulLogProd::ArrayOfCoordenada;
     using Coordenada = ApisulLogProd::Coordenada;
     using ArrayOfSMPPontoModeloIntegracao = ApisulLogProd::ArrayOfSMPPontoModeloIntegracao;
+    using RetornoInsereSMP = ApisulLogProd::RetornoInsereSMP;
+    using RetornoMensagem = ApisulLogProd::RetornoMensagem;
+    using ArrayOfRetornoMensagem = ApisulLogProd::ArrayOfRetornoMensagem;
+    using SMPPontoDocumentoSMPModeloIntegracao = ApisulLogProd::SMPPontoDocumentoSMPModeloIntegracao;
+    using ArrayOfSMPPontoDocumentoSMPModeloIntegracao = ApisulLogProd::ArrayOfSMPPontoDocumentoSMPModeloIntegracao;
 };
 
 TEST_F(ApisulCall, InserePontoSMPAsTheServiceReceivesIt)
@@ -542,15 +552,122 @@ TEST(ApisulOwnership, AnSMPFreesItsWholeTree)
     (void)v->SetRastreadores(std::move(rastreadores));
     veiculos.Add(std::move(v));
     (void)smp->SetVeiculos(std::move(veiculos));
-    // An array replaced by another comes back with its items.
-    ArrayOfRastreadorModeloIntegracao antigos = smp->SetRastreadores(ArrayOfRastreadorModeloIntegracao());
-    EXPECT_EQ(antigos.Count(), 0);
+    // An array replaced by another comes back with its items; the contract holds the new one.
+    auto rastreador = [](const char* numero) {
+        auto r = std::make_unique<RastreadorModeloIntegracao>();
+        r->SetNumero(numero);
+        return r;
+    };
+    ArrayOfRastreadorModeloIntegracao primeiros;
+    primeiros.Add(rastreador("R-1"));
+    primeiros.Add(rastreador("R-2"));
+    EXPECT_EQ(smp->SetRastreadores(std::move(primeiros)).Count(), 0);
+    ArrayOfRastreadorModeloIntegracao segundos;
+    segundos.Add(rastreador("R-3"));
+    ArrayOfRastreadorModeloIntegracao antigos = smp->SetRastreadores(std::move(segundos));
+    ASSERT_EQ(antigos.Count(), 2);
+    EXPECT_EQ(antigos[0]->Numero(), "R-1");
+    EXPECT_EQ(antigos[1]->Numero(), "R-2");
+    ASSERT_EQ(smp->Rastreadores().Count(), 1);
+    EXPECT_EQ(smp->Rastreadores()[0]->Numero(), "R-3");
     const std::string xml = soap::WriteElement(kIM, "SMPModeloIntegracao", *smp);
     auto lido = soap::ReadElement(xml, SMPModeloIntegracao::Info());
     roundtrip::ExpectSame(*smp, *lido, "SMP");
     // Both trees (and the one read back) go here; the sanitizer's leak check sees what is left.
     smp.reset();
     lido.reset();
+}
+
+// Records that note their destruction. A document also notes whether the document holding
+// it still had its Valor then, read through the run time's slots: the holder is inside the
+// run time's destructor at that point.
+template <class D>
+struct MensagemNotada : D::RetornoMensagem {
+    std::vector<std::string>* freed = nullptr;
+    ~MensagemNotada() override { freed->push_back(this->Mensagem()); }
+};
+
+bool ValorHeld(const soap::TRemotable& documento)
+{
+    for (int i = 0; i < soap::MemberCount(documento.Type()); ++i)
+        if (std::string(soap::MemberAt(documento.Type(), i).name) == "Valor") return documento.Slot(i).decimal();
+    ADD_FAILURE() << "no Valor member";
+    return false;
+}
+
+template <class D>
+struct DocumentoNotado : D::SMPPontoDocumentoSMPModeloIntegracao {
+    std::vector<std::string>* freed = nullptr;
+    const soap::TRemotable* holder = nullptr;
+    ~DocumentoNotado() override
+    {
+        std::string note = this->Documento();
+        if (holder) note += ValorHeld(*holder) ? " (holder's Valor held)" : " (holder's Valor freed)";
+        freed->push_back(note);
+    }
+};
+
+template <class D>
+std::vector<std::string> RetornoInsereSMPFreed()
+{
+    std::vector<std::string> freed;
+    auto mensagem = [&](const char* texto) {
+        auto m = std::make_unique<MensagemNotada<D>>();
+        m->SetMensagem(texto);
+        m->freed = &freed;
+        return m;
+    };
+    auto r = std::make_unique<typename D::RetornoInsereSMP>();
+    typename D::ArrayOfRetornoMensagem erros, avisos;
+    erros.Add(mensagem("erro 1"));
+    erros.Add(mensagem("erro 2"));
+    avisos.Add(mensagem("aviso"));
+    (void)r->SetMensagensErro(std::move(erros));
+    (void)r->SetMensagensAviso(std::move(avisos));
+    (void)r->SetMensagensSucesso(typename D::ArrayOfRetornoMensagem());
+    r->SetNumeroSMP(7);
+    EXPECT_TRUE(freed.empty());
+    r.reset();
+    return freed;
+}
+
+// NF-1 holds NF-2 (which holds NF-3) and NF-4; every level has its Valor.
+template <class D>
+std::vector<std::string> DocumentTreeFreed()
+{
+    std::vector<std::string> freed;
+    auto documento = [&](const char* numero, const soap::TRemotable* holder) {
+        auto d = std::make_unique<DocumentoNotado<D>>();
+        d->SetDocumento(numero);
+        (void)d->SetValor(std::make_unique<soap::TXSDecimal>("1"));
+        d->freed = &freed;
+        d->holder = holder;
+        return d;
+    };
+    auto raiz = documento("NF-1", nullptr);
+    auto filho = documento("NF-2", raiz.get());
+    typename D::ArrayOfSMPPontoDocumentoSMPModeloIntegracao netos, filhos;
+    netos.Add(documento("NF-3", filho.get()));
+    (void)filho->SetListDocumentoSMP(std::move(netos));
+    filhos.Add(std::move(filho));
+    filhos.Add(documento("NF-4", raiz.get()));
+    (void)raiz->SetListDocumentoSMP(std::move(filhos));
+    raiz.reset();
+    return freed;
+}
+
+TEST(ApisulOwnership, RecordsFreeWhatTheyHoldInTheirOrder)
+{
+    // A result frees its warnings, then its error messages (the base record's).
+    const std::vector<std::string> mensagens = {"aviso", "erro 1", "erro 2"};
+    EXPECT_EQ(RetornoInsereSMPFreed<Declaracao>(), mensagens);
+    EXPECT_EQ(RetornoInsereSMPFreed<DeclaracaoProd>(), mensagens);
+    // A document frees its whole tree, each level's children while that level's Valor is still
+    // held (a destructor's own notes come before what its base frees).
+    const std::vector<std::string> documentos = {"NF-1", "NF-2 (holder's Valor held)", "NF-3 (holder's Valor held)",
+                                                 "NF-4 (holder's Valor held)"};
+    EXPECT_EQ(DocumentTreeFreed<Declaracao>(), documentos);
+    EXPECT_EQ(DocumentTreeFreed<DeclaracaoProd>(), documentos);
 }
 
 // ---------------------------------------------------------------- every contract

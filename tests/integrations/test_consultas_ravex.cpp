@@ -32,20 +32,9 @@ protected:
                                              {"sequencial_local_entrega", local},
                                              {"codigo_cliente", cliente}});
     }
-    // The items' text with its one expression the database layer cannot run (whole days
-    // between two dates) left out: the rest of the text is checked as written.
-    static std::string ItensSemDiasValidade()
-    {
-        std::string sql = SqlItensNotaFiscal;
-        const std::string dias = "TRUNC(RL.DATA_VALIDADE - SYSDATE)";
-        const size_t at = sql.find(dias);
-        EXPECT_NE(at, std::string::npos);
-        if (at != std::string::npos) sql.replace(at, dias.size(), "NULL");
-        return sql;
-    }
     std::vector<Row> Itens(int nota, std::vector<std::string>* columns = nullptr)
     {
-        return Rows(ItensSemDiasValidade(), {{"SEQUENCIAL_NOTA_SAIDA", rtl::Variant(nota)}}, columns);
+        return Rows(SqlItensNotaFiscal, {{"SEQUENCIAL_NOTA_SAIDA", rtl::Variant(nota)}}, columns);
     }
 };
 
@@ -235,15 +224,9 @@ TEST_F(ConsultasRavex, EachInvoiceTravelsInOneDeliveryOnly)
 
 TEST_F(ConsultasRavex, ItemsOfAnInvoice)
 {
-    // Whole days between two dates are date arithmetic, which the stand-in's database layer
-    // does not map: the text as written is refused, naming it.
-    try {
-        Rows(SqlItensNotaFiscal, {{"SEQUENCIAL_NOTA_SAIDA", rtl::Variant(9001)}});
-        ADD_FAILURE() << "the stand-in ran date arithmetic";
-    } catch (const db::EDatabaseError& e) {
-        EXPECT_NE(std::string(e.what()).find("Date arithmetic"), std::string::npos) << e.what();
-    }
-
+    // The database's clock, for the days to the expiry date.
+    rtl::TDateTime agora = rtl::EncodeDateTime(2024, 5, 10, 15, 30, 0);
+    conn->setServerClock([&] { return agora; });
     std::vector<std::string> columns;
     const auto itens = Itens(9001, &columns);
     ASSERT_EQ(itens.size(), 2u);
@@ -256,6 +239,8 @@ TEST_F(ConsultasRavex, ItemsOfAnInvoice)
     EXPECT_DOUBLE_EQ(D(comLotes.at("PESO_TOTAL_BRUTO")), 1012.5);
     EXPECT_EQ(rtl::Variant(comLotes.at("FABRICADO_EM")).toDateTime(), rtl::EncodeDate(2024, 4, 20));
     EXPECT_EQ(rtl::Variant(comLotes.at("VALIDO_ATE")).toDateTime(), rtl::EncodeDate(2024, 6, 18));
+    // Whole days from now to the expiry date, the fraction cut off (38.35 days).
+    EXPECT_EQ(D(comLotes.at("DIAS_VALIDADE")), 38);
     EXPECT_EQ(S(comLotes.at("LOTE")), " ");
     const Row& semLotes = itens[1];
     EXPECT_EQ(S(semLotes.at("SEQUENCIA")), "2");
@@ -264,11 +249,15 @@ TEST_F(ConsultasRavex, ItemsOfAnInvoice)
     EXPECT_DOUBLE_EQ(D(semLotes.at("PESO_TOTAL_BRUTO")), 810);
     EXPECT_TRUE(semLotes.at("FABRICADO_EM").isNull());
     EXPECT_TRUE(semLotes.at("VALIDO_ATE").isNull());
+    EXPECT_TRUE(semLotes.at("DIAS_VALIDADE").isNull());
     for (const Row& r : itens) EXPECT_EQ(S(r.at("QTDE_REG")), "2");
     EXPECT_TRUE(
         consultas::AliasesWithoutMember(columns, WSIntegracaoRavex::Item::Info(), {"QTDE_REG", "CUBAGEM_UNITARIO"})
             .empty());
     EXPECT_NE(std::find(columns.begin(), columns.end(), "CUBAGEM_UNITARIO"), columns.end());
+    // Past the expiry date the days count down below zero, cut toward zero (-2.5 days).
+    agora = rtl::EncodeDateTime(2024, 6, 20, 12, 0, 0);
+    EXPECT_EQ(D(Itens(9001).at(0).at("DIAS_VALIDADE")), -2);
 
     // A product that is not among its order's items gets none of the batch figures; an
     // invoice that is not issued has no items.

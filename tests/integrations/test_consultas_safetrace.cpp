@@ -78,6 +78,7 @@ protected:
     void SetUp() override
     {
         ConsultasTest::SetUp();
+        if (IsSkipped()) return;
         Exec(kRastreio);
     }
 };
@@ -95,18 +96,16 @@ TEST_F(ConsultasSafeTrace, ParametersOfACompany)
 
 TEST_F(ConsultasSafeTrace, TheDateWindowOfAManifest)
 {
-    // The day before departure subtracts a day from a date column, which the stand-in's
-    // database layer cannot map (it would subtract from the date's text): the rest of the text
-    // is checked with the departure day itself.
-    std::string sql = SqlPeriodoSafeTrace;
-    for (size_t at; (at = sql.find("TRUNC(R.DATA_SAIDA) - 1")) != std::string::npos;)
-        sql.replace(at, 23, "TRUNC(R.DATA_SAIDA)");
-    auto periodo = [&] { return Rows(sql, {{"SEQUENCIAL_ROMANEIO", rtl::Variant(7001)}}).at(0); };
+    // The text as shipped: the window ends the day before departure (06/05/2024).
+    auto periodo = [&] { return Rows(SqlPeriodoSafeTrace, {{"SEQUENCIAL_ROMANEIO", rtl::Variant(7001)}}).at(0); };
     // No earlier file sent: the same day starts and ends the window.
     Row p = periodo();
     EXPECT_EQ(S(p.at("CODIGO_EMPRESA")), "1");
-    EXPECT_EQ(rtl::Variant(p.at("DATA_INICIAL")).toDateTime(), rtl::EncodeDate(2024, 5, 6));
-    EXPECT_EQ(rtl::Variant(p.at("DATA_FINAL")).toDateTime(), rtl::EncodeDate(2024, 5, 6));
+    EXPECT_EQ(rtl::Variant(p.at("DATA_INICIAL")).toDateTime(), rtl::EncodeDate(2024, 5, 5));
+    EXPECT_EQ(rtl::Variant(p.at("DATA_FINAL")).toDateTime(), rtl::EncodeDate(2024, 5, 5));
+    // The departure's time of day does not move the day.
+    Exec("UPDATE vorda_ven.romaneio SET data_saida = '2024-05-06 23:59:59' WHERE sequencial_romaneio = 7001");
+    EXPECT_EQ(rtl::Variant(periodo().at("DATA_FINAL")).toDateTime(), rtl::EncodeDate(2024, 5, 5));
     // The latest day a file was sent for another manifest of the company starts it; files not
     // sent, of this manifest or of other companies do not count.
     Exec("INSERT INTO vorda_ven.safetrace (id_safetrace, sequencial_romaneio, codigo_empresa, situacao, data_geracao) "

@@ -13,6 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
 namespace {
 
 class ErroTest : public uitest::UiDbTest {
@@ -105,6 +111,38 @@ TEST_F(ErroTest, WithoutTheDatabaseTheErrorItselfIsShown)
     database->Params().SetText("PATH=/proc/version/sem_banco");
     EXPECT_EQ(translate("Falha de rede"), "Falha de rede");
     EXPECT_EQ(F_Erro->sMensagemTecnica, "Falha de rede");
+}
+
+// The tool that saves the error form as a picture: options print its usage, they never name
+// the picture.
+TEST(ScreenshotErro, OptionsPrintTheUsageAndWriteNoFile)
+{
+    const pdftest::TempDir dir("screenshot-erro");
+    const std::string tool = pdftest::Quote(std::string(std::getenv("VORDA_BIN_DIR")) + "/screenshot_erro");
+    struct Caso {
+        std::string args;
+        int status;
+        const char* said;
+    } casos[] = {{"--help", 0, "uso: "},
+                 {"-h", 0, "uso: "},
+                 {"--tamanho 3 x.png", 2, "opção desconhecida: --tamanho"},
+                 {"", 2, "uso: "},
+                 {"-- -x.png", 0, "imagem gravada: -x.png"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.args);
+        std::string out;
+        FILE* p =
+            popen(("cd " + pdftest::Quote(dir.path().string()) + " && " + tool + " " + c.args + " 2>&1").c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        char buf[512];
+        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        const int status = pclose(p);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.status) << out;
+        EXPECT_NE(out.find(c.said), std::string::npos) << out;
+        for (const char* option : {"--help", "-h", "--tamanho"})
+            EXPECT_FALSE(std::filesystem::exists(dir / option)) << option;
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "-x.png"));
 }
 
 TEST_F(ErroTest, AccountingMarkerListsAndClearsTheInconsistencies)

@@ -3,6 +3,7 @@
 #include "db/query.h"
 #include "host/db/hostdb.h"
 #include "host/moduleloader.h"
+#include "last_message.h"
 #include "rtl/datetime.h"
 #include "rtl/errors.h"
 #include "soap/registry.h"
@@ -11,15 +12,19 @@
 #include "ui/dbcontrols.h"
 #include "ui/form.h"
 #include "ui/lang.h"
+#include "ui/menus.h"
 #include "ui/scripted.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cfenv>
 #include <cmath>
@@ -103,7 +108,7 @@ TEST_F(ModuleTest, ServerClockCheckAllowsExactlyThreeHours)
         } else {
             ASSERT_EQ(texts.size(), 1u) << c.offsetMs;
             EXPECT_EQ(texts[0], "Data/hora do servidor é muito diferente do computador local.");
-            EXPECT_EQ(desk.lastMessage()->type, ui::MsgDlgType::Warning);
+            EXPECT_EQ(LAST_MESSAGE(desk).type, ui::MsgDlgType::Warning);
         }
         EXPECT_FALSE(owned("F_PropriedadeRural")) << "the modal form is freed before returning";
     }
@@ -288,6 +293,40 @@ TEST_F(ModuleTest, ErrorsReachTheErrorFormWithTheDatabaseText)
     EXPECT_EQ(shown, "Registro já cadastrado.");
 }
 
+// A person types letters into the farmer's code of the register: the error form speaks
+// Portuguese, and the conversion's own text is what the copy hands over as technical.
+TEST_F(ModuleTest, ALetterWhereANumberGoesReadsInPortugueseOnTheErrorForm)
+{
+    hostdb::loadDemo(*conn);
+    module->DBSync(conn.get());
+    std::string shown, copied;
+    // The modal forms in the order they come up: the register, then the error form over it.
+    desk.OnModal(
+        [&](ui::Form& f) {
+            auto* code = f.findChild<QLineEdit*>("Edit1");
+            ASSERT_NE(code, nullptr);
+            code->setFocus();
+            QTest::keyClicks(code, "12a");
+            QTest::mouseClick(f.findChild<QAbstractButton*>("B_Localiza"), Qt::LeftButton);
+            f.Close();
+        },
+        "F_PropriedadeRural");
+    desk.OnModal(
+        [&](ui::Form& f) {
+            shown = f.Find<ui::Memo>("Memo1")->Text();
+            auto* copy = dynamic_cast<ui::MenuItem*>(f.FindComponent("Copiarinformaestcnicas1"));
+            ASSERT_NE(copy, nullptr);
+            copy->Click();
+            copied = desk.clipboard;
+            f.SetModalResult(ui::mrOk);
+        },
+        "F_Erro");
+    module->ExFPropriedadeRural(true);
+    EXPECT_EQ(shown, "O valor informado não é um número inteiro válido.");
+    EXPECT_NE(copied.find("****** Mensagem Técnica ******\r\n'12a' is not a valid integer value"), std::string::npos)
+        << copied;
+}
+
 TEST_F(ModuleTest, LoadingRegistersTheTransportManagementEndpointsInTheirOrder)
 {
     // Each load of the library registers its units again, in the unit table's order.
@@ -308,6 +347,33 @@ TEST_F(ModuleTest, LoadingRegistersTheTransportManagementEndpointsInTheirOrder)
     EXPECT_LT(at("INFe"), at("ICTe"));
     EXPECT_LT(at("ICTe"), at("IMDFe"));
     EXPECT_LT(at("IMDFe"), long(interfaces.size()));
+}
+
+TEST_F(ModuleTest, LoadingRegistersTheRiskManagementDeclarationsFirstAndLast)
+{
+    module->LibExit();
+    module.reset();
+    soap::ClearRegistrationLog();
+    module = std::make_unique<host::Module>(modulePath());
+    const std::vector<std::string> log = soap::RegistrationLog();
+    std::vector<std::string> interfaces;
+    std::vector<size_t> ismp; // where each declaration of the service starts in the log
+    for (size_t i = 0; i < log.size(); ++i) {
+        if (log[i].rfind("RegisterInterface(", 0) != 0) continue;
+        interfaces.push_back(log[i].substr(18, log[i].find(',') - 18));
+        if (interfaces.back() == "ISMP") ismp.push_back(i);
+    }
+    ASSERT_EQ(ismp.size(), 2u);
+    // The production declaration between route optimisation and the freight-payment card...
+    const std::vector<std::string> order = {"VisiLog_Rotas_PRO_WSSoap", "ISMP", "WSTransacional", "ATMWebSvrPortType",
+                                            "ISMP"};
+    auto from = std::find(interfaces.begin(), interfaces.end(), order.front());
+    ASSERT_GE(interfaces.end() - from, long(order.size()));
+    EXPECT_EQ(std::vector<std::string>(from, from + long(order.size())), order);
+    EXPECT_EQ(interfaces.back(), "ISMP");
+    // ...and the other one last: every registration after its start is its own (174 of them).
+    EXPECT_EQ(log.size() - ismp[1], 174u);
+    EXPECT_GE(ismp[1] - ismp[0], 174u);
 }
 
 // Run in a copy of this program placed beside an unreadable "traducaodevexpress.ini": the data

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -86,4 +88,25 @@ TEST(UnitRunner, EveryCompletedUnitIsFinalizedWhateverFailsOnTheWay)
         EXPECT_TRUE(runner.Finalize().empty()) << c.name; // nothing is finalized twice
         EXPECT_EQ(calls, c.calls) << c.name;
     }
+}
+
+// The main block lives in the module library; reading the table here needs only its name.
+namespace shell {
+void MainBlock() {}
+void MainBlockFinalization() {}
+} // namespace shell
+
+// The module's own table: the trip risk-management service's production declaration loads
+// before the other, which is the last unit initialized before the main block.
+TEST(UnitTable, RiskManagementDeclarationsLoadInTheirPlaces)
+{
+    std::vector<std::string> names;
+    for (const shell::Unit& u : shell::UnitTable()) names.push_back(u.name);
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names.back(), "PropriedadeRural");
+    EXPECT_EQ(names[names.size() - 2], "ApisulLog");
+    const auto prod = std::find(names.begin(), names.end(), "ApisulLogProd");
+    ASSERT_NE(prod, names.end());
+    EXPECT_LT(prod - names.begin(), long(names.size()) - 2);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "ApisulLog"), 1);
 }

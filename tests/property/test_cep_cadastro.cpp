@@ -9,6 +9,9 @@
 
 #include "framework/C_FiltroGlobal.h"
 #include "framework/C_PesquisaGlobal2.h"
+#include "services/U_VORDA.h"
+
+#include "db/errors.h"
 
 #include "db_fixture.h"
 #include "hostdb.h"
@@ -185,6 +188,38 @@ TEST_F(CepCadastro, ADuplicateCodeIsRefusedAndTheSaveRolledBack)
     EXPECT_FALSE(q->UpdatesPending());
     EXPECT_EQ(q->RecordCount(), 3);
     EXPECT_TRUE(desk->problems().empty());
+}
+
+TEST_F(CepCadastro, ATextWithANulIsRefusedAndTheFormKeepsIt)
+{
+    const std::string logradouro("RUA\0NOVA", 8);
+    desk->OnModal(
+        [&](ui::Form&) {
+            auto* d = F_CepCadastroDetalhe;
+            digita(d->DBEdit1, "68555000");
+            digita(d->DBEdit2, logradouro);
+            digita(d->DBEdit3, "2");
+            clica(d->B_Grava);
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find(db::kCaractereNulo), std::string::npos) << errors[0];
+            EXPECT_TRUE(d->Visible());
+            EXPECT_EQ(q->State(), db::DataSetState::Insert);
+            EXPECT_EQ(q->FieldByName("LOGRADOURO").AsString(), logradouro);
+            EXPECT_EQ(q->FieldByName("CEP").AsString(), "68555-000");
+            clica(d->B_Sair);
+        },
+        "F_CepCadastroDetalhe");
+    desk->AnswerMessage(ui::mrNo); // do not save the changes
+    f->B_Novo->Click();
+    EXPECT_EQ(codigos(), 3);
+    EXPECT_TRUE(noBanco("cep", "68555-000").isNull());
+    // A look-up key holding one is refused the same way.
+    try {
+        BuscaCampo("VORDA_FIN.CEP", "LOGRADOURO", "CEP", "", rtl::Variant(std::string("68501-660\0", 10)));
+        ADD_FAILURE() << "the look-up ran";
+    } catch (const db::EDatabaseError& e) {
+        EXPECT_EQ(e.message(), db::kCaractereNulo);
+    }
 }
 
 TEST_F(CepCadastro, AnUnknownCityIdIsSavedWithAnEmptyName)

@@ -1,6 +1,7 @@
 // The monitoring-service client: settings and resources from the host's integration tables,
 // authentication, transport over http and https, the integration log, the farmer and
 // property look-ups and the monitoring request with its consultation.
+#include "last_message.h"
 #include "niceplanet_fixture.h"
 
 #include "rtl/datetime.h"
@@ -126,6 +127,16 @@ TEST_F(NicePlanetTest, FailedAuthenticationsCarryTheirMessage)
          [](const std::string& m) { EXPECT_EQ(m, "Falha na autenticação: o serviço não retornou o token."); }},
         {"token of another type", [this] { stub.On("POST", "/autenticacao", R"({"X-Token":12345})"); },
          [](const std::string& m) { EXPECT_NE(m.find("\"X-Token\""), std::string::npos) << m; }},
+        {"100,000 nested arrays beside the token",
+         [this] {
+             const std::string fundo = std::string(100000, '[') + std::string(100000, ']');
+             stub.On("POST", "/autenticacao",
+                     std::string(R"({"X-Token":")") + NicePlanetStub::kToken + R"(","lixo":)" + fundo + "}");
+         },
+         [this](const std::string& m) {
+             EXPECT_EQ(m, "JSON recusado: tem mais de 128 níveis de listas e objetos, um dentro do outro.");
+             EsperaLogSemSegredos();
+         }},
         {"not JSON",
          [this] {
              stub.On("POST", "/autenticacao", NicePlanetStub::Reply{200, "<html>erro</html>", "text/html"});
@@ -153,6 +164,40 @@ TEST_F(NicePlanetTest, FailedAuthenticationsCarryTheirMessage)
     }
     // An answer that is no JSON is logged as it came.
     EXPECT_EQ(Log()[0].retorno, "<html>erro</html>");
+}
+
+TEST_F(NicePlanetTest, AnswersLargerThanTheCapAreRefused)
+{
+    // A token answer of exactly the cap's size, padded inside a string.
+    const auto resposta = [](size_t tamanho) {
+        const std::string inicio = std::string(R"({"X-Token":")") + NicePlanetStub::kToken + R"(","p":")";
+        return inicio + std::string(tamanho - inicio.size() - 2, 'a') + "\"}";
+    };
+    const struct {
+        const char* nome;
+        size_t limite; // 0: the default
+        size_t tamanho;
+        bool autentica;
+    } casos[] = {
+        {"default cap, one byte more", 0, tNicePlanetAPI::kMaxRespostaPadrao + 1, false},
+        {"a cap of 100 bytes, at it", 100, 100, true},
+        {"a cap of 100 bytes, one byte more", 100, 101, false},
+    };
+    static_assert(tNicePlanetAPI::kMaxRespostaPadrao == 64u << 20);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        stub.On("POST", "/autenticacao", resposta(c.tamanho));
+        tNicePlanetAPI api(*database);
+        EXPECT_EQ(api.MaxResponseBytes, tNicePlanetAPI::kMaxRespostaPadrao);
+        if (c.limite) api.MaxResponseBytes = c.limite;
+        const TAutenticacao a = api.autenticacao("9", "OC");
+        EXPECT_EQ(a.token.empty(), !c.autentica);
+        if (!c.autentica) {
+            EXPECT_NE(a.smessage.find("the answer is larger than " + std::to_string(c.tamanho - 1) + " bytes"),
+                      std::string::npos)
+                << a.smessage;
+        }
+    }
 }
 
 TEST_F(NicePlanetTest, TransportFailureAnswerIsTheErrorObject)
@@ -427,6 +472,9 @@ TEST_F(NicePlanetTest, PropertyLookUpFindsTheFarmerByItsFormattedTaxNumber)
         {"123.456.789-09", "123.456.789-09"},
         {"12345678909", "123.456.789-09"},
         {"11.222.333/0001-81", "11.222.333/0001-81"},
+        {"11222333000181", "11.222.333/0001-81"},
+        {"  11222333000181  ", "11.222.333/0001-81"},
+        {" 123.456.789-09 ", "123.456.789-09"},
     };
     for (const auto& n : numeros) {
         SCOPED_TRACE(n.guardado);
@@ -581,9 +629,9 @@ TEST_F(Monitoring, EmptyRegistryNumberFailsBeforeAnyCall)
     EXPECT_EQ(r.status_solicitacao_descricao, "");
     EXPECT_TRUE(stub.Requests().empty());
     EXPECT_TRUE(Log(true).empty());
-    ASSERT_NE(desk->lastMessage(), nullptr);
-    EXPECT_EQ(desk->lastMessage()->text, msg);
-    EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Warning);
+    const auto& mensagem = LAST_MESSAGE(*desk);
+    EXPECT_EQ(mensagem.text, msg);
+    EXPECT_EQ(mensagem.type, ui::MsgDlgType::Warning);
 }
 
 TEST_F(Monitoring, NewRequestIsPlacedAndLogged)
@@ -616,9 +664,9 @@ TEST_F(Monitoring, NewRequestIsPlacedAndLogged)
     EXPECT_EQ(log[1].envio, corpo);
     EXPECT_EQ(log[1].situacao, "Executada");
     EXPECT_EQ(log[1].mensagem, "Operação realizada com sucesso!");
-    ASSERT_NE(desk->lastMessage(), nullptr);
-    EXPECT_EQ(desk->lastMessage()->text, "Operação realizada com sucesso!");
-    EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Information);
+    const auto& mensagem = LAST_MESSAGE(*desk);
+    EXPECT_EQ(mensagem.text, "Operação realizada com sucesso!");
+    EXPECT_EQ(mensagem.type, ui::MsgDlgType::Information);
     EsperaLogSemSegredos();
 }
 
@@ -737,7 +785,7 @@ TEST_F(Monitoring, ConsultationWithoutResultYet)
     EXPECT_EQ(log[2].retorno, "[]");
     EXPECT_EQ(log[2].situacao, "Falha");
     EXPECT_EQ(log[2].mensagem, "Monitoramento não localizado!");
-    EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Warning);
+    EXPECT_EQ(LAST_MESSAGE(*desk).type, ui::MsgDlgType::Warning);
 
     // A request short of data: the service's opinion is the message.
     stub.On("GET", "/solicitacao/consulta/31877",

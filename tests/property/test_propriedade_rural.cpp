@@ -2,6 +2,7 @@
 // real widgets offscreen: the list query and its computed columns, the farmer choice, new
 // records, blocking with its history, the grid's colours and every check before a save.
 #include "banco_demo.h"
+#include "last_message.h"
 
 #include "property/U_PropriedadeRural.h"
 
@@ -409,7 +410,7 @@ TEST_F(Register, LeavingTheFarmerCode)
         EscolhePecuarista(c.codigo);
         if (c.mensagem) {
             ASSERT_EQ(Mensagens(), std::vector<std::string>{c.mensagem});
-            EXPECT_EQ(desk->lastMessage()->type, c.tipo);
+            EXPECT_EQ(LAST_MESSAGE(*desk).type, c.tipo);
             EXPECT_TRUE(form->Edit1->Focused());
         } else {
             EXPECT_TRUE(Mensagens().empty());
@@ -539,7 +540,7 @@ TEST_F(Register, RecordButtonsNeedAFarmer)
         LimpaMensagens();
         form->B_NovoClick(b);
         EXPECT_EQ(Mensagens(), std::vector<std::string>{"É necessário selecionar o Pecuarista !"}) << b->Name();
-        EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Error);
+        EXPECT_EQ(LAST_MESSAGE(*desk).type, ui::MsgDlgType::Error);
     }
     EscolhePecuarista("101");
     detalhe.chamadas.clear();
@@ -787,8 +788,9 @@ TEST_F(Blocking, EmployeePermission)
             EXPECT_EQ(TotalHistorico(), antes + 1);
         } else {
             ASSERT_EQ(Mensagens(), std::vector<std::string>{kSemPermissao});
-            EXPECT_EQ(desk->lastMessage()->caption, "Atenção");
-            EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Warning);
+            const auto& mensagem = LAST_MESSAGE(*desk);
+            EXPECT_EQ(mensagem.caption, "Atenção");
+            EXPECT_EQ(mensagem.type, ui::MsgDlgType::Warning);
             EXPECT_EQ(TotalHistorico(), antes);
             EXPECT_EQ(form->B_Bloquear->Caption(), "&Bloquear");
             // The reason was never asked.
@@ -1053,7 +1055,7 @@ TEST_F(Validation, CnpjCheckedAsConfigured)
             EXPECT_TRUE(Mensagens().empty());
         } else {
             EXPECT_EQ(Mensagens(), Msgs{kCnpj});
-            EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Information);
+            EXPECT_EQ(LAST_MESSAGE(*desk).type, ui::MsgDlgType::Information);
         }
     }
 }
@@ -1084,7 +1086,7 @@ TEST_F(Validation, AddressOnlyWithTheDetailVisible)
         const Msgs m = Altera(1, [](db::Query&) {});
         if (c.recusa) {
             EXPECT_EQ(m, Msgs{kEndereco});
-            EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Error);
+            EXPECT_EQ(LAST_MESSAGE(*desk).type, ui::MsgDlgType::Error);
             EXPECT_EQ(detalhe.chamadas, (std::vector<std::string>{"DadosGerais", "FocaEndereco"}));
             Lista().Cancel();
         } else {
@@ -1126,11 +1128,11 @@ TEST_F(Validation, StateRegistrationInBrazil)
         });
         EXPECT_EQ(m, c.mensagens);
         if (!c.mensagens.empty()) {
-            const auto* ultima = desk->lastMessage();
+            const auto& ultima = LAST_MESSAGE(*desk);
             if (c.mensagens.front() == std::string(kIEInvalida)) {
-                EXPECT_EQ(ultima->caption, "Atenção");
+                EXPECT_EQ(ultima.caption, "Atenção");
             }
-            EXPECT_EQ(ultima->type, ui::MsgDlgType::Error);
+            EXPECT_EQ(ultima.type, ui::MsgDlgType::Error);
             EXPECT_EQ(detalhe.chamadas, (std::vector<std::string>{"DadosGerais", "FocaInscricao"}));
             EXPECT_EQ(Lista().State(), db::DataSetState::Edit);
         } else {
@@ -1218,7 +1220,7 @@ TEST_F(Validation, NeighbourhoodAndRate)
         SCOPED_TRACE(std::string(c.campo) + " " + c.valor.toString());
         EXPECT_EQ(Altera(1, Define(c.campo, c.valor)), c.mensagens);
         if (!c.mensagens.empty()) {
-            EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Error);
+            EXPECT_EQ(LAST_MESSAGE(*desk).type, ui::MsgDlgType::Error);
         }
         Lista().Cancel();
     }
@@ -1282,7 +1284,7 @@ TEST_F(Validation, RepeatedRegistrationOfTheSameFarmer)
     const std::string repetida =
         "Não é permitido inserir a Propriedade Rural FAZENDA TESTE Inscrição Produtor 15.123.456-6 já esta em uso!";
     EXPECT_EQ(Insere(Define("Inscrição Produtor", "15.123.456-6")), Msgs{repetida});
-    EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Error);
+    EXPECT_EQ(LAST_MESSAGE(*desk).type, ui::MsgDlgType::Error);
     EXPECT_EQ(Lista().State(), db::DataSetState::Insert);
     // Corrected and saved again, as the person would.
     Lista().FieldByName("Inscrição Produtor").setAsString("15.123.456-6 ");

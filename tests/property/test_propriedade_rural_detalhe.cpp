@@ -3,6 +3,7 @@
 // both modes, the ADEPARA number, closing, saving with and without distances, the distance
 // grid's rules, the read-only session and the register's checks reaching the editor's controls.
 #include "detalhe_fixture.h"
+#include "last_message.h"
 #include "testdb.h"
 
 #include "property/U_CEP.h"
@@ -13,6 +14,7 @@
 #include "cep_resposta.h"
 #include "soap_stub.h"
 
+#include "db/errors.h"
 #include "rtl/errors.h"
 
 #include <QApplication>
@@ -142,7 +144,7 @@ TEST_F(Detalhe, SaidaDoCepNasTabelasLocais)
             const std::vector<std::string> esperado =
                 c.aviso ? std::vector<std::string>{kCepInvalido} : std::vector<std::string>{};
             EXPECT_EQ(Mensagens(), esperado);
-            if (c.aviso) EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Warning);
+            if (c.aviso) EXPECT_EQ(LAST_MESSAGE(*desk).type, ui::MsgDlgType::Warning);
             // Leave without saving.
             Registro().FieldByName("CEP").setAsString("68560-000");
             det->Cancela();
@@ -463,7 +465,7 @@ TEST_F(Detalhe, GravarExigeUmaDistancia)
         PreencheNova();
         Clica(det->B_Grava);
         EXPECT_EQ(Mensagens(), std::vector<std::string>{kSemDistancia});
-        EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Warning);
+        EXPECT_EQ(LAST_MESSAGE(*desk).type, ui::MsgDlgType::Warning);
         EXPECT_TRUE(det->Visible());
         EXPECT_EQ(Registro().State(), db::DataSetState::Insert);
         desk->clear();
@@ -731,6 +733,33 @@ TEST_F(Detalhe, GravarEFechar)
     EXPECT_EQ(
         conn->selectValue("SELECT numero FROM vorda_pec.propriedade_rural WHERE id_propriedade_rural = 4").toString(),
         "1200");
+}
+
+TEST_F(Detalhe, TextoComCaractereNuloNaoEGravado)
+{
+    auto gravado = [&](const char* coluna) {
+        return conn
+            ->selectValue(std::string("SELECT ") + coluna +
+                          " FROM vorda_pec.propriedade_rural WHERE id_propriedade_rural = 4")
+            .toString();
+    };
+    const std::string nome = gravado("descricao"), numero = gravado("numero");
+    const std::string digitado("FAZ\0ENDA", 8);
+    Abre();
+    Edita(4, [&] {
+        Digita(det->DBEdit3, digitado);
+        Digita(det->DBEdit7, "1200");
+        Clica(det->B_Grava);
+        // Refused with the layer's message; the editor stays up with what was typed.
+        EXPECT_TRUE(Erro(db::kCaractereNulo));
+        EXPECT_TRUE(det->Visible());
+        EXPECT_EQ(Campo("Nome"), digitado);
+        EXPECT_EQ(Campo("Número"), "1200");
+        desk->AnswerMessage(ui::mrNo);
+        Clica(det->B_Sair);
+    });
+    EXPECT_EQ(gravado("descricao"), nome);
+    EXPECT_EQ(gravado("numero"), numero);
 }
 
 // ---------------------------------------------------------------- read-only session

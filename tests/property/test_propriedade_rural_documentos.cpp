@@ -7,6 +7,7 @@
 #include "property/U_OrdemCompraDetalhePrioridadeMonitoramento.h"
 #include "property/U_PropriedadeRuralDetalheDocumentos.h"
 
+#include "db/errors.h"
 #include "rtl/errors.h"
 
 #include <QDir>
@@ -113,6 +114,23 @@ TEST_F(Documentos, ExcluirPerguntaAntes)
     EXPECT_EQ(Conta("SELECT count(*) FROM vorda_pec.propriedade_rural_documentos WHERE id_propriedade_rural = 4"), 4);
 }
 
+TEST_F(Documentos, NumeroLongoApareceDoComeco)
+{
+    const std::string car = "PA-1506708-0A1B2C3D4E5F46A7B8C9D0E1F2A3B4C5"; // document 5 of the demo
+    Abre();
+    NosDocumentos(4, [&] {
+        ASSERT_TRUE(Docs().Locate("ID_PROPRIEDADE_RURAL_DOCTOS", {rtl::Variant(5)}));
+        NoDialogo(det->btnAlterarDocumentos, [&](TF_PropriedadeRuralDetalheDocumentos& d) {
+            ASSERT_EQ(d.edtNumero->Text(), car);
+            ASSERT_FALSE(d.edtNumero->hasFocus());
+            ASSERT_GT(d.edtNumero->fontMetrics().horizontalAdvance(QString::fromStdString(car)), d.edtNumero->width())
+                << "the number is longer than the edit";
+            // The number is shown from its start, the state's code in sight.
+            EXPECT_EQ(d.edtNumero->cursorPosition(), 0);
+        });
+    });
+}
+
 TEST_F(Documentos, ListaSoOsNaoExcluidosComTiposSemSubtipo)
 {
     Abre();
@@ -192,6 +210,26 @@ TEST_F(Documentos, ArquivoQueNaoCabeOuNaoExisteNaoGuardaNada)
             EXPECT_EQ(Docs().State(), db::DataSetState::Insert);
             d.TamanhoMaximoArquivo = 1'000'000'000;
             desk->AnswerMessage(ui::mrNo); // the new document is not saved
+        });
+    });
+    EXPECT_EQ(Conta("SELECT count(*) FROM vorda_pec.propriedade_rural_documentos"), antes);
+}
+
+TEST_F(Documentos, DescricaoComCaractereNuloNaoEGravada)
+{
+    const std::string descricao("LAU\0DO", 6);
+    Abre();
+    const int64_t antes = Conta("SELECT count(*) FROM vorda_pec.propriedade_rural_documentos");
+    NosDocumentos(4, [&] {
+        NoDialogo(det->btnInserirDocumento, [&](TF_PropriedadeRuralDetalheDocumentos& d) {
+            Digita(d.edtDescricao, descricao);
+            Clica(d.B_Grava);
+            // Refused with the layer's message; the dialog stays up with what was typed.
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find(db::kCaractereNulo), std::string::npos) << errors[0];
+            EXPECT_TRUE(d.Visible());
+            EXPECT_EQ(Docs().FieldByName("DESCRICAO").AsString(), descricao);
+            desk->AnswerMessage(ui::mrNo);
         });
     });
     EXPECT_EQ(Conta("SELECT count(*) FROM vorda_pec.propriedade_rural_documentos"), antes);

@@ -4,6 +4,7 @@
 // writes into the table, the button's hint, the client made and freed on every click, with a
 // scripted client and with the real one against the loopback stand-in of the service.
 #include "detalhe_fixture.h"
+#include "last_message.h"
 #include "niceplanet_stub.h"
 
 #include "property/ClienteMonitoramento.h"
@@ -284,6 +285,14 @@ TEST_F(Monitoramento, ListsThePropertysAndItsOrdersRequestsNewestFirst)
                                                      "1 Analise Cartográfica Receber",
                                                      "1 Arquivo Retorno NicePlanet (link)",
                                                      "2 Mensagem (memo)"}));
+        // The ids, numbers kept as text, are drawn on the right as the numbers are.
+        for (const char* id : {"ID_SOLICITACAO", "ID_MONITORAMENTO", "ID_SMBA"}) {
+            SCOPED_TRACE(id);
+            const ui::GridColumn* c = g.FindColumn(id);
+            ASSERT_NE(c, nullptr);
+            const QModelIndex cell = g.Model().index(0, g.Core().sectionOf(c));
+            EXPECT_TRUE(g.Model().data(cell, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+        }
     });
 }
 
@@ -655,9 +664,10 @@ TEST_F(MonitoramentoNoServico, RequestThenConsultTheAnswer)
     });
     EXPECT_EQ(Mensagens(), (std::vector<std::string>{kSucesso, kSucesso}));
     EXPECT_EQ(stub.Requests("POST", "/solicitacao").size(), 1u);
-    const rtl::Variant conclusao = conn->selectValue(
-        "SELECT data_conclusao || ' ' || link_pdf_resultado || ' ' || bioma || ' ' || "
-        "coalesce(CAST(data_monitoramento AS VARCHAR(20)), 'sem data') FROM vorda_pec.ordem_compra_monitoramento WHERE id_propriedade_rural = 4");
+    const rtl::Variant conclusao =
+        conn->selectValue("SELECT data_conclusao || ' ' || link_pdf_resultado || ' ' || bioma || ' ' || "
+                          "coalesce(CAST(data_monitoramento AS VARCHAR(20)), 'sem data') FROM "
+                          "vorda_pec.ordem_compra_monitoramento WHERE id_propriedade_rural = 4");
     EXPECT_EQ(conclusao.toString(), "2024-02-03 11:00:00 http://127.0.0.1:8089/resultados/78500.pdf Amazônia sem data");
 }
 
@@ -674,7 +684,7 @@ TEST_F(MonitoramentoNoServico, AFailedRequestIsStoredShortOfDataAndTheNextClickR
         EXPECT_EQ(h[0].substr(0, 3), "|3|"); // no request id, "Dados Insuficientes"
         EXPECT_NE(h[0].size(), 4u);          // the failure's text in the message
         EXPECT_EQ(det->Q_Monitoramento->FieldByName("DESCRICAO_SOLICITACAO").AsString(), "Dados Insuficientes");
-        EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Warning);
+        EXPECT_EQ(LAST_MESSAGE(*desk).type, ui::MsgDlgType::Warning);
 
         stub.On("POST", "/solicitacao", R"({"error":false,"insert_id":5121,"status_solicitacao":"1","status":"ok"})");
         Clica();

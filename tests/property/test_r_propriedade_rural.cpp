@@ -1,6 +1,7 @@
 // The rural-property report over the demo database: the report query (ranges, header text,
 // decodes), the farmer choice, the range check, the three layouts rendered to PDF, preview and
 // print, and the register's print button.
+#include "last_message.h"
 #include "qt_test_env.h"
 
 #include "property/U_PropriedadeRural.h"
@@ -10,8 +11,8 @@
 #include "framework/U_Preview.h"
 
 #include "hostdb.h"
-#include "testdb.h"
 #include "pdf_tools.h"
+#include "testdb.h"
 
 #include "report/printers.h"
 
@@ -21,6 +22,7 @@
 #include "rtl/datetime.h"
 #include "rtl/strings.h"
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -243,10 +245,10 @@ TEST_F(PropertyReport, AFinalCodeBelowTheInitialOneIsRefusedButZeroMeansNoBound)
     f->edtPecuaristaInicial->SetText("103");
     f->edtPecuaristaFinal->SetText("101");
     QTest::mouseClick(f->B_Visualiza, Qt::LeftButton);
-    ASSERT_NE(desk->lastMessage(), nullptr);
-    EXPECT_EQ(desk->lastMessage()->text, "O código do pecuarista inicial não pode ser maior que o final.");
-    EXPECT_EQ(desk->lastMessage()->caption, "Intervalo inválido.");
-    EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Warning);
+    const auto& mensagem = LAST_MESSAGE(*desk);
+    EXPECT_EQ(mensagem.text, "O código do pecuarista inicial não pode ser maior que o final.");
+    EXPECT_EQ(mensagem.caption, "Intervalo inválido.");
+    EXPECT_EQ(mensagem.type, ui::MsgDlgType::Warning);
     for (const auto& s : desk->shown()) EXPECT_NE(s.kind, ui::ScriptedDesktop::Kind::Modal);
 
     // From 102 up: previewed.
@@ -360,7 +362,7 @@ TEST_F(PropertyReport, EachLayoutRendersItsTitleGroupsAndFields)
           "Criação",
           "Confinamento",
           "Latitude:",
-          "-8.0283",
+          "-8,0283",
           "Longitude:",
           "Município Próximo:",
           "Acesso a Propriedade:",
@@ -423,6 +425,79 @@ TEST_F(PropertyReport, EachLayoutRendersItsTitleGroupsAndFields)
     const std::string t1 = pdftest::Text(dir.file("layout1.pdf"));
     EXPECT_LT(t1.find(kAgro), t1.find(kJoao));
     EXPECT_EQ(t1.find(kJoao, t1.find(kJoao) + 1), std::string::npos);
+}
+
+// A farmer with more properties than a page holds: each page that goes on with them names the
+// farmer again (and the columns, in the first layout), and a property's block stays on one page.
+TEST_F(PropertyReport, PagesThatContinueAFarmerNameHimAndKeepEachPropertyWhole)
+{
+    const pdftest::TempDir dir("relatorio-paginas");
+    for (int i = 0; i < 80; ++i)
+        conn->exec("INSERT INTO vorda_pec.propriedade_rural (id_propriedade_rural, id_entidade, descricao, "
+                   "roteiro, tipo_estabelecimento, criacao_alimentacao, tipos_rocada, destino_animal_morto) "
+                   "VALUES (?, 1001, ?, ?, 'C', 'I', 'M', 'C')",
+                   {rtl::Variant(200 + i), rtl::Variant("SÍTIO " + std::to_string(100 + i)),
+                    rtl::Variant(std::string(i % 3 == 0 ? 600 : 20, 'R'))});
+    consulta(101, 101);
+    struct Caso {
+        report::Report* layout;
+        const char* inicio; // what opens a property
+        const char* fim;    // what closes it, or nullptr for a single line
+    } casos[] = {{f->ppReport1, "SÍTIO 1", nullptr},
+                 {f->ppReport2, "Inscrição Produtor:", "N. Título Propriedade:"},
+                 {f->ppReport3, "Inscrição Produtor:", "Destino Animais Mortos:"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.layout->Name());
+        const std::string path = dir.file(c.layout->Name() + ".pdf");
+        c.layout->ExportToPdf(path);
+        const int pages = pdftest::Pages(path);
+        ASSERT_GE(pages, 2);
+        for (int p = 1; p <= pages; ++p) {
+            SCOPED_TRACE("page " + std::to_string(p));
+            const std::string t = pdftest::PageText(path, p);
+            const size_t primeira = t.find(c.inicio);
+            ASSERT_NE(primeira, std::string::npos);
+            EXPECT_LT(t.find(kJoao), primeira) << t;
+            if (!c.fim) {
+                EXPECT_LT(t.find("Inscrição Produto"), primeira) << "the column titles";
+                continue;
+            }
+            auto conta = [&](const char* texto) {
+                int n = 0;
+                for (size_t at = t.find(texto); at != std::string::npos; at = t.find(texto, at + 1)) ++n;
+                return n;
+            };
+            EXPECT_EQ(conta(c.inicio), conta(c.fim)) << "a property split over two pages";
+        }
+        if (std::getenv("VORDA_KEEP_TEST_FILES")) pdftest::Png(path, 2, 96);
+    }
+}
+
+// Coordinates typed as decimal numbers print with the program's decimal separator; other
+// texts as typed.
+TEST_F(PropertyReport, CoordinatesPrintWithTheProgramsDecimalSeparator)
+{
+    const pdftest::TempDir dir("relatorio-coordenadas");
+    struct Caso {
+        const char* digitado;
+        const char* impresso;
+    } casos[] = {{"-9.3322", "-9,3322"},       {"-50,3467", "-50,3467"}, {"+12.5", "+12,5"},
+                 {"8°01'42\"S", "8°01'42\"S"}, {"1.234.5", "1.234.5"},   {"-9.", "-9."}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        conn->exec("UPDATE vorda_pec.propriedade_rural SET latitude = ?, longitude = ? WHERE id_propriedade_rural = 1",
+                   {rtl::Variant(c.digitado), rtl::Variant(c.digitado)});
+        consulta(101, 101);
+        const std::string path = dir.file("coordenadas.pdf");
+        f->ppReport2->ExportToPdf(path);
+        const std::string t = pdftest::Text(path);
+        for (const std::string rotulo : {"Latitude:", "Longitude:"}) {
+            size_t at = t.find(rotulo);
+            ASSERT_NE(at, std::string::npos) << rotulo;
+            at = t.find_first_not_of(' ', at + rotulo.size());
+            EXPECT_EQ(t.substr(at, std::strlen(c.impresso)), c.impresso) << rotulo;
+        }
+    }
 }
 
 TEST_F(PropertyReport, TheRegistersPrintButtonOpensTheReport)

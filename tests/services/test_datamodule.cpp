@@ -1,11 +1,21 @@
 // The shared data module: its database component, the company selection and the grid localizer.
 #include "services/U_Datamodule_Library.h"
 
+#include "db/query.h"
 #include "hostdb.h"
 #include "qt_test_env.h"
 #include "rtl/errors.h"
+#include "ui/dbgrid.h"
+#include "ui/form.h"
 
 #include <gtest/gtest.h>
+
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -63,6 +73,77 @@ TEST_F(DataModuleTest, LocalizerTakesTheSecondLanguageOfTheFileClamped)
     dm->LoadLocalizer(folder.string());
     EXPECT_EQ(dm->cxLocalizer.LanguageIndex(), 0);
     EXPECT_EQ(dm->cxLocalizer.Text("sGridNoDataInfo", "<No data>"), "<Sem dados>");
+}
+
+// The grid's own texts, here the context menu of a cell editor, take the translation file's
+// entries where it has them.
+TEST_F(DataModuleTest, TheFilesEntriesNameTheGridsContextMenus)
+{
+    auto conn = hostdb::freshTestDatabase();
+    dm->Database1.setHandle(conn.get());
+    conn->exec("insert into vorda_fin.cep (cep, logradouro) values ('68550-000', 'PRIMEIRA LINHA DO TEXTO')");
+    db::Query q("Data_Base");
+    q.SQL().Add("select logradouro texto from vorda_fin.cep");
+    q.setCachedUpdates(true);
+    q.Open();
+    auto* f = ui::CreateForm<ui::Form>(&ui::App());
+    f->SetClientSize(420, 420);
+    auto* ds = new ui::DataSource(f, "ds", &q);
+    auto* g = new ui::CxGrid(f, f, "grid");
+    g->SetBounds(0, 0, 400, 200);
+    g->SetDataSource(ds);
+    g->AddColumn("TEXTO", "Texto", 200);
+    ShowActive(f);
+    QTableView* v = g->Site();
+    const QModelIndex cell = g->Model().index(0, 0);
+
+    // The texts of the menu that a right click on w brings up.
+    auto menuOf = [&](QWidget* w) {
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(w, &click);
+        std::vector<std::string> texts;
+        auto* menu = w->findChild<QMenu*>();
+        if (!menu) return texts;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) texts.push_back(a->text().section('\t', 0, 0).toStdString());
+        menu->close();
+        delete menu;
+        return texts;
+    };
+    auto editorMenu = [&] {
+        v->setCurrentIndex(cell);
+        v->edit(cell);
+        auto* editor = v->viewport()->findChild<QLineEdit*>();
+        EXPECT_NE(editor, nullptr);
+        auto texts = editor ? menuOf(editor) : std::vector<std::string>{};
+        if (editor) QTest::keyClick(editor, Qt::Key_Escape);
+        return texts;
+    };
+    auto has = [](const std::vector<std::string>& texts, const std::string& t) {
+        return std::find(texts.begin(), texts.end(), t) != texts.end();
+    };
+
+    // Without a file the toolkit's own texts; with one, its entries where it has them.
+    const std::vector<std::string> before = editorMenu();
+    ASSERT_FALSE(before.empty());
+    EXPECT_FALSE(has(before, "Copiar o texto"));
+    writeIni("[Portuguese]\ncxSEditCopy=Copiar em português\n[Spanish]\ncxSEditCopy=Copiar o texto\n"
+             "cxSEditSelectAll=Marcar tudo\n");
+    dm->LoadLocalizer(folder.string());
+    const std::vector<std::string> after = editorMenu();
+    EXPECT_TRUE(has(after, "Copiar o texto"));
+    EXPECT_TRUE(has(after, "Marcar tudo"));
+    EXPECT_EQ(after.size(), before.size()) << "the other actions keep their texts";
+    // A changed entry changes the text shown.
+    writeIni("[Portuguese]\n[Spanish]\ncxSEditCopy=Copiar seleção\n");
+    dm->LoadLocalizer(folder.string());
+    EXPECT_TRUE(has(editorMenu(), "Copiar seleção"));
+    // A file without the entries leaves the toolkit's texts.
+    writeIni("[Portuguese]\n[Spanish]\n");
+    dm->LoadLocalizer(folder.string());
+    EXPECT_EQ(editorMenu(), before);
+    f->Free();
+    dm->Database1.setHandle(nullptr);
 }
 
 TEST_F(DataModuleTest, UnreadableLocalizerFileRaises)

@@ -180,6 +180,17 @@ const Caso kLayouts[] = {
     // TO: positions 3 and 4 take no part.
     {"29.99.022783-6", "TO", 0},
     {"29.01.02278-3", "TO", 1},
+    // TO with nine digits: the mod-11 digit over the first eight, weights 9 to 2.
+    {"29.378.201-6", "TO", 0},
+    {"29.378.201-5", "TO", 1},
+    {"29.123.456-9", "TO", 0},
+    {"29.123.456-0", "TO", 1},
+    {"29.383.838-0", "TO", 0}, // remainder 0
+    {"29.000.019-0", "TO", 0}, // remainder 1
+    {"29.000.019-1", "TO", 1},
+    {"29.111.112-2", "TO", 0},
+    {"29.P78.201-6", "TO", 1},
+    {"293782016", "TO", 0},
     // MG: too short for the first digit.
     {"062.307.904/00", "MG", 1},
 };

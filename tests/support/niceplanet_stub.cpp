@@ -1,5 +1,7 @@
 #include "niceplanet_stub.h"
 
+#include "fuzz_seeds.h"
+
 #include "db/query.h"
 
 #include <nlohmann/json.hpp>
@@ -23,6 +25,7 @@ NicePlanetStub::~NicePlanetStub() { server_.Stop(); }
 
 void NicePlanetStub::On(const std::string& method, const std::string& path, Reply reply)
 {
+    fuzzseeds::Keep("monitoramento", reply.body);
     std::lock_guard lock(mutex_);
     replies_[{method, path}] = std::move(reply);
 }
@@ -40,10 +43,17 @@ void NicePlanetStub::Forget(const std::string& method, const std::string& path)
     replies_.erase({method, path});
 }
 
+void NicePlanetStub::Otherwise(Reply reply)
+{
+    std::lock_guard lock(mutex_);
+    otherwise_ = std::move(reply);
+}
+
 void NicePlanetStub::Reset()
 {
     std::lock_guard lock(mutex_);
     replies_.clear();
+    otherwise_.reset();
     received_.clear();
 }
 
@@ -118,6 +128,10 @@ void NicePlanetStub::Handle(const std::string& method, const httplib::Request& r
     }
     const bool authentication = method == "POST" && got.path == "/autenticacao";
     if (!reply && authentication) reply = Authenticate(got.body);
+    if (!reply) {
+        std::lock_guard lock(mutex_);
+        reply = otherwise_;
+    }
     if (!authentication && got.token != kToken) {
         reply = Reply{401, R"({"status":"error","message":"Token inválido."})"};
     }

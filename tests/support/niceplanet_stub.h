@@ -62,6 +62,8 @@ public:
     void On(const std::string& method, const std::string& path, Reply reply);
     void On(const std::string& method, const std::string& path, const std::string& jsonBody);
     void Forget(const std::string& method, const std::string& path);
+    // The answer to every other request that carries the token (authentication keeps its check).
+    void Otherwise(Reply reply);
     // Back to the state of a new stub: nothing scripted, nothing received.
     void Reset();
 
@@ -78,6 +80,7 @@ private:
     LoopbackServer server_;
     mutable std::mutex mutex_;
     std::map<std::pair<std::string, std::string>, Reply> replies_;
+    std::optional<Reply> otherwise_;
     std::vector<Received> received_;
 };
 

@@ -1,15 +1,27 @@
 -- Demo data: a small plant with three companies, farmers with their properties, so that
 -- the rural-property register shows real rows out of the box, and one shipping manifest.
+-- Both engines load it: the server's copy is made from it at build time (pg_dialect.cmake).
 
 INSERT INTO vorda.config_vorda
   (codigo_pais_empresa, utiliza_webservice_cep, nomenclatura_insc_produtor, mascara_cnpj, validar_cnpj_cpf)
 VALUES (55, 0, NULL, '99.999.999/9999-99;1;_', 1);
 
+-- Each fragment is found, in any case, in both engines' texts of its fault ("UNIQUE constraint
+-- failed" and "duplicate key value violates unique constraint", "NOT NULL constraint failed" and
+-- "violates not-null constraint"). A lock held too long needs no row: the database layer already
+-- gives it a text of its own on both engines.
 INSERT INTO vorda.hostdb_mensagem_erro (ordem, fragmento, mensagem) VALUES
-  (1, 'UNIQUE constraint failed', 'Registro já cadastrado. Verifique os dados informados.'),
-  (2, 'FOREIGN KEY constraint failed', 'Registro possui dependências e não pode ser alterado ou excluído.'),
-  (3, 'NOT NULL constraint failed', 'Existem campos obrigatórios não informados.'),
-  (4, 'database is locked', 'Banco de dados ocupado por outro usuário. Tente novamente em instantes.');
+  (1, 'unique constraint', 'Registro já cadastrado. Verifique os dados informados.'),
+  (2, 'foreign key constraint', 'Registro possui dependências e não pode ser alterado ou excluído.'),
+  (3, 'null constraint', 'Existem campos obrigatórios não informados.'),
+  -- The program's own conversion texts: a letter typed where a number or a date goes.
+  (4, 'is not a valid integer value', 'O valor informado não é um número inteiro válido.'),
+  (5, 'is not a valid floating point value', 'O valor informado não é um número válido.'),
+  (6, 'is not a valid date and time', 'O valor informado não é uma data e hora válida.'),
+  (7, 'is not a valid date', 'O valor informado não é uma data válida.'),
+  (8, 'Invalid argument to date encode', 'O valor informado não é uma data válida.'),
+  (9, 'Invalid argument to time encode', 'O valor informado não é uma hora válida.'),
+  (10, 'Could not convert variant', 'O valor informado não é do tipo esperado.');
 
 INSERT INTO vorda_fin.cidade (id_cidade, codigo, descricao, uf, codigo_municipio_ibge) VALUES
   (1, 1, 'REDENÇÃO', 'PA', 1506138),
@@ -274,7 +286,8 @@ INSERT INTO vorda_mat.integracao_recurso (id_integracao_recurso, id_integracao_a
   (19, 1, 'solicitacao_consulta', '/solicitacao/consulta'),
   (20, 1, 'monitoramento', '/monitoramento');
 
--- VORDA is the session user of the SQLite backend; it may block and unblock properties.
+-- VORDA is the session user the database layer reports by default; it may block and unblock
+-- properties.
 INSERT INTO vorda_rh.funcionario (id_funcionario, nome, username, permite_bloquear_propriedade) VALUES
   (1, 'ADMINISTRADOR DO SISTEMA', 'VORDA', 1),
   (2, 'OPERADOR DE CADASTRO', 'OPERADOR', 0);

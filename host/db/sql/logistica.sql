@@ -1,6 +1,7 @@
 -- Shipping and traceability: the per-company parameters, shipping manifests (romaneios), orders,
 -- invoices and their items, products and batches, across the schemas that hold them. The
 -- trip-monitoring and meat-traceability query texts read these.
+-- Both engines load it: the server's copy is made from it at build time (pg_dialect.cmake).
 
 CREATE TABLE IF NOT EXISTS vorda_ven.parametros (
   codigo_empresa                NUMBER(6) PRIMARY KEY,

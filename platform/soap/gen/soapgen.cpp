@@ -738,6 +738,7 @@ private:
     void interface(Unit& u, const std::vector<std::string>& w, const std::string& rest, int line)
     {
         if (w.size() != 3 || w[2].front() != '{') throw Error("interface NAME {GUID}");
+        if (!isGuid(w[2])) throw Error("the interface " + w[1] + " has the malformed GUID " + w[2]);
         Interface intf;
         intf.name = w[1];
         intf.guid = w[2];
@@ -763,7 +764,22 @@ private:
             else if (lw[0] == "endpoint" && lw.size() == 2 && lw[1].size() == 1) intf.endpoint = lw[1][0];
             else intf.ops.push_back(operation(l, line));
         }
+        for (auto op = intf.ops.begin(); op != intf.ops.end(); ++op)
+            if (std::any_of(intf.ops.begin(), op, [&](const Operation& o) { return o.name == op->name; }))
+                throw Located(where(op->file, op->line) + "the interface " + intf.name + " declares the operation " +
+                              op->name + " twice");
         u.interfaces.push_back(std::move(intf));
+    }
+
+    // {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}, hexadecimal digits.
+    static bool isGuid(const std::string& text)
+    {
+        static const std::string shape = "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}";
+        if (text.size() != shape.size()) return false;
+        for (size_t i = 0; i < shape.size(); ++i)
+            if (shape[i] == 'X' ? !std::isxdigit(static_cast<unsigned char>(text[i])) : text[i] != shape[i])
+                return false;
+        return true;
     }
 
     static int openParens(const std::string& text)
@@ -987,6 +1003,7 @@ private:
                     throw Error((t->file.empty() ? where(u.path, t->line) : t->where()) + e.what());
                 }
             }
+        for (const auto& t : u.types) checkMemberNames(u, *t);
         for (auto& intf : u.interfaces)
             for (auto& op : intf.ops) {
                 try {
@@ -1016,6 +1033,23 @@ private:
         }
         for (auto& intf : u.interfaces)
             for (const Description& d : intf.descriptions) checkDescription(u, intf, d);
+    }
+
+    // A member name stands once in a contract and its bases: the wire could not tell two apart.
+    void checkMemberNames(const Unit& u, const TypeDecl& t) const
+    {
+        for (auto m = t.members.begin(); m != t.members.end(); ++m) {
+            const TypeDecl* twice =
+                std::any_of(t.members.begin(), m, [&](const Member& o) { return o.name == m->name; }) ? &t : nullptr;
+            for (const TypeDecl* b = t.base; b && !twice; b = b->base)
+                if (std::any_of(b->members.begin(), b->members.end(),
+                                [&](const Member& o) { return o.name == m->name; }))
+                    twice = b;
+            if (twice)
+                throw Error((t.file.empty() ? where(u.path, t.line) : t.where()) + t.label() + ": the member " +
+                            m->name + " is declared twice" +
+                            (twice == &t ? "" : ", here and in its base " + twice->label()));
+        }
     }
 
     // A description names an operation of the interface and one of its parameters or its result.

@@ -1,6 +1,7 @@
 #pragma once
 // A transport that answers from a script and records what each send carried.
 #include "billing/pix/httpsend.h"
+#include "fuzz_seeds.h"
 
 #include <deque>
 #include <functional>
@@ -69,6 +70,7 @@ public:
             http.LastError = "Connection refused";
             return false;
         }
+        fuzzseeds::Keep("pix_resposta", a.body);
         http.ResultCode = a.status;
         http.ResultString = a.reason;
         http.ResponseHeaders = a.headers;

@@ -1,14 +1,46 @@
 #pragma once
 // Shared set-up of the PIX tests: bank 341's hosts and the transport every new PSP takes.
+#include "billing/pix/acbrpixcd.h"
 #include "billing/pix/pixcdpspitau.h"
 #include "fake_transport.h"
 #include "rtl/datetime.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
+#include <string>
 
 namespace pixtest {
+
+// A client with bank 341's PSP attached (the location PSP, or the charges' one), a receiver
+// and credentials set.
+template <class PSP>
+struct Cliente {
+    pix::TPixCDLoc pix;
+    PSP psp;
+    explicit Cliente(pix::TACBrPixCDAmbienteLoc amb = pix::ambTeste)
+    {
+        pix.SetPSP(&psp);
+        pix.Ambiente = amb;
+        pix.Recebedor().SetNome("Frigorifico Teste");
+        pix.Recebedor().SetCidade("Goiania");
+        pix.Recebedor().SetUF("GO");
+        pix.DadosAutomacao().NomeAplicacao = "Cobranca";
+        psp.SetClientID("client-1");
+        psp.SetClientSecret("secret-1");
+    }
+};
+using Itau = Cliente<pix::TPixCDPSPItau>;
+using ItauCobranca = Cliente<pix::TACBrPSPItau>;
+
+// A folder of the test's own under the temporary folder (not created here).
+inline std::filesystem::path TempDir(const std::string& name)
+{
+    return std::filesystem::temp_directory_path() / ("pix_" + name + "_" + std::to_string(::getpid()));
+}
 
 class PixTest : public ::testing::Test {
 protected:

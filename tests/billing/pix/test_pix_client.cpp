@@ -450,6 +450,8 @@ TEST_F(PixRedirect, DecompressionTable)
         std::string body;
         std::string expected;
         bool ok;
+        size_t limite = kMaxRespostaPadrao;
+        std::string erro; // LastError of a failed one
     } cases[] = {
         {"gzip", "gzip", Compress(json, 31), json, true},
         {"zlib as deflate", "deflate", Compress(json, 15), json, true},
@@ -457,7 +459,13 @@ TEST_F(PixRedirect, DecompressionTable)
         {"raw deflate has no mark", "deflate", Compress(json, -15), Compress(json, -15), true},
         {"plain text", "gzip", json, json, true},
         {"not announced", "", Compress(json, 31), Compress(json, 31), true},
-        {"damaged gzip", "gzip", Compress(json, 31).substr(0, 12), "", false},
+        {"damaged gzip", "gzip", Compress(json, 31).substr(0, 12), "", false, kMaxRespostaPadrao,
+         "Resposta compactada danificada"},
+        {"gzip up to the cap", "gzip", Compress(std::string(4096, 'a'), 31), std::string(4096, 'a'), true, 4096},
+        {"gzip past the cap", "gzip", Compress(std::string(4097, 'a'), 31), "", false, 4096,
+         "Resposta descompactada maior que 4096 bytes: recusada"},
+        {"zip past the cap", "deflate", ZipOf("resposta.json", std::string(100000, 'a')), "", false, 4096,
+         "Resposta descompactada maior que 4096 bytes: recusada"},
     };
     for (const auto& c : cases) {
         Linked l;
@@ -465,10 +473,14 @@ TEST_F(PixRedirect, DecompressionTable)
         std::vector<std::string> headers;
         if (*c.encoding) headers.push_back(std::string("Content-Encoding: ") + c.encoding);
         fake->script.push_back({200, c.body, headers});
+        l.psp.Http().MaxResponseBytes = c.limite;
         std::string resp;
         int code = 0;
         EXPECT_EQ(l.psp.TransmitirHttp("GET", "https://psp.test/api/loc/1", resp, code), c.ok) << c.name;
         EXPECT_EQ(resp, c.expected) << c.name;
+        // A body that cannot be taken is no answer at all.
+        EXPECT_EQ(code, c.ok ? 200 : 0) << c.name;
+        EXPECT_EQ(l.psp.Http().LastError, c.erro) << c.name;
         EXPECT_EQ(fake->sent.back().Header("Accept-Encoding: "), "gzip, deflate");
     }
 }

@@ -13,29 +13,8 @@ using namespace pixtest;
 
 namespace {
 
-struct Itau {
-    TPixCDLoc pix;
-    TPixCDPSPItau psp;
-    explicit Itau(TACBrPixCDAmbienteLoc amb = ambTeste)
-    {
-        pix.SetPSP(&psp);
-        pix.Ambiente = amb;
-        pix.Recebedor().SetNome("Frigorifico Teste");
-        pix.Recebedor().SetCidade("Goiania");
-        pix.Recebedor().SetUF("GO");
-        pix.DadosAutomacao().NomeAplicacao = "Cobranca";
-        psp.SetClientID("client-1");
-        psp.SetClientSecret("secret-1");
-    }
-};
-
 const char* kToken = R"({"access_token":"tok-1","expires_in":3600})";
 const char* kLoc = R"({"id":7,"location":"pix.example.com/qr/v2/7","tipoCob":"cob"})";
-
-fs::path TempDir(const std::string& name)
-{
-    return fs::temp_directory_path() / ("pix_" + name + "_" + std::to_string(::getpid()));
-}
 
 } // namespace
 
@@ -297,7 +276,7 @@ TEST_F(PixItau, TokenCases)
          {401, R"({"error":"invalid_client"})", {}, "Unauthorized"},
          "Erro HTTP: 401, Metodo: POST, URL: " + url},
         {"500", {500, "", {}, "Internal Server Error"}, "Erro HTTP: 500, Metodo: POST, URL: " + url},
-        {"refused", {0, "", {}, "", true}, "Erro HTTP: 0, Metodo: POST, URL: " + url},
+        {"refused", {0, "", {}, "", true}, "Erro HTTP: 0, Metodo: POST, URL: " + url + " - Connection refused"},
     };
     for (const auto& c : cases) {
         Itau it;

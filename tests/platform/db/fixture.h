@@ -1,5 +1,6 @@
 #pragma once
 #include "db/db.h"
+#include "fuzz_seeds.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ protected:
     // A query on "Data_Base" with the given SQL lines.
     std::unique_ptr<db::Query> query(const std::string& sql)
     {
+        fuzzseeds::Keep("sql", sql);
         auto q = std::make_unique<db::Query>("Data_Base");
         q->SQL().SetText(sql);
         return q;

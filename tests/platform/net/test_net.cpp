@@ -268,6 +268,61 @@ TEST_F(NetHttp, RedirectIsFollowedOrReturned)
     EXPECT_THROW(net::Send(loop), net::ENetError);
 }
 
+TEST(NetRedirect, RedirectsAreFollowedOnlyWithinTheOrigin)
+{
+    // Another port is another origin: a listener that must never see the request.
+    LoopbackServer elsewhere;
+    std::vector<std::string> seen;
+    std::mutex seenMutex;
+    elsewhere->Post(".*", [&](const httplib::Request& req, httplib::Response&) {
+        std::lock_guard lock(seenMutex);
+        seen.push_back(req.body);
+    });
+    elsewhere.Start();
+    const std::string away = elsewhere.Url("/soap?token=abc");
+    LoopbackServer origin;
+    origin->Post(R"(/away(\d+))", [&](const httplib::Request& req, httplib::Response& res) {
+        res.set_redirect(away, std::stoi(req.matches[1]));
+    });
+    origin->Post("/keep", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/echo", 307); });
+    origin->Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(req.method + "|" + req.body, "text/plain");
+    });
+    int port = 0;
+    origin->Get("/renamed", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("http://localhost:" + std::to_string(port) + "/echo");
+    });
+    origin.Start();
+    port = std::stoi(origin.Url("").substr(origin.Url("").rfind(':') + 1));
+
+    for (const int status : {301, 302, 303, 307, 308}) {
+        net::Request r;
+        r.method = "POST";
+        r.url = origin.Url("/away" + std::to_string(status));
+        r.body = "password=secret";
+        try {
+            net::Send(r);
+            ADD_FAILURE() << status << ": followed";
+        } catch (const net::ENetError& e) {
+            EXPECT_EQ(e.Kind(), net::NetErrorKind::Redirect) << e.what();
+            EXPECT_EQ(std::string(e.what()), "POST " + r.url + " failed: the server redirects to " +
+                                                 elsewhere.Url("/soap") +
+                                                 ", outside the origin of the request, which is refused");
+        }
+    }
+    // The same address under another host name is another origin too.
+    try {
+        net::Get(origin.Url("/renamed"));
+        ADD_FAILURE() << "followed to another host name";
+    } catch (const net::ENetError& e) {
+        EXPECT_EQ(e.Kind(), net::NetErrorKind::Redirect) << e.what();
+    }
+    // Within the origin a 307 keeps the method and the body.
+    EXPECT_EQ(net::Post(origin.Url("/keep"), "x=1").body, "POST|x=1");
+    std::lock_guard lock(seenMutex);
+    EXPECT_TRUE(seen.empty());
+}
+
 TEST_F(NetHttp, TimeOutRaises)
 {
     net::Request r;

@@ -1,7 +1,9 @@
 #pragma once
 // Reading written PDF files back in tests, with poppler's command-line tools.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -83,11 +85,13 @@ inline std::string Png(const std::string& path, int page, int dpi = 80)
 }
 
 // A fresh directory for a test's files, removed with the object unless VORDA_KEEP_TEST_FILES
-// is set (to look at what a test wrote).
+// is set (to look at what a test wrote). Each test has its own, named after it, so that a kept
+// test's files stay when the next test of its fixture makes a directory of the same name.
 class TempDir {
 public:
     explicit TempDir(const std::string& name)
-        : path_(std::filesystem::temp_directory_path() / ("vorda-" + name + "-" + std::to_string(::getpid())))
+        : path_(std::filesystem::temp_directory_path() /
+                ("vorda-" + name + testName() + "-" + std::to_string(::getpid())))
     {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
@@ -104,6 +108,16 @@ public:
     std::string file(const std::string& name) const { return (path_ / name).string(); }
 
 private:
+    // "-Suite.Test" of the running test, with what a file name should not hold as "_".
+    static std::string testName()
+    {
+        const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+        if (!t) return {};
+        std::string n = std::string("-") + t->test_suite_name() + "." + t->name();
+        for (char& c : n)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.') c = '_';
+        return n;
+    }
     std::filesystem::path path_;
 };
 

@@ -17,6 +17,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 
 namespace {
 
@@ -165,6 +167,76 @@ TEST_F(ReportTest, LongListingsBreakPagesWithHeaderAndFooterOnEach)
     EXPECT_EQ(n, 120u);
 }
 
+TEST_F(ReportTest, GroupHeadersReprintOnThePagesThatContinueTheirGroup)
+{
+    addItems("Alfa", 120);
+    addItems("Beta", 3);
+    listing(items());
+    report::Band& group = rep->AddBand(BandType::GroupHeader, "Grupo");
+    group.Expression = "grupo";
+    group.Height = 22;
+    group.ReprintOnSubsequentPage = true;
+    auto& gv = group.Add<report::DBText>("GrupoValor");
+    gv.DataField = "grupo";
+    gv.Width = 200;
+    group.AddChild("Titulos").Add<report::Label>("Titulo").Caption = "Nome do item";
+
+    const std::string path = pdf("grupo-continua.pdf");
+    const int pages = pdftest::Pages(path);
+    ASSERT_GE(pages, 3);
+    for (int p = 1; p <= pages; ++p) {
+        SCOPED_TRACE("page " + std::to_string(p));
+        const std::string t = pdftest::PageText(path, p);
+        // The page says whose rows follow, with the header's child, before the first of them.
+        const size_t header = t.find("Alfa"), titles = t.find("Nome do item"), first = t.find("Alfa item ");
+        ASSERT_NE(first, std::string::npos);
+        EXPECT_LT(header, first);
+        EXPECT_LT(titles, first);
+    }
+    // Beta's header once: its group does not continue on another page.
+    const std::string last = pdftest::PageText(path, pages);
+    EXPECT_LT(last.find("Beta"), last.find("Beta item 1"));
+    const std::string all = pdftest::Text(path, false);
+    size_t n = 0;
+    for (size_t at = all.find("Alfa item "); at != std::string::npos; at = all.find("Alfa item ", at + 1)) ++n;
+    EXPECT_EQ(n, 120u) << "every row once";
+}
+
+TEST_F(ReportTest, ADetailKeptTogetherStartsTheNextPageWhenItFitsThere)
+{
+    addItems("Alfa", 14);
+    listing(items());
+    report::Band& detail = *rep->FindBand("Detail");
+    report::Band& rest = detail.AddChild("Resto");
+    rest.Height = 150;
+    auto& fim = rest.Add<report::DBText>("Fim");
+    fim.DataField = "nome";
+    fim.Top = 130;
+    fim.Width = 300;
+    for (bool together : {false, true}) {
+        SCOPED_TRACE(together ? "kept together" : "free");
+        detail.KeepTogether = together;
+        const std::string path = pdf(together ? "junto.pdf" : "solto.pdf");
+        bool split = false;
+        for (int p = 1; p <= pdftest::Pages(path); ++p) {
+            // A block printed whole shows its name twice on the page: in the detail and at its end.
+            const std::string t = pdftest::PageText(path, p);
+            static const std::regex name("Alfa item ([0-9]+)");
+            std::map<std::string, int> seen;
+            for (auto it = std::sregex_iterator(t.begin(), t.end(), name); it != std::sregex_iterator(); ++it)
+                ++seen[(*it)[1]];
+            for (const auto& [item, times] : seen)
+                if (times != 2) split = true;
+        }
+        EXPECT_EQ(split, !together);
+    }
+    // A block taller than a page cannot be kept whole: it is printed from where it falls.
+    rest.Height = 1200;
+    fim.Top = 1100;
+    const std::string path = pdf("alto.pdf");
+    EXPECT_NE(pdftest::Text(path, false).find("Alfa item 14"), std::string::npos);
+}
+
 TEST_F(ReportTest, LandscapePagesAreWiderThanTall)
 {
     addItems("Alfa", 2);
@@ -275,6 +347,40 @@ TEST_F(ReportTest, SubDetailsPrintTheirRowsUnderEachDetailOrOnceWithoutData)
     EXPECT_LT(t.find("uma vez"), second);
     EXPECT_NE(t.find("sub dois", second), std::string::npos);
     EXPECT_NE(t.find("uma vez", second), std::string::npos);
+}
+
+// Run by KeptTestFilesStayForEveryTest in a child process: two tests of one fixture, each
+// writing a file of its own into a directory of the same name.
+class DISABLED_KeptFiles : public ::testing::Test {
+protected:
+    void write()
+    {
+        const pdftest::TempDir dir("guardados");
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::ofstream(dir / (name + ".txt")) << name;
+        std::ofstream(std::getenv("VORDA_KEPT_LIST"), std::ios::app) << (dir / (name + ".txt")).string() << "\n";
+    }
+};
+TEST_F(DISABLED_KeptFiles, First) { write(); }
+TEST_F(DISABLED_KeptFiles, Second) { write(); }
+
+TEST(TestFiles, KeptTestFilesStayForEveryTest)
+{
+    const pdftest::TempDir here("lista");
+    const std::string list = here.file("kept.txt");
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command =
+        "VORDA_KEEP_TEST_FILES=1 VORDA_KEPT_LIST=" + pdftest::Quote(list) + " " + pdftest::Quote(self) +
+        " --gtest_also_run_disabled_tests --gtest_filter='DISABLED_KeptFiles.*' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(list);
+    std::vector<std::string> files;
+    for (std::string line; std::getline(in, line);) files.push_back(line);
+    ASSERT_EQ(files.size(), 2u);
+    for (const std::string& f : files) {
+        EXPECT_TRUE(std::filesystem::exists(f)) << f << " was wiped by a later test";
+        std::filesystem::remove_all(std::filesystem::path(f).parent_path());
+    }
 }
 
 TEST_F(ReportTest, AReportWithoutDatasetPrintsItsBandsOnce)

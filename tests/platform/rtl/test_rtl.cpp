@@ -4,6 +4,7 @@
 #include "rtl/datetime.h"
 #include "rtl/editmask.h"
 #include "rtl/errors.h"
+#include "rtl/jsonnesting.h"
 #include "rtl/stringlist.h"
 #include "rtl/strings.h"
 #include "rtl/utf8.h"
@@ -295,6 +296,36 @@ TEST(Currency, FixedPointWithFourDecimals)
     EXPECT_EQ((Currency::fromInt(5) - Currency::fromDouble(0.005)).cents(), 500); // 4.995 -> 500 cents
     EXPECT_EQ(Currency::fromDouble(1234.56).cents(), 123456);
     EXPECT_LT(Currency::fromInt(1), Currency::fromInt(2));
+}
+
+TEST(JsonNesting, CountsOpenArraysAndObjectsOutsideStrings)
+{
+    const auto aninhado = [](int n) { return std::string(size_t(n), '[') + std::string(size_t(n), ']'); };
+    const struct {
+        std::string texto;
+        bool fundo; // deeper than 3
+    } casos[] = {
+        {"", false},
+        {"[[[]]]", false},
+        {"[[[[]]]]", true},
+        {R"({"a":{"b":[{}]}})", true},
+        {R"({"a":{"b":[1]},"c":{"d":[2]}})", false}, // siblings do not add up
+        {R"(["[[[[", "{{{{"])", false},               // brackets inside strings
+        {R"(["\\", [[[]]]])", true},                // an escaped backslash ends before the quote
+        {R"(["\"[[[[", 1])", false},                // an escaped quote keeps the string open
+        {"]]]][[[", false},                           // closings without openings do not go below zero
+    };
+    for (const auto& c : casos) EXPECT_EQ(JsonProfundoDemais(c.texto, 3), c.fundo) << c.texto;
+
+    EXPECT_FALSE(JsonProfundoDemais(aninhado(kJsonNiveisMaximos)));
+    EXPECT_TRUE(JsonProfundoDemais(aninhado(kJsonNiveisMaximos + 1)));
+    EXPECT_NO_THROW(ConfereNiveisJson(aninhado(kJsonNiveisMaximos)));
+    try {
+        ConfereNiveisJson(aninhado(100000));
+        ADD_FAILURE();
+    } catch (const EJsonProfundo& e) {
+        EXPECT_STREQ(e.what(), "JSON recusado: tem mais de 128 níveis de listas e objetos, um dentro do outro.");
+    }
 }
 
 TEST(Variant, ConversionRules)

@@ -1,6 +1,8 @@
 #pragma once
 // A SOAP service stand-in on loopback (cpp-httplib) that answers with scripted replies and
 // records each request, and an XML comparison that ignores prefixes and layout.
+#include "fuzz_seeds.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -70,6 +72,7 @@ public:
 
     void Answer(Reply r)
     {
+        fuzzseeds::Keep("soap_resposta", r.body);
         std::lock_guard lock(mutex_);
         replies_.push_back(std::move(r));
     }

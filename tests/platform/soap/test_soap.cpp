@@ -2,6 +2,7 @@
 // reader, registrations, both message styles against a loopback service, and what the run time
 // must refuse.
 #include "SoapTeste.soap.h"
+#include "loopback.h"
 #include "soap_stub.h"
 
 #include "soap/xml.h"
@@ -10,7 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -452,7 +460,125 @@ TEST_F(SoapCall, ReferencesThatLoopOrExplodeAreRefused)
     std::string many = "<return>";
     for (int i = 0; i < 5000; ++i) many += "<item href=\"#big\"/>";
     many += "</return>";
-    EXPECT_EQ(rpc(many, large), "The XML's references expand to too many elements");
+    EXPECT_EQ(rpc(many, large), "The XML's references expand to more than 67108864 bytes");
+}
+
+// ---------------------------------------------------------------- hostile answers
+
+// GCC names the address sanitizer by a macro, clang by a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// Runs fn in a child process (with an address-space cap where no sanitizer reserves its own
+// shadow memory); its exit status and its peak resident size in MiB.
+std::pair<int, long> InChild(const std::function<int()>& fn)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+#if !defined(UNDER_ADDRESS_SANITIZER)
+        const rlimit cap{size_t(2) << 30, size_t(2) << 30};
+        ::setrlimit(RLIMIT_AS, &cap);
+#endif
+        int code = 4;
+        try {
+            code = fn();
+        } catch (const std::bad_alloc&) {
+            code = 3;
+        } catch (...) {
+            code = 5;
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss / 1024};
+}
+
+TEST(SoapHostile, ManyReferencesToOneLargeElementAreRefusedWithinTheAnswersCap)
+{
+    // About 1.4 MB: 20,000 references to one element of 1 MiB, which would expand to 20 GiB.
+    std::string many = "<NS1:TrocaResponse xmlns:NS1=\"urn:teste:rpc\"><return>";
+    for (int i = 0; i < 20000; ++i) many += "<item href=\"#big\"/>";
+    many += "</return></NS1:TrocaResponse><NS2:Item id=\"big\" xmlns:NS2=\"urn:teste\"><Codigo>" +
+            std::string(1 << 20, 'a') + "</Codigo></NS2:Item>";
+    const std::string answer = Envelope(many);
+    ASSERT_GT(answer.size(), 1400000u);
+    const soap::InterfaceEntry& entry = soap::InvRegistry().Entry(IRpc::Info());
+    const auto [status, peakMiB] = InChild([&] {
+        try {
+            soap::ParseResponse(answer, "utf-8", entry, IRpc::Info().methods[0]);
+        } catch (const soap::ESOAPError& e) {
+            return std::string(e.what()) == "The XML's references expand to more than 67108864 bytes" ? 0 : 1;
+        }
+        return 2;
+    });
+    EXPECT_EQ(status, 0) << "1: another error, 2: no error, 3: out of memory";
+    std::printf("peak memory %ld MiB\n", peakMiB);
+#if !defined(UNDER_ADDRESS_SANITIZER) // the sanitizer's own bookkeeping would count too
+    EXPECT_LT(peakMiB, 256);
+#endif
+}
+
+TEST_F(SoapCall, AnAnswerFloodedWithNamespaceDeclarationsIsRefused)
+{
+    // A result declaring 60,000 prefixes, then 1,000,000 elements typed through them (21.5 MB).
+    std::string flood = "<NS1:TrocaResponse xmlns:NS1=\"urn:teste:rpc\"><return xmlns:a=\"urn:a\"";
+    for (int i = 0; i < 60000; ++i) flood += " xmlns:p" + std::to_string(i) + "=\"urn:p" + std::to_string(i) + "\"";
+    flood += ">";
+    for (int i = 0; i < 1000000; ++i) flood += "<a:X xsi:type=\"p0:t\"/>";
+    flood += "</return></NS1:TrocaResponse>";
+    stub.Answer(Envelope(flood));
+    rtl::Variant v;
+    int32_t n = 0;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(Error([&] { IRpc::Bind(rio)->Troca("", v, n, ArrayOfItem()); }),
+              "The XML declares more than 1000 namespaces in scope at once");
+    std::printf("refused after %.2f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+}
+
+TEST(SoapTransport, ReadingAnAnswerStopsAtTheCallsTimeOut)
+{
+    // 800,000 records (30 MB): all but their last bytes at once, those when the call's 2 s have
+    // 150 ms left, too little to read them all.
+    std::string records = "<NS1:TrocaResponse xmlns:NS1=\"urn:teste:rpc\"><return>";
+    for (int i = 0; i < 800000; ++i) records += "<item><Codigo>c" + std::to_string(i) + "</Codigo></item>";
+    const std::string answer = Envelope(records + "</return></NS1:TrocaResponse>");
+    stubs::LoopbackServer server;
+    server.Server().Post("/soap", [&](const httplib::Request&, httplib::Response& res) {
+        const auto started = std::chrono::steady_clock::now();
+        res.set_content_provider(answer.size(), "application/soap+xml; charset=utf-8",
+                                 [&answer, started](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     const size_t last = answer.size() - 16;
+                                     if (offset < last)
+                                         return sink.write(answer.data() + offset, std::min(length, last - offset));
+                                     std::this_thread::sleep_until(started + std::chrono::milliseconds(1850));
+                                     return sink.write(answer.data() + offset, answer.size() - offset);
+                                 });
+    });
+    server.Start();
+    auto rio = std::make_shared<soap::THTTPRIO>();
+    rio->URL = server.Url("/soap");
+    rio->HTTPWebNode.Timeout = 2000;
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        rtl::Variant v;
+        int32_t n = 0;
+        IRpc::Bind(rio)->Troca("", v, n, ArrayOfItem());
+        ADD_FAILURE() << "read past the time-out";
+    } catch (const soap::ESOAPHTTPException& e) {
+        EXPECT_EQ(e.StatusCode, 0);
+        EXPECT_EQ(std::string(e.what()),
+                  "The answer from " + rio->URL + " could not be read within the call's time-out of 2000 ms");
+    }
+    std::printf("stopped after %.2f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
 }
 
 // ---------------------------------------------------------------- failures
@@ -521,6 +647,60 @@ TEST(SoapTransport, ARefusedPortIsATransportError)
         EXPECT_EQ(e.StatusCode, 0);
         EXPECT_NE(std::string(e.what()).find("failed"), std::string::npos) << e.what();
     }
+}
+
+TEST(SoapTransport, ARedirectIsFollowedOnlyWithinTheOrigin)
+{
+    // A plain listener the envelope, password and all, must never reach.
+    stubs::LoopbackServer plain;
+    std::atomic<int> reached = 0;
+    plain.Server().Post(".*", [&](const httplib::Request&, httplib::Response&) { ++reached; });
+    plain.Server().Get(".*", [&](const httplib::Request&, httplib::Response&) { ++reached; });
+    plain.Start();
+    stubs::TestCa ca;
+    stubs::LoopbackServer https(ca);
+    std::atomic<int> answered = 0;
+    https.Server().Post(R"(/para-http/(\d+))", [&](const httplib::Request& req, httplib::Response& res) {
+        res.set_redirect(plain.Url("/soap"), std::stoi(req.matches[1]));
+    });
+    https.Server().Get(
+        "/wsdl", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(plain.Url("/wsdl"), 302); });
+    https.Server().Post("/antigo",
+                        [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/novo", 307); });
+    https.Server().Post("/novo", [&](const httplib::Request& req, httplib::Response& res) {
+        if (req.body.find("Conta") != std::string::npos) ++answered;
+        res.set_content(Envelope("<ContaResponse xmlns=\"urn:teste:servico\"><ContaResult>8</ContaResult>"
+                                 "</ContaResponse>"),
+                        "text/xml; charset=utf-8");
+    });
+    https.Start();
+    auto rio = std::make_shared<soap::THTTPRIO>();
+    rio->HTTPWebNode.Tls.caBundle = ca.CaFile();
+    for (const int status : {307, 308}) {
+        rio->URL = https.Url("/para-http/" + std::to_string(status));
+        try {
+            IDocumento::Bind(rio)->Conta(Conta::Corrente, nullptr);
+            ADD_FAILURE() << status << ": followed to http";
+        } catch (const soap::ESOAPHTTPException& e) {
+            EXPECT_EQ(e.StatusCode, 0);
+            EXPECT_EQ(std::string(e.what()), "POST " + rio->URL + " failed: the server redirects to " +
+                                                 plain.Url("/soap") +
+                                                 ", outside the origin of the request, which is refused");
+        }
+    }
+    // The description fetched for the address keeps the same rule.
+    auto described = std::make_shared<soap::THTTPRIO>();
+    described->HTTPWebNode.Tls.caBundle = ca.CaFile();
+    described->WSDLLocation = https.Url("/wsdl");
+    EXPECT_NE(Error([&] {
+                  IDocumento::Bind(described)->Conta(Conta::Corrente, nullptr);
+              }).find("failed: the server redirects to " + plain.Url("/wsdl")),
+              std::string::npos);
+    EXPECT_EQ(reached, 0);
+    // Within the same https origin the call goes on to the new address.
+    rio->URL = https.Url("/antigo");
+    EXPECT_EQ(IDocumento::Bind(rio)->Conta(Conta::Corrente, nullptr), 8);
+    EXPECT_EQ(answered, 1);
 }
 
 TEST(SoapTransport, TheEndpointCanComeFromTheWsdl)

@@ -7,7 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -195,6 +203,61 @@ TEST(SoapGen, NarrowWholeNumbersAreCheckedInsteadOfWrappingAround)
     EXPECT_THROW(n.SetInteiro(-2147483649LL), soap::ESOAPError);
     EXPECT_THROW(n.SetOcteto(-1), soap::ESOAPError);
     EXPECT_EQ(n.Octeto(), 255); // a refused value leaves the member as it was
+}
+
+// soapgen on a copy of the generator's table with one text replaced: its exit status and what it said.
+std::pair<int, std::string> GenerateBroken(const std::string& from, const std::string& to)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("soapgen_quebrada_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::stringstream text;
+    text << std::ifstream(SOAPGEN_TABLE).rdbuf();
+    std::string table = text.str();
+    const size_t at = table.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) table.replace(at, from.size(), to);
+    std::ofstream(dir / "SoapGerador.soap") << table;
+    const std::string command = std::string(SOAPGEN_PATH) + " '" + (dir / "SoapGerador.soap").string() + "' '" +
+                                (dir / "out").string() + "' 2>&1";
+    FILE* p = ::popen(command.c_str(), "r");
+    std::string output;
+    std::array<char, 4096> buffer;
+    for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), p)) > 0;) output.append(buffer.data(), n);
+    const int status = ::pclose(p);
+    fs::remove_all(dir);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST(SoapGen, ATableThatWouldNotCompileIsRefusedWithItsLine)
+{
+    struct Case {
+        const char* what;
+        const char* from;
+        const char* to;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a malformed GUID", "{0A0B0C0D-1111-2222-3333-444455556666}", "{1-2}",
+         "SoapGerador.soap:15: the interface IManual has the malformed GUID {1-2}"},
+        {"a GUID with a digit that is not hexadecimal", "{0A0B0C0D-1111-2222-3333-444455556666}",
+         "{0A0B0C0D-1111-2222-3333-44445555666G}", "SoapGerador.soap:15: the interface IManual has the malformed GUID"},
+        {"a member declared twice", "chave string; valor string", "chave string; chave int",
+         "SoapGerador.soap:9: Campo (G): the member chave is declared twice"},
+        {"a member its base contract declares", "contract Retorno in G element: codigo int",
+         "contract Retorno in G element: codigo int\ncontract Mais in G extends Retorno: codigo string",
+         "SoapGerador.soap:14: Mais (G): the member codigo is declared twice, here and in its base Retorno (G)"},
+        {"an operation declared twice", "  Busca(): RetornoElement\n", "  Busca(): RetornoElement\n  Busca(): int\n",
+         "SoapGerador.soap:22: the interface IManual declares the operation Busca twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto [status, output] = GenerateBroken(c.from, c.to);
+        EXPECT_EQ(status, 1) << output;
+        EXPECT_NE(output.find(c.message), std::string::npos) << output;
+    }
+    EXPECT_EQ(GenerateBroken("", "").first, 0) << "the table as it stands";
 }
 
 } // namespace

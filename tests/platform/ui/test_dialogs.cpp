@@ -1,10 +1,13 @@
 // The dialog seam: message dialogs, input boxes, file and print dialogs, clipboard and
 // opening documents, scripted and recorded without a person.
+#include "last_message.h"
 #include "qt_test_env.h"
 
 #include "ui/dialogs.h"
 
 #include "rtl/errors.h"
+
+#include <gtest/gtest-spi.h>
 
 #include <QTemporaryDir>
 
@@ -58,8 +61,29 @@ TEST_F(Dialogs, WindowsStyleMessageBoxResults)
 {
     desk->AnswerMessage(ui::mrNo);
     EXPECT_EQ(ui::App().MessageBox("Continuar?", "Pergunta", ui::MB_YESNO | ui::MB_ICONQUESTION), ui::IDNO);
-    EXPECT_EQ(desk->lastMessage()->buttons, ui::mbYesNo);
-    EXPECT_EQ(desk->lastMessage()->type, ui::MsgDlgType::Confirmation);
+    const auto& mensagem = LAST_MESSAGE(*desk);
+    EXPECT_EQ(mensagem.buttons, ui::mbYesNo);
+    EXPECT_EQ(mensagem.type, ui::MsgDlgType::Confirmation);
+}
+
+// A test that reads the last message when none was shown fails at that line and runs on.
+TEST_F(Dialogs, TheLastMessageIsCheckedBeforeItIsRead)
+{
+    testing::TestPartResultArray failures;
+    int line = 0;
+    {
+        testing::ScopedFakeTestPartResultReporter intercept(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        line = __LINE__ + 1;
+        EXPECT_TRUE(LAST_MESSAGE(*desk).text.empty());
+    }
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures.GetTestPartResult(0).nonfatally_failed());
+    EXPECT_EQ(failures.GetTestPartResult(0).line_number(), line);
+    EXPECT_STREQ(failures.GetTestPartResult(0).summary(), "Failed\nno message was shown");
+
+    ui::ShowMessage("Relatório exportado com sucesso");
+    EXPECT_EQ(LAST_MESSAGE(*desk).text, "Relatório exportado com sucesso");
 }
 
 TEST_F(Dialogs, InputBoxes)

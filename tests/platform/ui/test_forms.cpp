@@ -1,5 +1,6 @@
 // Forms of the toolkit layer driven offscreen: owner model, close actions, modal shows through
 // the scripted desktop, the one exception handler, keys, focus, translations.
+#include "last_message.h"
 #include "qt_test_env.h"
 
 #include "ui/controls.h"
@@ -299,19 +300,17 @@ TEST_F(Exceptions, WithoutAHandlerTheErrorIsShownAsAnErrorMessage)
     f->B_Ok->OnClick = [](ui::Component*) { throw std::runtime_error("Falha de gravação"); };
     ShowActive(f);
     QTest::mouseClick(f->B_Ok, Qt::LeftButton);
-    const auto* m = desk->lastMessage();
-    ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->text, "Falha de gravação.");
-    EXPECT_EQ(m->type, ui::MsgDlgType::Error);
+    const auto& m = LAST_MESSAGE(*desk);
+    EXPECT_EQ(m.text, "Falha de gravação.");
+    EXPECT_EQ(m.type, ui::MsgDlgType::Error);
 }
 
 TEST_F(Exceptions, AFailingHandlerIsReportedPlainly)
 {
     ui::App().OnException = [](ui::Component*, const std::exception&) { throw rtl::Exception("banco fora do ar"); };
     ui::Dispatch(nullptr, [] { throw rtl::Exception("original"); });
-    const auto* m = desk->lastMessage();
-    ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->text, "banco fora do ar.");
+    const auto& m = LAST_MESSAGE(*desk);
+    EXPECT_EQ(m.text, "banco fora do ar.");
 }
 
 TEST_F(Exceptions, CodeThatClicksAButtonSeesTheError)
