@@ -25,6 +25,7 @@ using GetCampoLivreCodigoBarraFn = std::string(const TqvTitulo& ATitulo);
 using FormatarBoletoFn = void(const TqvTitulo& ATitulo, std::string& AAgenciaCodigoCedente, std::string& ANossoNumero,
                               std::string& ACarteira, std::string& AEspecieDocumento, std::string& AUsoBanco);
 using GerarRemessaFn = bool(TqvCobranca& ACobranca, rtl::TStringList& Remessa);
+// The return's lines are the reader's to consume: it may free the ones it has read.
 using LerRetornoFn = bool(TqvCobranca& ACobranca, rtl::TStringList& Retorno);
 
 // A bank class: a name ("TqvBanco" + three-digit code) and a table of operations by name.

@@ -133,7 +133,9 @@ void ConferirTamanho(const cnab::LinhaRetorno& linha, int tamanho)
                              std::to_string(linha.Tamanho()) + " caracteres em vez de " + std::to_string(tamanho));
 }
 
-void LerRetorno400(TqvCobranca& ACobranca, const rtl::TStringList& Retorno, const BancoArquivo& banco,
+void LiberarLinha(rtl::TStringList& Retorno, size_t indice) { std::string().swap(Retorno[indice]); }
+
+void LerRetorno400(TqvCobranca& ACobranca, rtl::TStringList& Retorno, const BancoArquivo& banco,
                    std::string_view mensagemHeader, int posNumeroArquivo, LeitorDetalhe400 detalhe)
 {
     TqvTitulo titulo;
@@ -162,6 +164,7 @@ void LerRetorno400(TqvCobranca& ACobranca, const rtl::TStringList& Retorno, cons
         ConferirTamanho(linha, 400);
         detalhe(linha, titulo);
         ACobranca.Titulos.Add(titulo);
+        LiberarLinha(Retorno, i);
     }
 }
 

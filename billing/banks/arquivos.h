@@ -112,6 +112,9 @@ private:
 };
 
 [[noreturn]] void RetornoVazio();
+// A return's detail lines are read once: the reader frees each one when its title is in the
+// batch, so a large file and its titles are not held in memory side by side.
+void LiberarLinha(rtl::TStringList& Retorno, size_t indice);
 // A detail of a return file must have the record's length; otherwise its fields would be
 // read from the wrong positions.
 void ConferirTamanho(const cnab::LinhaRetorno& linha, int tamanho);
@@ -120,8 +123,9 @@ void ConferirTamanho(const cnab::LinhaRetorno& linha, int tamanho);
 // 1-19 are wrong), reads the beneficiary name, the file date and, from `posNumeroArquivo`,
 // the file number into the batch; then hands every detail line ("1" in position 1, between
 // the header and the trailer) to `detalhe` with the work title, which it adds to the batch.
+// Each detail line is released once its title is built (see LiberarLinha).
 using LeitorDetalhe400 = void (*)(const cnab::LinhaRetorno& linha, TqvTitulo& titulo);
-void LerRetorno400(TqvCobranca& ACobranca, const rtl::TStringList& Retorno, const BancoArquivo& banco,
+void LerRetorno400(TqvCobranca& ACobranca, rtl::TStringList& Retorno, const BancoArquivo& banco,
                    std::string_view mensagemHeader, int posNumeroArquivo, LeitorDetalhe400 detalhe);
 // What every CNAB400 return detail holds at the same positions: the beneficiary's
 // registration (2-17) and agency (18-21), and the amounts from 176 to 292.

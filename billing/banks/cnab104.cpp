@@ -303,6 +303,7 @@ bool LerRetornoCNAB240(TqvCobranca& ACobranca, rtl::TStringList& Retorno)
             continue;
         }
         ConferirTamanho(t, 240);
+        const size_t segmentoT = i;
         titulo.TipoOcorrencia = ValorRetorno(kOcorrenciasRetorno240, t.Inteiro(16, 2), toRetornoOutrasOcorrencias);
         titulo.NossoNumero.assign(t.Campo(47, 10));
         titulo.SeuNumero.assign(t.Campo(59, 11));
@@ -332,6 +333,7 @@ bool LerRetornoCNAB240(TqvCobranca& ACobranca, rtl::TStringList& Retorno)
             }
         }
         ACobranca.Titulos.Add(titulo);
+        for (size_t k = segmentoT; k < i; ++k) LiberarLinha(Retorno, k);
     }
     return leitura.Concluir();
 }

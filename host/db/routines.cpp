@@ -3,6 +3,7 @@
 #include "documentos.h"
 
 #include "db/errors.h"
+#include "db/schemamap.h"
 #include "rtl/strings.h"
 
 #include <sqlite3.h>
@@ -80,12 +81,69 @@ void defineTextFunction(db::Connection& conn, const std::string& name,
     });
 }
 
-// Kilometres of one kind between a property (?1) and a company (?2).
-std::string distanciaSql(const char* coluna)
-{
-    return std::string("SELECT COALESCE(SUM(") + coluna +
-           "), 0) FROM vorda_pec.propriedade_rural_distancia WHERE id_propriedade_rural = ?1 AND codigo_empresa = ?2";
-}
+// Kilometres of asphalt ('A') or dirt road ('T') between a property and a company. The
+// register's list calls it twice for every row, so each connection keeps its two look-ups
+// prepared: a call binds, steps and resets one statement and nothing more.
+class Distancias {
+public:
+    ~Distancias()
+    {
+        for (Consulta& c : consultas_) sqlite3_finalize(c.st);
+    }
+
+    rtl::Variant operator()(db::Connection& c, const Args& args)
+    {
+        const char* nome = "DISTANCIA_PROPRIEDADE_RURAL";
+        const rtl::Variant& propriedade = arg(args, 0, nome);
+        const rtl::Variant& empresa = arg(args, 1, nome);
+        const rtl::Variant& tipoArg = arg(args, 2, nome);
+        const std::string tipo = tipoArg.type() == rtl::Variant::Type::String && tipoArg.stringValue().size() == 1
+                                     ? rtl::UpperCase(tipoArg.stringValue())
+                                     : rtl::UpperCase(rtl::Trim(textOf(tipoArg)));
+        if (tipo != "A" && tipo != "T")
+            throw db::EDatabaseError(std::string(nome) + ": tipo de distância inválido '" + tipo +
+                                     "' (A asfalto, T terra)");
+        if (propriedade.isNull() || empresa.isNull()) return rtl::Variant();
+        Consulta& consulta = consultas_[tipo == "A" ? 0 : 1];
+        sqlite3_stmt* st = preparada(c, consulta);
+        sqlite3_bind_double(st, 1, propriedade.toDouble());
+        sqlite3_bind_double(st, 2, empresa.toDouble());
+        const int rc = sqlite3_step(st);
+        const double km = rc == SQLITE_ROW ? sqlite3_column_double(st, 0) : 0;
+        sqlite3_reset(st);
+        if (rc != SQLITE_ROW) c.raise(rc, consulta.sql);
+        return rtl::Variant(km);
+    }
+
+private:
+    struct Consulta {
+        std::string sql;
+        sqlite3_stmt* st = nullptr;
+    };
+
+    static sqlite3_stmt* preparada(db::Connection& c, Consulta& consulta)
+    {
+        if (consulta.st) return consulta.st;
+        const std::string mapped = db::sql::mapSchemas(consulta.sql);
+        const int rc = sqlite3_prepare_v3(c.raw(), mapped.c_str(), int(mapped.size()), SQLITE_PREPARE_PERSISTENT,
+                                          &consulta.st, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(consulta.st);
+            consulta.st = nullptr;
+            c.raise(rc, consulta.sql);
+        }
+        return consulta.st;
+    }
+
+    static std::string sqlDe(const char* coluna)
+    {
+        return std::string("SELECT COALESCE(SUM(") + coluna +
+               "), 0) FROM vorda_pec.propriedade_rural_distancia WHERE id_propriedade_rural = ?1 AND "
+               "codigo_empresa = ?2";
+    }
+
+    Consulta consultas_[2] = {{sqlDe("distancia_asfalto")}, {sqlDe("distancia_terra")}};
+};
 
 } // namespace
 
@@ -181,28 +239,11 @@ void defineRoutines(db::Connection& conn)
     });
 
     // Kilometres of asphalt ('A') or dirt road ('T') between a property and a company;
-    // 0 when no distance is recorded for that company.
-    // Called twice for every row the register lists.
+    // 0 when no distance is recorded for that company. The statements live as long as the
+    // routine's definition, which the connection drops when it closes.
     conn.defineFunction("VORDA_PEC.PKG_PROPRIEDADE_RURAL_DISTANC.DISTANCIA_PROPRIEDADE_RURAL", 3,
-                        [](db::Connection& c, const Args& args) {
-                            static const std::string asfalto = distanciaSql("distancia_asfalto"),
-                                                     terra = distanciaSql("distancia_terra");
-                            const char* nome = "DISTANCIA_PROPRIEDADE_RURAL";
-                            const rtl::Variant& propriedade = arg(args, 0, nome);
-                            const rtl::Variant& empresa = arg(args, 1, nome);
-                            const rtl::Variant& tipoArg = arg(args, 2, nome);
-                            const std::string tipo =
-                                tipoArg.type() == rtl::Variant::Type::String && tipoArg.stringValue().size() == 1
-                                    ? rtl::UpperCase(tipoArg.stringValue())
-                                    : rtl::UpperCase(rtl::Trim(textOf(tipoArg)));
-                            const std::string* sql = tipo == "A" ? &asfalto : tipo == "T" ? &terra : nullptr;
-                            if (!sql)
-                                throw db::EDatabaseError(std::string(nome) + ": tipo de distância inválido '" + tipo +
-                                                         "' (A asfalto, T terra)");
-                            if (propriedade.isNull() || empresa.isNull()) return rtl::Variant();
-                            rtl::Variant km = c.selectValue(
-                                *sql, {rtl::Variant(propriedade.toDouble()), rtl::Variant(empresa.toDouble())});
-                            return rtl::Variant(km.toDouble());
+                        [distancias = std::make_shared<Distancias>()](db::Connection& c, const Args& args) {
+                            return (*distancias)(c, args);
                         });
 
     defineTextFunction(conn, "VORDA.SO_NUMERO", [](std::string_view s) { return soNumero(s); });

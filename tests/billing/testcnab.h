@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "billing/bankregistry.h"
-#include "fuzz_seeds.h"
 #include "billing/cobranca.h"
+#include "fuzz_seeds.h"
 #include "rtl/datetime.h"
 #include "rtl/stringlist.h"
 #include "testbank.h"
@@ -154,13 +154,28 @@ inline std::string ErroRemessaDoBanco(const std::string& banco, billing::TqvCobr
     });
 }
 
-// The bank's reader over the lines of a return file.
-inline bool RetornoDoBanco(const std::string& banco, billing::TqvCobranca& lote, std::vector<std::string> linhas)
+// The bank's reader over the lines of a return file; `retorno` keeps what the reader left of them.
+inline bool RetornoDoBanco(const std::string& banco, billing::TqvCobranca& lote, std::vector<std::string> linhas,
+                           rtl::TStringList& retorno)
 {
     fuzzseeds::Keep("cnab_retorno", Arquivo(linhas));
-    rtl::TStringList retorno;
     for (auto& l : linhas) retorno.Add(std::move(l));
     return (*billing::GetClass("TqvBanco" + banco)->MethodAddress<billing::LerRetornoFn>("LerRetorno"))(lote, retorno);
+}
+
+inline bool RetornoDoBanco(const std::string& banco, billing::TqvCobranca& lote, std::vector<std::string> linhas)
+{
+    rtl::TStringList retorno;
+    return RetornoDoBanco(banco, lote, std::move(linhas), retorno);
+}
+
+// The lines a reader freed once their titles were built: their 1-based numbers.
+inline std::vector<int> LinhasLiberadas(const rtl::TStringList& retorno)
+{
+    std::vector<int> liberadas;
+    for (size_t i = 0; i < retorno.Count(); ++i)
+        if (retorno[i].empty() && retorno[i].capacity() < 32) liberadas.push_back(int(i) + 1);
+    return liberadas;
 }
 
 // The beneficiary of the bank-file tests: a company with an account at the bank.

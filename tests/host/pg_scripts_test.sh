@@ -123,6 +123,14 @@ check "no distance recorded for the company" "0" \
 check "null property" "" -c "SELECT $(dist "NULL, 1, 'A'")"
 check_error "kind of distance" "tipo de distância inválido 'X'" -c "SELECT $(dist "10, 1, 'x'")"
 check_error "no kind of distance" "tipo de distância inválido ''" -c "SELECT $(dist "10, 1, NULL")"
+check_error "kind of distance with a null property" "tipo de distância inválido 'AT'" -c "SELECT $(dist "NULL, 1, 'at'")"
+check "kind read from each row" "77.5" \
+  -c "SELECT sum($(dist "p, 1, k"))::float8 FROM (VALUES (10, 'A'), (10, 't'), (NULL, 'A')) v(p, k)"
+check "distances of every row of a query" "45|220" \
+  -c "SELECT string_agg($(dist "id_propriedade_rural, codigo_empresa, 'A'")::float8::text, '|' ORDER BY codigo_empresa)
+      FROM vorda_pec.propriedade_rural_distancia"
+check_error "kind of distance read from a row" "tipo de distância inválido 'B'" \
+  -c "SELECT $(dist "p, 1, k") FROM (VALUES (10, 'A'), (10, 'b')) v(p, k)"
 session -c "DELETE FROM vorda_pec.propriedade_rural_distancia" >/dev/null
 
 # ---- integration log ------------------------------------------------------------------

@@ -293,6 +293,52 @@ TEST_F(HostDbTest, DistanceOfAPropertyToACompany)
         db::EDatabaseError);
 }
 
+// The routine keeps its look-ups prepared on the connection: each call still reads the table
+// as it is then, also after the table was made anew, and the kind is checked before anything.
+TEST_F(HostDbTest, DistanceReadsTheTableAsItIsAtEachCall)
+{
+    conn->execScript("INSERT INTO vorda_pec.propriedade_rural_distancia VALUES (1, 10, 1, 45, 32.5)");
+    auto km = [&](const rtl::Variant& id, const rtl::Variant& tipo) {
+        return conn->callFunction("vorda_pec.pkg_propriedade_rural_distanc.DISTANCIA_PROPRIEDADE_RURAL",
+                                  {id, rtl::Variant(1.0), tipo});
+    };
+    struct Case {
+        rtl::Variant id, tipo;
+        const char* expected; // null: a null result; "erro": the invalid-kind error
+    };
+    const Case cases[] = {
+        {rtl::Variant(10.0), rtl::Variant("A"), "45"},    {rtl::Variant(10.0), rtl::Variant("t"), "32.5"},
+        {rtl::Variant(10.0), rtl::Variant(" a\t"), "45"}, {rtl::Variant(11.0), rtl::Variant("T"), "0"},
+        {rtl::Variant(), rtl::Variant("A"), nullptr},     {rtl::Variant(10.0), rtl::Variant("X"), "erro"},
+        {rtl::Variant(), rtl::Variant("AT"), "erro"},     {rtl::Variant(10.0), rtl::Variant(), "erro"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tipo.isNull() ? "(null)" : c.tipo.toString());
+        if (c.expected && std::string(c.expected) == "erro") {
+            EXPECT_THROW(km(c.id, c.tipo), db::EDatabaseError);
+            continue;
+        }
+        const rtl::Variant v = km(c.id, c.tipo);
+        if (!c.expected) EXPECT_TRUE(v.isNull());
+        else EXPECT_DOUBLE_EQ(v.toDouble(), std::stod(c.expected));
+    }
+
+    conn->execScript("UPDATE vorda_pec.propriedade_rural_distancia SET distancia_asfalto = 50;"
+                     "INSERT INTO vorda_pec.propriedade_rural_distancia VALUES (2, 10, 1, 5, 0)");
+    EXPECT_DOUBLE_EQ(km(rtl::Variant(10.0), rtl::Variant("A")).toDouble(), 55);
+
+    conn->execScript("DROP TABLE vorda_pec.propriedade_rural_distancia;"
+                     "CREATE TABLE vorda_pec.propriedade_rural_distancia (id_propriedade_rural_distancia NUMBER,"
+                     " id_propriedade_rural NUMBER, codigo_empresa NUMBER, distancia_terra NUMBER,"
+                     " distancia_asfalto NUMBER);"
+                     "INSERT INTO vorda_pec.propriedade_rural_distancia VALUES (1, 10, 1, 7, 8)");
+    EXPECT_DOUBLE_EQ(km(rtl::Variant(10.0), rtl::Variant("A")).toDouble(), 8);
+    EXPECT_DOUBLE_EQ(km(rtl::Variant(10.0), rtl::Variant("T")).toDouble(), 7);
+
+    conn->execScript("DROP TABLE vorda_pec.propriedade_rural_distancia");
+    EXPECT_THROW(km(rtl::Variant(10.0), rtl::Variant("A")), db::EDatabaseError);
+}
+
 TEST_F(HostDbTest, IntegrationLogRowPerCall)
 {
     conn->setServerClock([] { return rtl::EncodeDateTime(2024, 6, 1, 10, 30, 15); });

@@ -1,6 +1,7 @@
 // CNAB240 and CNAB400 remittance and return files of bank 104.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -646,6 +647,38 @@ TEST_F(Caixa, Cnab400Return)
         TqvCobranca um;
         ASSERT_TRUE(Ler(um, {Header400Retorno(), Detalhe400Retorno(codigo), trailer}));
         EXPECT_EQ(um.Titulos[0].TipoOcorrencia, esperado) << codigo;
+    }
+}
+
+// Each title's segments, and each CNAB400 detail, are freed once the title is in the batch; the
+// headers, the trailers and the segments passed over are left as they were.
+TEST_F(Caixa, ReturnFreesEachTitlesLinesOnceRead)
+{
+    const std::string outro = Linha::Livre(240)(14, 14, "Y");
+    struct Caso {
+        std::vector<std::string> linhas;
+        int titulos;
+        std::vector<int> liberadas;
+    } casos[] = {
+        {{HeaderRetorno240(), LoteRetorno(), T("06", "0000012345", "000000000123456"), U("000000000000041", "15032024"),
+          outro, T("02", "0000098765", "000000000000001"), kTrailerLote, kTrailerArquivo},
+         2,
+         {3, 4, 6}},
+        {{Header400Retorno(), Detalhe400Retorno("021"), Linha::Livre(400)(1, 1, "4"),
+          Detalhe400Retorno("007", "000000"), Linha::Livre(400)(1, 1, "9")},
+         2,
+         {2, 4}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.linhas[0].size());
+        TqvCobranca lote;
+        rtl::TStringList retorno;
+        ASSERT_TRUE(RetornoDoBanco("104", lote, c.linhas, retorno));
+        EXPECT_EQ(lote.Titulos.Count(), c.titulos);
+        EXPECT_EQ(LinhasLiberadas(retorno), c.liberadas);
+        for (size_t i = 0; i < c.linhas.size(); ++i)
+            if (std::find(c.liberadas.begin(), c.liberadas.end(), int(i) + 1) == c.liberadas.end())
+                EXPECT_EQ(retorno[i], c.linhas[i]) << "linha " << i + 1;
     }
 }
 

@@ -332,6 +332,28 @@ TEST_F(Cnab400, ReturnDetailIntoATitle)
     EXPECT_EQ(lote.Titulos[1].DataCredito, 0);
 }
 
+// A large return and its titles are not held side by side: each detail line is freed once its
+// title is in the batch; the header, the trailer and the lines passed over are left as they were.
+TEST_F(Cnab400, ReturnFreesEachDetailOnceRead)
+{
+    for (const std::string banco : {"341", "653"}) {
+        SCOPED_TRACE(banco);
+        TqvCobranca lote;
+        rtl::TStringList retorno;
+        const std::string passada = Linha::Livre(400)(1, 1, "4");
+        ASSERT_TRUE(RetornoDoBanco(
+            banco, lote,
+            {HeaderRetorno(banco), DetalheRetorno(), passada, DetalheRetorno({{109, "02"}}), TrailerRetorno()},
+            retorno));
+        ASSERT_EQ(lote.Titulos.Count(), 2);
+        EXPECT_EQ(lote.Titulos[1].TipoOcorrencia, toRetornoRegistroConfirmado);
+        EXPECT_EQ(LinhasLiberadas(retorno), (std::vector<int>{2, 4}));
+        EXPECT_EQ(retorno[0], HeaderRetorno(banco));
+        EXPECT_EQ(retorno[2], passada);
+        EXPECT_EQ(retorno[4], TrailerRetorno());
+    }
+}
+
 TEST_F(Cnab400, ReturnCodeTables)
 {
     const std::pair<std::string, TTipoOcorrencia> ocorrencias[] = {

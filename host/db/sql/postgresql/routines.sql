@@ -224,27 +224,46 @@ $$;
 
 -- ---- VORDA_PEC.PKG_PROPRIEDADE_RURAL_DISTANC -----------------------------------------
 
--- Kilometres of asphalt ('A') or dirt road ('T') between a property and a company; 0 when
--- no distance is recorded for that company, null when the property or company is null.
--- Called twice for every row the register lists.
+-- The register's list calls the routine twice for every row. It is a single expression, which
+-- the planner writes into the calling query: the kind, a constant there, is settled when the
+-- query is planned, and each row runs one small statement instead of a PL/pgSQL call.
+
+-- The kind of distance as the routine reads it: upper case, blanks around it ignored.
+CREATE OR REPLACE FUNCTION vorda_pec.hostdb_tipo_distancia(p_tipo text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+  SELECT CASE WHEN length(p_tipo) = 1 THEN upper(p_tipo)
+              ELSE upper(btrim(COALESCE(p_tipo, ''), E' \t\r\n')) END
+$$;
+
+-- Raises the error of a kind other than 'A' and 'T'. Stable, so that the planner leaves it to
+-- the rows that reach it.
+CREATE OR REPLACE FUNCTION vorda_pec.hostdb_tipo_distancia_invalido(p_tipo text) RETURNS boolean
+LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+BEGIN
+  RAISE EXCEPTION 'DISTANCIA_PROPRIEDADE_RURAL: tipo de distância inválido ''%'' (A asfalto, T terra)', p_tipo;
+END;
+$$;
+
+-- Kilometres of asphalt (p_asfalto) or dirt road between a property and a company; 0 when no
+-- distance is recorded for that company, null when the property or company is null.
+CREATE OR REPLACE FUNCTION vorda_pec.hostdb_distancia(
+  p_id_propriedade_rural numeric, p_codigo_empresa numeric, p_asfalto boolean) RETURNS numeric
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+  SELECT CASE WHEN p_id_propriedade_rural IS NOT NULL AND p_codigo_empresa IS NOT NULL
+              THEN COALESCE(SUM(CASE WHEN p_asfalto THEN distancia_asfalto ELSE distancia_terra END), 0) END
+    FROM vorda_pec.propriedade_rural_distancia
+   WHERE id_propriedade_rural = p_id_propriedade_rural AND codigo_empresa = p_codigo_empresa
+$$;
+
+-- Kilometres of asphalt ('A') or dirt road ('T') between a property and a company. The kind is
+-- checked before anything else, also for a null property or company.
 CREATE OR REPLACE FUNCTION vorda_pec.pkg_propriedade_rural_distanc__distancia_propriedade_rural(
   p_id_propriedade_rural numeric, p_codigo_empresa numeric, p_tipo text) RETURNS numeric
-LANGUAGE plpgsql STABLE AS $$
-DECLARE
-  v_tipo text := CASE WHEN length(p_tipo) = 1 THEN upper(p_tipo)
-                      ELSE upper(btrim(COALESCE(p_tipo, ''), E' \t\r\n')) END;
-  v_km numeric;
-BEGIN
-  IF v_tipo IS DISTINCT FROM 'A' AND v_tipo IS DISTINCT FROM 'T' THEN
-    RAISE EXCEPTION 'DISTANCIA_PROPRIEDADE_RURAL: tipo de distância inválido ''%'' (A asfalto, T terra)', v_tipo;
-  END IF;
-  IF p_id_propriedade_rural IS NULL OR p_codigo_empresa IS NULL THEN
-    RETURN NULL;
-  END IF;
-  SELECT COALESCE(SUM(CASE v_tipo WHEN 'A' THEN distancia_asfalto ELSE distancia_terra END), 0)
-    INTO v_km
-    FROM vorda_pec.propriedade_rural_distancia
-   WHERE id_propriedade_rural = p_id_propriedade_rural AND codigo_empresa = p_codigo_empresa;
-  RETURN v_km;
-END;
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+  SELECT vorda_pec.hostdb_distancia(p_id_propriedade_rural, p_codigo_empresa,
+           CASE vorda_pec.hostdb_tipo_distancia(p_tipo)
+             WHEN 'A' THEN true
+             WHEN 'T' THEN false
+             ELSE vorda_pec.hostdb_tipo_distancia_invalido(vorda_pec.hostdb_tipo_distancia(p_tipo))
+           END)
 $$;
