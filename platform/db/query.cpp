@@ -99,11 +99,14 @@ void Query::prepareStatement()
 {
     Connection& c = connection();
     // Any change of the SQL text unprepares the query; so does a bind that turns into a date or
-    // out of one where the translation rests on it (an operand of + or -).
+    // out of one where the translation rests on it (an operand of + or -); the others skip
+    // listing their date binds on each run.
+    const bool same = prepared_ && preparedConn_ == &c;
+    if (same && !tr_->bindTypesMatter) return;
     std::vector<std::string> dateBinds;
     for (size_t i = 0; i < Parameters().Count(); ++i)
         if (params_[i].DataType() == FieldType::DateTime) dateBinds.push_back(rtl::UpperCase(params_[i].Name()));
-    if (prepared_ && preparedConn_ == &c && (!tr_->bindTypesMatter || dateBinds == preparedDateBinds_)) return;
+    if (same && dateBinds == preparedDateBinds_) return;
     stmt_.reset();
     prepared_ = false;
     tr_ = c.translation(sql_.Text(), dateBinds);
